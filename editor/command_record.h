@@ -1,0 +1,44 @@
+// The record of the command being executed (cleared before every command)
+// followed by the settings that survive from one command to the next.
+#pragma once
+
+#include <cstdint>
+
+#include "text/text.h"
+
+namespace tarnwick {
+
+struct CommandArguments {
+  int code = 0;         // command code 1..51 of the command running; 0 = rejected
+  int enteredCode = 0;  // what the command word looked up to before the enabled test
+  int firstLine = 0;    // 0 = no range given
+  int lastLine = 0;
+  int text1Start = 0, text1End = 0;
+  int text2Start = 0, text2End = 0;
+  int text3Start = 0, text3End = 0;
+  int number1 = 0;  // column written in front of the delimited texts
+  int number2 = 0;  // signed number
+  int number3 = 0;  // unsigned count
+  LineText text1, text2, text3;
+  bool text1Empty = false;
+  int replaceMode = 0;  // RA: 0 undecided, 1 direct, 2 two-step
+};
+
+struct CommandSettings {
+  int windowColumn = 1;  // 1..159
+  int currentLine = 1;
+  char fillChar = '-';
+  bool echo = true;
+  bool modified = false;
+  int currentDataset = 1;  // 1 primary, 0 hidden
+  bool xStay = false;
+};
+
+struct CommandRecord : CommandArguments, CommandSettings {};
+
+// Clears the per-command part and keeps the settings.
+inline void ResetCommandRecord(CommandRecord& record) {
+  static_cast<CommandArguments&>(record) = CommandArguments{};
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,49 @@
+#include "editor/prompts.h"
+
+#include <string>
+
+#include "editor/program_exit.h"
+
+namespace tarnwick {
+
+void Beep(EditorState& state) { state.console.Bell(); }
+
+bool AskYesNo(EditorState& state) {
+  std::string reply = state.console.ReadLine(3);
+  if (reply.empty()) return false;
+  const char first = reply[0] >= 'a' && reply[0] <= 'z' ? static_cast<char>(reply[0] - 'a' + 'A') : reply[0];
+  if (first == 'Q') CloseAndExit(state);
+  return first == 'Y';
+}
+
+void PressEnter(EditorState& state) {
+  state.console.EndLine();
+  state.console.Write(" Press Enter to continue... ");
+  state.console.ReadLine(kLineCapacity);
+}
+
+void CloseAndExit(EditorState&) { EndProgram(0); }
+
+void TerminatingError(EditorState& state, std::string_view text) {
+  Console& console = state.console;
+  console.EndLine();
+  console.Write("Terminating Error: ");
+  console.WriteLine(text);
+  console.Write("Press Enter to Halt...");
+  const std::string reply = console.ReadLine(5);
+  if (reply.empty()) EndProgram(0);
+  ShowMessageWindow(state, text);
+}
+
+void ReportIoError(EditorState& state, int position, int errorCode) {
+  if (errorCode == 0) return;
+  ShowMessageWindow(state, "An I/O error has occurred at " + std::to_string(position) +
+                               ". The result code is " + std::to_string(errorCode));
+}
+
+void ShowMessageWindow(EditorState& state, std::string_view text) {
+  state.console.ShowMessage(text);
+  EndProgram(999);
+}
+
+}  // namespace tarnwick

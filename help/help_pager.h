@@ -1,0 +1,14 @@
+// The H command: finds the topic that best fits a key and pages it.
+#pragma once
+
+#include <string>
+
+#include "editor/state.h"
+
+namespace tarnwick {
+
+void ShowHelp(EditorState& state, HelpIndex& index, Text& argumentText, LineText& nextCommand);
+void MakeHelpCommand(const Text& reply, LineText& nextCommand);
+void HelpCommand(EditorState& state);  // H
+
+}  // namespace tarnwick

@@ -1,0 +1,11 @@
+// PP, IP and CP: move or copy a pattern match next to an anchor text in the
+// same line or in a line a fixed distance away.
+#pragma once
+
+#include "editor/state.h"
+
+namespace tarnwick {
+
+void MoveMatch(EditorState& state);
+
+}  // namespace tarnwick

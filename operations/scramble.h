@@ -1,0 +1,16 @@
+// ENC and DEC: a position-dependent shift of the printable characters that
+// changes no length and no blank, and its inverse.
+#pragma once
+
+#include "editor/state.h"
+#include "text/text.h"
+
+namespace tarnwick {
+
+constexpr int kScramblePeriod = 7;
+
+void Scramble(Text& text, int length);
+void Unscramble(Text& text, int length);
+void ScrambleLines(EditorState& state);
+
+}  // namespace tarnwick

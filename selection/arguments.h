@@ -1,0 +1,29 @@
+// The argument grammar: line ranges, a column number glued to the texts, up
+// to three delimited texts with the columns at which they were typed, and the
+// tests for something or nothing left. Each parser reads and consumes
+// state.argumentText, fills state.command and gives false for a malformed form.
+#pragma once
+
+#include <string_view>
+
+#include "editor/state.h"
+
+namespace tarnwick {
+
+bool HasArguments(EditorState& state);
+bool NothingLeft(EditorState& state);
+bool ParseLineRange(EditorState& state);
+bool ParseTextColumn(EditorState& state);
+bool ParseDelimitedTexts(EditorState& state);
+
+// Overwrites the first occurrence of part in s with as many blanks.
+void BlankOut(std::string_view part, Text& s);
+// The first non-blank character of s is absent, a digit, or '>' (which is
+// blanked); false for anything else.
+bool StartsNumeric(Text& s);
+// Characters a..b of s; empty when a <= 0, b < a or b > length.
+Text SliceText(std::string_view s, int a, int b);
+// "&&Tab" to tab and "&&Car" to carriage return; end moves left by what t lost.
+void ExpandEscapes(Text& t, int& end);
+
+}  // namespace tarnwick

@@ -1,0 +1,21 @@
+// Matching a sample pattern under a mask: N/n digit, A upper-case letter,
+// a lower-case letter, X/x letter or digit, E/e the sample's character, ? any.
+#pragma once
+
+#include <bitset>
+#include <string_view>
+
+#include "editor/state.h"
+
+namespace tarnwick {
+
+using MatchPositions = std::bitset<256>;  // bit p set: a match starts at position p
+
+// Non-overlapping matches from left to right; true when there is one.
+bool FindMaskMatches(EditorState& state, std::string_view mask, std::string_view sample,
+                     std::string_view text, MatchPositions& found);
+// The leftmost match position, 0 when there is none.
+int FirstMaskMatch(EditorState& state, std::string_view sample, std::string_view mask,
+                   std::string_view text);
+
+}  // namespace tarnwick

@@ -1,0 +1,29 @@
+// Turning a typed range into lines of the table in use (with the LF and LT
+// pages), the line filters, context marking and the dataset exchange of the
+// x-commands.
+#pragma once
+
+#include <string_view>
+
+#include "editor/state.h"
+
+namespace tarnwick {
+
+struct LineSpan {
+  int first = 0;
+  int last = 0;
+};
+
+LineSpan ResolveRange(EditorState& state);
+LineSpan PageRange(EditorState& state, int start);
+// The 70 displayed columns of a line's text from windowColumn.
+std::string_view DisplayedWindow(const EditorState& state, const LineRecord& line);
+bool InCurrentDataset(const EditorState& state, int i);
+bool MatchesText(const EditorState& state, int i);
+bool MatchesMask(EditorState& state, int i);
+void MarkWithContext(EditorState& state, int i);
+void ExchangeMarkedLines(EditorState& state);
+void ShowDatasetName(EditorState& state, bool primary);
+const char* DatasetName(int dataset);  // "primary" or "hidden"
+
+}  // namespace tarnwick

@@ -1,0 +1,122 @@
+// Session cases: each folder below tests/sessions holds one run of the real
+// program in batch mode.
+//   cmd      the typed lines (standard input)
+//   args     optional: the program parameters, one per line
+//   in/      optional: files placed in the scratch directory before the run
+//   out      the expected standard output (the transcript), exactly
+//   err      optional: the expected standard error, exactly
+//   status   optional: the expected exit status (default 0)
+//   expect/  optional: files that must exist afterwards with exactly this content
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<fs::path> FindCases() {
+  std::vector<fs::path> cases;
+  const fs::path root = fs::path(TARNWICK_SOURCE_DIR) / "tests" / "sessions";
+  if (!fs::exists(root)) return cases;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file() && entry.path().filename() == "cmd") cases.push_back(entry.path().parent_path());
+  }
+  std::sort(cases.begin(), cases.end());
+  return cases;
+}
+
+struct RunResult {
+  std::string out, err;
+  int status = -1;
+};
+
+// Runs the program in dir with the parameters and the typed lines on stdin.
+RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args, const fs::path& input) {
+  const fs::path outPath = dir / ".stdout", errPath = dir / ".stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    FILE* in = freopen(input.c_str(), "rb", stdin);
+    FILE* out = freopen(outPath.c_str(), "wb", stdout);
+    FILE* err = freopen(errPath.c_str(), "wb", stderr);
+    if (!in || !out || !err) _exit(127);
+    std::vector<char*> argv;
+    std::string program = TARNWICK_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  RunResult result;
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  fs::remove(outPath);
+  fs::remove(errPath);
+  return result;
+}
+
+class Session : public testing::TestWithParam<fs::path> {};
+
+TEST_P(Session, TranscriptAndFiles) {
+  const fs::path source = GetParam();
+  const fs::path scratch = fs::temp_directory_path() /
+                           ("tarnwick-session-" + std::to_string(getpid()) + "-" + source.filename().string());
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  if (fs::exists(source / "in")) fs::copy(source / "in", scratch, fs::copy_options::recursive);
+
+  std::vector<std::string> args;
+  if (fs::exists(source / "args")) {
+    std::istringstream lines(ReadFile(source / "args"));
+    for (std::string line; std::getline(lines, line);) args.push_back(line);
+  }
+  const RunResult result = RunProgram(scratch, args, source / "cmd");
+
+  EXPECT_EQ(result.out, ReadFile(source / "out")) << "transcript of " << source;
+  if (fs::exists(source / "err")) EXPECT_EQ(result.err, ReadFile(source / "err")) << "stderr of " << source;
+  const int expected = fs::exists(source / "status") ? std::stoi(ReadFile(source / "status")) : 0;
+  EXPECT_EQ(result.status, expected) << "exit status of " << source << "\nstderr: " << result.err;
+  if (fs::exists(source / "expect")) {
+    for (const auto& entry : fs::recursive_directory_iterator(source / "expect")) {
+      if (!entry.is_regular_file()) continue;
+      const fs::path produced = scratch / fs::relative(entry.path(), source / "expect");
+      ASSERT_TRUE(fs::exists(produced)) << produced << " missing";
+      EXPECT_EQ(ReadFile(produced), ReadFile(entry.path())) << "content of " << produced;
+    }
+  }
+  if (!HasFailure()) fs::remove_all(scratch);
+}
+
+std::string CaseName(const testing::TestParamInfo<fs::path>& info) {
+  const fs::path root = fs::path(TARNWICK_SOURCE_DIR) / "tests" / "sessions";
+  std::string name = fs::relative(info.param, root).string();
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Session, testing::ValuesIn(FindCases()), CaseName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Session);
+
+}  // namespace

@@ -1,0 +1,2 @@
+#include "text/strings.h"
+// Being written.
