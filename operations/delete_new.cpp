@@ -1,9 +1,158 @@
 #include "operations/delete_new.h"
 
-// Placeholder until this module is built.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "operations/sorting.h"
+#include "selection/listing.h"
+#include "selection/ranges.h"
+
 namespace tarnwick {
 
-void DeleteLines(EditorState& state) { state.command.code = 0; }
-void NewLines(EditorState& state) { state.command.code = 0; }
+namespace {
+
+constexpr std::string_view kLineDeleted = " line deleted";
+constexpr std::string_view kLinesDeleted = " lines deleted";
+constexpr std::string_view kTotalLinesExceed = " total lines exceed ";
+
+// The resolved range, kept inside 1..LineCount() whatever the table holds
+// (an empty table gives an empty span).
+LineSpan SelectedSpan(EditorState& state) {
+  LineSpan span = ResolveRange(state);
+  span.first = std::max(span.first, 1);
+  span.last = std::min(span.last, state.LineCount());
+  return span;
+}
+
+// The ordering key of NL: lines sort by (position of the base line, offset),
+// packed into one number. Offsets lie within -kMaxLines..kMaxLines, so a
+// stride above twice that keeps the pairs apart and the packed value fits
+// easily in 32 bits (16380 * 32761 < 2^31).
+constexpr int32_t kOrderStride = 2 * kMaxLines + 1;
+int32_t OrderingKey(int basePosition, int offset) {
+  return static_cast<int32_t>(basePosition) * kOrderStride + offset;
+}
+
+void AppendNewLine(EditorState& state, const Text& text, uint8_t dataset, int32_t key) {
+  LineRecord& line = state.lines.Append();
+  line.text = text;
+  line.deleteMark = false;
+  line.listMark = true;
+  line.dataset = dataset;
+  line.lineNumber = key;
+}
+
+void WriteLimitMessage(EditorState& state) {
+  state.console.WriteLine(std::string(kTotalLinesExceed) + std::to_string(kMaxLines));
+}
+
+void EndNewLines(EditorState& state) {
+  if (state.command.echo)
+    ListMarkedLines(state);
+  else
+    ClearListMarks(state);
+}
+
+}  // namespace
+
+void DeleteLines(EditorState& state) {
+  CommandRecord& command = state.command;
+  const LineSpan span = SelectedSpan(state);
+
+  int deleted = 0;
+  for (int i = span.first; i <= span.last; ++i) {
+    if (!MatchesText(state, i)) continue;
+    state.lines.Line(i).deleteMark = true;
+    command.modified = true;
+    ++deleted;
+  }
+
+  if (deleted > 0) {
+    // Close up in one pass: every kept reference moves down once to the next
+    // free position, and the deleted ones collect behind the kept lines,
+    // where Shrink releases them.
+    auto& entries = state.lines.Entries();
+    std::size_t kept = 0;
+    for (std::size_t source = 0; source < entries.size(); ++source) {
+      if (entries[source]->deleteMark) continue;
+      if (source != kept) entries[kept].swap(entries[source]);
+      ++kept;
+    }
+    state.lines.Shrink(static_cast<int>(kept));
+    Renumber(state.lines);
+  }
+
+  state.console.WriteLine(" " + std::to_string(deleted) + std::string(deleted == 1 ? kLineDeleted : kLinesDeleted));
+}
+
+void NewLines(EditorState& state) {
+  CommandRecord& command = state.command;
+
+  // Defaults when no range was typed: without a filter text only line 1,
+  // with one the whole file; without a count one line (before line 1 when
+  // there is no filter text either).
+  int count = command.number2;
+  if (command.firstLine == 0) {
+    command.firstLine = 1;
+    command.lastLine = command.text1.Empty() ? 1 : state.LineCount();
+    if (count == 0) count = command.text1.Empty() ? -1 : 1;
+  }
+  if (count == 0) count = 1;
+  const int perBase = std::abs(count);
+
+  // An empty table (after D removed every line) has no base line: the new
+  // lines become the first lines, in the current dataset.
+  if (state.LineCount() == 0) {
+    if (perBase > kMaxLines) {
+      WriteLimitMessage(state);
+      return;
+    }
+    command.modified = true;
+    for (int j = 1; j <= perBase; ++j)
+      AppendNewLine(state, command.text2, static_cast<uint8_t>(command.currentDataset == 0 ? 0 : 1), 0);
+    Renumber(state.lines);
+    EndNewLines(state);
+    return;
+  }
+
+  const LineSpan span = SelectedSpan(state);
+  int selected = 0;
+  for (int i = span.first; i <= span.last; ++i) {
+    if (!MatchesText(state, i)) continue;
+    state.lines.Line(i).listMark = true;
+    ++selected;
+  }
+  if (selected > 0) command.modified = true;
+
+  const int oldCount = state.LineCount();
+  const int64_t total = static_cast<int64_t>(oldCount) + static_cast<int64_t>(perBase) * selected;
+  if (total > kMaxLines) {
+    WriteLimitMessage(state);
+    ClearListMarks(state);
+    return;
+  }
+  if (selected == 0) {
+    EndNewLines(state);
+    return;
+  }
+
+  // Old lines keep their position as key (offset 0); the new lines of each
+  // base line get offsets 1, 2, ... after it or -1, -2, ... before it.
+  for (int i = 1; i <= oldCount; ++i) state.lines.Line(i).lineNumber = OrderingKey(i, 0);
+  for (int i = span.first; i <= span.last; ++i) {
+    const LineRecord& base = state.lines.Line(i);
+    if (!base.listMark) continue;
+    const uint8_t dataset = base.dataset;
+    for (int j = 1; j <= perBase; ++j) AppendNewLine(state, command.text2, dataset, OrderingKey(i, count > 0 ? j : -j));
+  }
+
+  state.sort.sortMode = SortMode::kLineNumber;
+  SortTable(state, 1, state.LineCount());
+  Renumber(state.lines);
+  EndNewLines(state);
+}
 
 }  // namespace tarnwick

@@ -1,10 +1,65 @@
 #include "operations/scramble.h"
 
-// Placeholder until this module is built.
+#include <algorithm>
+
+#include "selection/listing.h"
+#include "selection/ranges.h"
+
 namespace tarnwick {
 
-void Scramble(Text&, int) {}
-void Unscramble(Text&, int) {}
-void ScrambleLines(EditorState& state) { state.command.code = 0; }
+namespace {
+
+static_assert(kScramblePeriod > 1 && kScramblePeriod < 94);
+
+constexpr int kLowestShifted = 33;   // '!'
+constexpr int kHighestShifted = 126;  // '~'
+constexpr int kCycle = kHighestShifted - kLowestShifted + 1;
+constexpr int kCodeDecode = 49;  // DEC
+
+// Shifts the visible characters of the first positions of text: odd
+// positions up and even positions down the cycle '!'..'~' (or the other way
+// round when reversing), by the position modulo the period.
+void Shift(Text& text, int length, bool reverse) {
+  const int m = (length <= 0 || length > text.Length()) ? text.Length() : length;
+  for (int i = 1; i <= m; ++i) {
+    int c = text.At(i);
+    if (c < kLowestShifted || c > kHighestShifted) continue;
+    const int k = i % kScramblePeriod;
+    if (k == 0) continue;
+    const bool up = (i % 2 == 1) != reverse;
+    if (up) {
+      c += k;
+      if (c > kHighestShifted) c -= kCycle;
+    } else {
+      c -= k;
+      if (c < kLowestShifted) c += kCycle;
+    }
+    text.Set(i, static_cast<char>(c));
+  }
+}
+
+}  // namespace
+
+void Scramble(Text& text, int length) { Shift(text, length, false); }
+void Unscramble(Text& text, int length) { Shift(text, length, true); }
+
+void ScrambleLines(EditorState& state) {
+  CommandRecord& command = state.command;
+  const bool decode = command.code == kCodeDecode;
+  const LineSpan span = ResolveRange(state);
+  const int first = std::max(span.first, 1);
+  const int last = std::min(span.last, state.LineCount());
+  for (int i = first; i <= last; ++i) {
+    if (!MatchesText(state, i)) continue;
+    MarkWithContext(state, i);
+    LineRecord& line = state.lines.Line(i);
+    if (decode)
+      Unscramble(line.text, command.number3);
+    else
+      Scramble(line.text, command.number3);
+    command.modified = true;
+  }
+  ListMarkedLines(state);
+}
 
 }  // namespace tarnwick

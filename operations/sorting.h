@@ -2,11 +2,19 @@
 // key columns and find or separate lines with equal keys.
 #pragma once
 
+#include <string_view>
+
 #include "editor/state.h"
 
 namespace tarnwick {
 
+// The key of a line: its text from sortKeyStart, sortKeyLength characters,
+// shorter when the line ends earlier, empty when it ends before the start.
+std::string_view SortKey(const EditorState& state, const LineRecord& line);
+// Whether line a stands before line b in the order of state.sort.sortMode.
+// Never equal for two different lines: ties go by lineNumber.
 bool LineLess(EditorState& state, const LineRecord* a, const LineRecord* b);
+// Sorts positions first..last of the table in use by exchanging references.
 void SortTable(EditorState& state, int first, int last);
 void SortLines(EditorState& state);
 
