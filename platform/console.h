@@ -32,6 +32,9 @@ class Console {
   // The fatal message window: shows the message (with the bell) and waits
   // until the user has seen it.
   virtual void ShowMessage(std::string_view text) = 0;
+  // A report outside the screen's flow (standard error on a terminal and in
+  // batch mode), such as the note that unsaved changes were lost.
+  virtual void WriteError(std::string_view text) = 0;
   // Whether output may show characters outside ASCII as UTF-8.
   virtual bool Utf8() const { return false; }
 

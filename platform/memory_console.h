@@ -50,6 +50,10 @@ class MemoryConsole : public Console {
   int CursorRow() override { return row; }
   void MoveCursor(int, int r) override { row = r + 1; }
   void ClearToEndOfLine() override {}
+  void WriteError(std::string_view text) override {
+    messages.append(text);
+    messages.push_back('\n');
+  }
   void ShowMessage(std::string_view text) override {
     messages.append(text);
     messages.push_back('\n');

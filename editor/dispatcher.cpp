@@ -1,0 +1,158 @@
+#include "editor/dispatcher.h"
+
+#include "editor/command_table.h"
+#include "editor/messages.h"
+#include "editor/prompts.h"
+#include "selection/arguments.h"
+#include "text/strings.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kQuitCode = 47;
+constexpr int kNewFileCode = 44;
+
+bool StartsWithLetter(const Text& s) { return !s.Empty() && IsLetter(s.At(1)); }
+
+// Q... becomes Q (the rest is dropped); H... becomes the help command with
+// its topic words.
+void NormaliseHelpQuit(Text& c, LineText& argumentText) {
+  const unsigned char first = c.At(1);
+  if (first == 'Q' || first == 'q') {
+    c = "Q";
+    argumentText = "Q";
+    return;
+  }
+  if (CountWords(c.View()) <= 1) {
+    c = "H";
+    argumentText = "H";
+    return;
+  }
+  const ShortText word(ExtractWord(argumentText.View(), 1));
+  ReplaceFirst("H", word.View(), argumentText);
+  c = Squashed(argumentText.View());
+}
+
+// A line that begins with a line number becomes II for that line, the typed
+// text placed from the first displayed column.
+void NumberShorthand(Text& c, LineText& argumentText) {
+  if (c.Empty() || !IsAllDigits(c.View())) return;
+  bool onlyNumber = false;
+  int n;
+  if (IsBlankText(argumentText.View())) {
+    n = argumentText.Length();
+    onlyNumber = n == c.Length();
+  } else {
+    n = FirstNotIn(" ", argumentText.View());
+  }
+  if (n < 6) {
+    argumentText.Insert(1, std::string(static_cast<std::size_t>(6 - n), ' '));
+  } else if (c.Length() == 5 && n == 7) {
+    argumentText.Erase(1, 1);
+  }
+  n = 6;
+  if (onlyNumber) n = 7;
+  argumentText.Insert(n, "001\n");
+  argumentText.Append("\n ");
+  argumentText.Append(c.View());
+  c = "II";
+}
+
+// NL followed by a line number and one more word: the second word is the
+// count, also after a dashed range.
+void NewLinesShorthand(const Text& c, LineText& argumentText) {
+  if (!(c == "NL") || IsBlankText(argumentText.View())) return;
+  const int p = FirstNotIn(" ", argumentText.View());
+  if (p <= 0 || !IsDigit(argumentText.At(p))) return;
+  if (CountWords(argumentText.View()) != 2) return;
+  const Text word = ExtractWord(argumentText.View(), 1);
+  ReplaceFirst(word.Str() + " >", word.View(), argumentText);
+}
+
+// L or LX followed by one plain word searches for it.
+void SearchShorthand(LineText& argumentText) {
+  const Text a = Squashed(argumentText.View());
+  if (a.Empty() || CharPosFrom(' ', 1, a.View()) > 0 || CharPosFrom('/', 1, a.View()) > 0 || !StartsWithLetter(a)) {
+    return;
+  }
+  argumentText = "/" + a.Str() + "/";
+}
+
+bool RunChecks(EditorState& state, const CommandRow& row) {
+  for (ArgumentCheck check : row.checks) {
+    if (check == nullptr) break;
+    if (!check(state)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Dispatch(EditorState& state, std::string_view line) {
+  CommandRecord& command = state.command;
+  state.argumentText = line;
+  ResetCommandRecord(command);
+  state.pendingCommand.Clear();
+
+  Text c = Squashed(state.argumentText.View());
+  if (!c.Empty() && (c.At(1) == 'H' || c.At(1) == 'h' || c.At(1) == 'Q' || c.At(1) == 'q')) {
+    NormaliseHelpQuit(c, state.argumentText);
+  } else if (c.Length() <= 2) {
+    SquashUpper(c);
+    const LookUpResult found = LookUpCommand(c.View());
+    if (found.code == 1) {
+      state.argumentText = kCommandTable[static_cast<std::size_t>(found.entry - 1)].expansion;
+    } else if (found.code == kNewFileCode && state.enabledCommands.test(kNewFileCode)) {
+      state.newFileRequested = true;
+      state.argumentText = "Q";
+    }
+  }
+
+  c = ExtractWord(state.argumentText.View(), 1);
+  BlankOut(c.View(), state.argumentText);
+  SquashUpper(c);
+  NumberShorthand(c, state.argumentText);
+  NewLinesShorthand(c, state.argumentText);
+  c.Truncate(3);
+
+  int code = LookUpCommand(c.View()).code;
+  if (code == kNotFound) code = 0;
+  command.enteredCode = code;
+  const bool blocked = state.subsetMode && BlockedInSubsetMode(code);
+  if (!state.enabledCommands.test(static_cast<std::size_t>(code)) || blocked) code = 0;
+  command.code = code;
+  if (code == 1 || code == 6) SearchShorthand(state.argumentText);
+
+  const CommandRow* row = RowForCode(code);
+  if (row == nullptr || row->operation == nullptr || !RunChecks(state, *row)) {
+    command.code = 0;
+  } else {
+    row->operation(state);
+  }
+
+  if (command.code == 0) {
+    const int entered = command.enteredCode;
+    if (state.subsetMode &&
+        (state.disabledCommands.test(static_cast<std::size_t>(entered)) || BlockedInSubsetMode(entered))) {
+      Beep(state);
+      state.console.WriteLine(kSubsetDisabled);
+    } else {
+      state.console.WriteLine(kInvalidCommand);
+    }
+  }
+}
+
+void RunCommandLoop(EditorState& state) {
+  do {
+    state.console.Write(">");
+    state.commandLine = state.console.ReadLine(kLineCapacity);
+    Dispatch(state, state.commandLine.View());
+    while (!state.pendingCommand.Empty()) {
+      const LineText next = state.pendingCommand;
+      Dispatch(state, next.View());
+    }
+  } while (state.command.code != kQuitCode);
+}
+
+}  // namespace tarnwick

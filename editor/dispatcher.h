@@ -1,0 +1,17 @@
+// The command loop and the dispatcher: rewriting the short forms, looking the
+// command word up, rejecting what is not enabled, running the row's argument
+// checks and its operation, and the two rejection lines.
+#pragma once
+
+#include <string_view>
+
+#include "editor/state.h"
+
+namespace tarnwick {
+
+// Reads and dispatches command lines until a command ends with code 47 (Q).
+void RunCommandLoop(EditorState& state);
+// Processes one command line (a copy is taken, so it may be pendingCommand).
+void Dispatch(EditorState& state, std::string_view line);
+
+}  // namespace tarnwick

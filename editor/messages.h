@@ -1,0 +1,12 @@
+// Message texts that more than one module writes. A text used in one place
+// only stays next to the code that writes it.
+#pragma once
+
+namespace tarnwick {
+
+constexpr const char* kRecordsRead = " records read - ";
+constexpr const char* kInvalidCommand = " invalid command";
+constexpr const char* kSubsetDisabled = " subset mode - command disabled (see Help Subset)";
+constexpr const char* kFileNotSaved = " file not saved";
+
+}  // namespace tarnwick

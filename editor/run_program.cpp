@@ -1,0 +1,71 @@
+#include "editor/run_program.h"
+
+#include <string>
+
+#include "editor/dispatcher.h"
+#include "editor/messages.h"
+#include "editor/program_exit.h"
+#include "editor/startup.h"
+#include "editor/state.h"
+#include "help/help_loader.h"
+#include "platform/files.h"
+#include "selection/listing.h"
+
+namespace tarnwick {
+
+namespace {
+
+// One run from the file-name dialogue to the end of the command loop.
+void RunOnce(EditorState& state) {
+  Console& console = state.console;
+  ResetRunState(state);
+  InputFile input;
+  AskFileNames(state, input);
+  if (state.LineCount() != 0) {
+    ListMarkedLines(state);
+  } else {
+    console.EndLine();
+    LoadLines(state, input);
+    console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + state.inputName.Str());
+    input.Close();
+  }
+  state.outputStatus = "written";
+  if (!state.restarting) {
+    console.EndLine();
+    console.WriteLine(" At any time enter H for help or Q to quit");
+    console.EndLine();
+  }
+  console.EndLine();
+  RunCommandLoop(state);
+  if (state.help) FreeHelpIndex(state.help);
+  state.lines.Clear();
+}
+
+}  // namespace
+
+int RunProgram(Console& console, const std::vector<std::string>& parameters, const std::string& programPath) {
+  EditorState state(console);
+  state.parameters = parameters;
+  state.programPath = programPath;
+  try {
+    ReadProgramParameter(state);
+    state.restarting = false;
+    state.subsetMode = false;
+    SetInitialCommandSets(state);
+    for (;;) {
+      RunOnce(state);
+      if (!state.newFileRequested) return 0;
+      state.restarting = true;
+    }
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  } catch (const InputEnded&) {
+    // The input has ended: nothing more can be typed, so the program ends
+    // without saving and says so when changes are lost.
+    if (!state.command.modified) return 0;
+    console.WriteError("tarnwick: input ended; unsaved changes were not saved");
+    return 1;
+  }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,108 @@
+#include "editor/save_restore.h"
+
+#include <string>
+
+#include "editor/dispatcher.h"
+#include "editor/messages.h"
+#include "editor/prompts.h"
+#include "editor/startup.h"
+#include "platform/files.h"
+#include "text/strings.h"
+#include "text/timing.h"
+#include "text/underwrite.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kWritePosition = 387;
+constexpr int kRestorePosition = 360;
+
+}  // namespace
+
+void SaveFile(EditorState& state) {
+  CommandRecord& command = state.command;
+  if (state.subsetMode) {
+    // Leave subset mode keeping the changes, so the full table is written.
+    const int code = command.code;
+    Dispatch(state, "SME");
+    command.code = code;
+  }
+  OutputFile output;
+  const std::string status = state.outputStatus.Str();
+  OutputFile::Mode mode;
+  if (status == "appended") {
+    mode = OutputFile::Mode::kAppend;
+  } else if (status == "created" || status == "written") {
+    mode = OutputFile::Mode::kCreate;
+  } else {
+    TerminatingError(state, "Logic #9437 (" + status + ")");
+  }
+  // A file that cannot be opened is reported even when there is no line to write.
+  ReportIoError(state, kWritePosition, output.Open(state.outputName.Str(), mode));
+  const std::string_view lineEnd = state.bareLineFeeds ? "\n" : "\r\n";
+  for (int i = 1; i <= state.LineCount(); ++i) {
+    LineText& text = state.lines.Line(i).text;
+    TrimTrailingBlanks(text);
+    ReportIoError(state, kWritePosition, output.WriteLine(text.View(), lineEnd));
+  }
+  // Buffered lines reach the disk on closing; a failure there is a failed write.
+  ReportIoError(state, kWritePosition, output.Close());
+  state.console.WriteLine(" " + std::to_string(state.LineCount()) + " records " + status + " - " +
+                          JoinPath(state.baseDirectory, state.outputName).Str());
+  command.modified = false;
+}
+
+void SaveCommand(EditorState& state) {
+  SaveFile(state);
+  state.savedName = state.outputName;
+}
+
+void SaveAs(EditorState& state) {
+  const Text name = Squashed(state.argumentText.View());
+  if (name.Empty()) {
+    UnderwriteField(state.console, "enter filename", state.outputName);
+    if (state.outputName == "*" || state.outputName == "Q" || state.outputName == "H") state.outputName.Clear();
+    SquashBlanks(state.outputName);
+    if (state.outputName.Empty()) state.console.WriteLine(kFileNotSaved);
+  } else {
+    state.outputName = name;
+  }
+  if (state.outputName.Empty()) {
+    state.outputName = state.inputName;
+    return;
+  }
+  state.outputStatus = "RETURN";
+  OutputFile output;
+  if (OpenOutputFile(state, output, state.outputName)) {
+    output.Close();
+    SaveFile(state);
+    state.savedName = state.outputName;
+  } else {
+    state.console.WriteLine(kFileNotSaved);
+    state.command.code = 0;
+  }
+}
+
+void RestoreFile(EditorState& state) {
+  state.command.currentDataset = 1;
+  const FileName name = state.savedName.Empty() ? state.inputName : state.savedName;
+  state.lines.Clear();
+  InputFile input;
+  ReportIoError(state, kRestorePosition, input.Open(name.Str()));
+  LoadLines(state, input);
+  state.console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + name.Str());
+  input.Close();
+  state.command.modified = false;
+}
+
+void QuitCommand(EditorState& state) {
+  if (!state.command.modified) return;
+  state.console.Write(" save current file? y/n > ");
+  if (AskYesNo(state)) {
+    SaveFile(state);
+    PauseTenths(10);
+  }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,43 @@
+// Batch mode: input lines from a stream that is not a terminal, output to
+// another. The output reads like the screen: every line read is written back
+// followed by a line end, as a terminal's echo would show it. Clearing and
+// cursor moves write nothing and no key is ever waiting.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/console.h"
+
+namespace tarnwick {
+
+class BatchConsole : public Console {
+ public:
+  BatchConsole(std::FILE* in, std::FILE* out, std::FILE* err);
+  ~BatchConsole() override;
+
+  void Write(std::string_view text) override;
+  void EndLine() override;
+  std::string ReadLine(int maxChars) override;
+  void Bell() override;
+  bool KeyWaiting() override { return false; }
+  int ReadKey() override { return -1; }
+  void Clear() override {}
+  int CursorRow() override { return row_; }
+  void MoveCursor(int, int row) override { row_ = row + 1; }
+  void ClearToEndOfLine() override {}
+  void ShowMessage(std::string_view text) override;
+  void WriteError(std::string_view text) override;
+  bool Utf8() const override { return utf8_; }
+
+ private:
+  std::FILE* in_;
+  std::FILE* out_;
+  std::FILE* err_;
+  int row_ = 1;
+  bool utf8_;
+};
+
+// Whether the user's locale settings ask for UTF-8 output.
+bool LocaleIsUtf8();
+
+}  // namespace tarnwick

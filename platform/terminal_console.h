@@ -1,0 +1,43 @@
+// The terminal: canonical input with the terminal's own echo. The key test
+// switches to non-canonical input without echo only while it polls, and the
+// terminal's settings are restored on every way out.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+
+#include "platform/console.h"
+
+namespace tarnwick {
+
+class TerminalConsole : public Console {
+ public:
+  TerminalConsole();
+  ~TerminalConsole() override;
+
+  void Write(std::string_view text) override;
+  void EndLine() override;
+  std::string ReadLine(int maxChars) override;
+  void Bell() override;
+  bool KeyWaiting() override;
+  int ReadKey() override;
+  void Clear() override;
+  int CursorRow() override;
+  void MoveCursor(int column, int row) override;
+  void ClearToEndOfLine() override;
+  void ShowMessage(std::string_view text) override;
+  void WriteError(std::string_view text) override;
+  bool Utf8() const override { return utf8_; }
+
+ private:
+  void Flush();
+  bool ReadRawByte(unsigned char& c, int timeoutMs);
+
+  termios saved_{};
+  bool haveSaved_ = false;
+  int pendingKey_ = -1;
+  bool utf8_;
+};
+
+}  // namespace tarnwick
