@@ -1,0 +1,253 @@
+// D and NL, driven with a filled-in command record.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/state.h"
+#include "operations/delete_new.h"
+#include "platform/memory_console.h"
+#include "tests/lines_test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using lines_test::AddLines;
+using lines_test::Datasets;
+using lines_test::Listed;
+using lines_test::kRuler;
+using lines_test::Settled;
+using lines_test::Texts;
+
+constexpr int kD = 26;
+constexpr int kNL = 27;
+
+// What the range parser leaves: firstLine 0 and lastLine lineCount when no
+// range was typed.
+void SetRange(EditorState& state, int code, int first = 0, int last = -1) {
+  state.command.code = code;
+  state.command.firstLine = first;
+  state.command.lastLine = last < 0 ? state.LineCount() : last;
+}
+
+std::vector<std::string> Numbered(int n, const std::string& prefix = "line ") {
+  std::vector<std::string> texts;
+  for (int i = 1; i <= n; ++i) texts.push_back(prefix + std::to_string(i));
+  return texts;
+}
+
+TEST(DeleteLines, RangesFiltersAndTheCountMessage) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<int> datasets;
+    int first, last;
+    std::string text1;
+    bool text1Empty;
+    std::vector<std::string> kept;
+    std::string message;
+  };
+  const std::vector<std::string> ten = Numbered(10);
+  const std::vector<Case> cases = {
+      {"D 1-* removes every line", ten, {}, 1, 10, "", false, {}, " 10 lines deleted\n"},
+      {"D 3 closes up", ten, {}, 3, 3, "", false,
+       {"line 1", "line 2", "line 4", "line 5", "line 6", "line 7", "line 8", "line 9", "line 10"},
+       " 1 line deleted\n"},
+      {"D 2-4 /abc/ keeps hidden and non-matching lines",
+       {"abc", "abc", "xabcx", "abc", "abc", "zzz"}, {1, 1, 0, 1, 1, 1}, 2, 4, "abc", false,
+       {"abc", "xabcx", "abc", "zzz"}, " 2 lines deleted\n"},
+      {"D // removes blank lines only", {"a", "", "  ", "\t \r", " b"}, {}, 0, 5, "", true, {"a", " b"},
+       " 3 lines deleted\n"},
+      {"D 1-* /q/ with no match", {"a", "b"}, {}, 1, 2, "q", false, {"a", "b"}, " 0 lines deleted\n"},
+      {"D * removes the last line", {"a", "b", "c"}, {}, 3, 3, "", false, {"a", "b"}, " 1 line deleted\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, c.texts, c.datasets);
+    SetRange(state, kD, c.first, c.last);
+    state.command.text1 = c.text1;
+    state.command.text1Empty = c.text1Empty;
+    DeleteLines(state);
+    EXPECT_EQ(Texts(state), c.kept);
+    EXPECT_TRUE(Settled(state));
+    EXPECT_EQ(console.output, c.message);
+    EXPECT_EQ(state.command.modified, c.kept.size() != c.texts.size());
+    EXPECT_NE(state.command.code, 0);
+  }
+}
+
+TEST(DeleteLines, HiddenLineInsideTheRangeStaysAndKeepsItsDataset) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, {"a", "b", "c", "d"}, {1, 0, 1, 1});
+  SetRange(state, kD, 1, 3);
+  DeleteLines(state);
+  EXPECT_EQ(Texts(state), (std::vector<std::string>{"b", "d"}));
+  EXPECT_EQ(Datasets(state), (std::vector<int>{0, 1}));
+  EXPECT_TRUE(Settled(state));
+}
+
+TEST(DeleteLines, EmptiedTableTakesFurtherCommands) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, {"a", "b"});
+  SetRange(state, kD, 1, 2);
+  DeleteLines(state);
+  ASSERT_EQ(state.LineCount(), 0);
+
+  // D again on the empty table reads no line.
+  ResetCommandRecord(state.command);
+  console.output.clear();
+  SetRange(state, kD, 1, 0);
+  DeleteLines(state);
+  EXPECT_EQ(console.output, " 0 lines deleted\n");
+
+  // NL fills it again: default one line; with a count and a second text that many.
+  ResetCommandRecord(state.command);
+  console.output.clear();
+  SetRange(state, kNL);
+  NewLines(state);
+  EXPECT_EQ(Texts(state), (std::vector<std::string>{""}));
+  EXPECT_EQ(console.output, Listed(1, "") + kRuler);
+
+  SetRange(state, kD, 1, 1);
+  DeleteLines(state);
+  ResetCommandRecord(state.command);
+  console.output.clear();
+  state.command.echo = false;
+  SetRange(state, kNL);
+  state.command.text1Empty = true;
+  state.command.text2 = "new";
+  state.command.number2 = -3;
+  NewLines(state);
+  EXPECT_EQ(Texts(state), (std::vector<std::string>{"new", "new", "new"}));
+  EXPECT_TRUE(Settled(state));
+  EXPECT_EQ(console.output, "");
+  EXPECT_TRUE(state.command.modified);
+}
+
+TEST(NewLines, PlacesAndListsNewLines) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    int first, last;  // first 0: no range typed
+    std::string text1;
+    bool text1Empty;
+    std::string text2;
+    int count;
+    std::vector<std::string> expected;
+    std::vector<int> listed;  // positions shown by the listing
+  };
+  const std::vector<std::string> six = {"l1", "l2", "l3", "l4", "", "l6"};
+  const std::vector<Case> cases = {
+      {"NL alone: one empty line before line 1", {"a", "b"}, 0, -1, "", false, "", 0, {"", "a", "b"}, {1, 2}},
+      {"NL 5: one empty line after 5", six, 5, 5, "", false, "", 0, {"l1", "l2", "l3", "l4", "", "", "l6"}, {5, 6}},
+      {"NL 4 -3: three before 4", six, 4, 4, "", false, "", -3, {"l1", "l2", "l3", "", "", "", "l4", "", "l6"},
+       {4, 5, 6, 7}},
+      {"NL 5 //xyz/ 2 on a blank line", six, 5, 5, "", true, "xyz", 2, {"l1", "l2", "l3", "l4", "", "xyz", "xyz", "l6"},
+       {5, 6, 7}},
+      {"NL 4 //xyz/ 2 on a non-blank line", six, 4, 4, "", true, "xyz", 2, six, {}},
+      {"NL /end/: after each line showing end", {"end1", "x", "the end", "y"}, 0, -1, "end", false, "", 0,
+       {"end1", "", "x", "the end", "", "y"}, {1, 2, 4, 5}},
+      {"NL /end/e/ -2: before each", {"end1", "x", "the end"}, 0, -1, "end", false, "e", -2,
+       {"e", "e", "end1", "x", "e", "e", "the end"}, {1, 2, 3, 5, 6, 7}},
+      {"NL //t/ 2 without range: line 1 only", {"", ""}, 0, -1, "", true, "t", 2, {"", "t", "t", ""}, {1, 2, 3}},
+      {"NL 1-* 1: after every line", {"a", "b"}, 1, 2, "", false, "n", 1, {"a", "n", "b", "n"}, {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, c.texts);
+    SetRange(state, kNL, c.first, c.last);
+    state.command.text1 = c.text1;
+    state.command.text1Empty = c.text1Empty;
+    state.command.text2 = c.text2;
+    state.command.number2 = c.count;
+    NewLines(state);
+    EXPECT_EQ(Texts(state), c.expected);
+    EXPECT_TRUE(Settled(state));
+    std::string listing;
+    for (int p : c.listed) listing += Listed(p, c.expected[static_cast<std::size_t>(p - 1)]);
+    EXPECT_EQ(console.output, listing + kRuler);
+    EXPECT_EQ(state.command.modified, !c.listed.empty());
+  }
+}
+
+TEST(NewLines, NewLinesTakeTheDatasetOfTheirBaseLine) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, {"p", "h", "p"}, {1, 0, 1});
+  state.command.currentDataset = 0;
+  state.command.echo = false;
+  SetRange(state, kNL, 1, 3);
+  state.command.number2 = 2;
+  NewLines(state);
+  EXPECT_EQ(Texts(state), (std::vector<std::string>{"p", "h", "", "", "p"}));
+  EXPECT_EQ(Datasets(state), (std::vector<int>{1, 0, 0, 0, 1}));
+  EXPECT_TRUE(Settled(state));
+  EXPECT_EQ(console.output, "");
+}
+
+TEST(NewLines, LargeCountStaysTogetherAfterItsBaseLine) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, Numbered(50));
+  state.command.echo = false;
+  SetRange(state, kNL, 20, 20);
+  state.command.text2 = "new";
+  state.command.number2 = 5000;
+  NewLines(state);
+  ASSERT_EQ(state.LineCount(), 5050);
+  EXPECT_TRUE(Settled(state));
+  EXPECT_EQ(state.lines.Line(20).text, "line 20");
+  for (int i = 21; i <= 5020; ++i) ASSERT_EQ(state.lines.Line(i).text, "new") << i;
+  EXPECT_EQ(state.lines.Line(5021).text, "line 21");
+  EXPECT_EQ(state.lines.Line(5050).text, "line 50");
+}
+
+TEST(NewLines, TheLineLimit) {
+  // 380 lines below the limit: 95 base lines x 4 reach it exactly, 100 x 4 exceed it.
+  const int below = kMaxLines - 380;
+  {
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, Numbered(below));
+    SetRange(state, kNL, 1, 100);
+    state.command.number2 = 4;
+    NewLines(state);
+    EXPECT_EQ(console.output, " total lines exceed 16380\n");
+    EXPECT_EQ(state.LineCount(), below);
+    EXPECT_TRUE(Settled(state));
+    EXPECT_TRUE(state.command.modified);
+  }
+  {
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, Numbered(below));
+    state.command.echo = false;
+    SetRange(state, kNL, 1, 95);
+    state.command.number2 = 4;
+    NewLines(state);
+    EXPECT_EQ(console.output, "");
+    EXPECT_EQ(state.LineCount(), kMaxLines);
+    EXPECT_TRUE(Settled(state));
+    EXPECT_EQ(state.lines.Line(6).text, "line 2");
+    EXPECT_EQ(state.lines.Line(476).text, "line 96");
+  }
+  {
+    // The largest count on an empty table is refused as well.
+    MemoryConsole console;
+    EditorState state(console);
+    SetRange(state, kNL);
+    state.command.number2 = -32767;
+    NewLines(state);
+    EXPECT_EQ(console.output, " total lines exceed 16380\n");
+    EXPECT_EQ(state.LineCount(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick

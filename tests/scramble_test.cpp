@@ -1,0 +1,146 @@
+// ENC and DEC: the scrambling shift, its inverse, and the command over lines.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editor/state.h"
+#include "operations/scramble.h"
+#include "platform/memory_console.h"
+#include "tests/lines_test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using lines_test::AddLines;
+using lines_test::Listed;
+using lines_test::kRuler;
+using lines_test::Settled;
+using lines_test::Texts;
+
+constexpr int kENC = 48;
+constexpr int kDEC = 49;
+
+TEST(Scramble, ShiftsVisibleCharactersByPosition) {
+  struct Case {
+    std::string text;
+    int length;
+    bool reverse;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"~", 0, false, "!"},          // wraps from 126 to 33
+      {"!", 0, true, "~"},           // and back
+      {"!!", 0, false, "\"}"},       // even position steps down past 33
+      {"}", 0, true, "|"},
+      {"aaaaaaaa", 0, false, "b_d]f[a`"},  // position 7 (k = 0) unchanged
+      {"aaaaaaaa", 0, true, "`c^e\\gab"},
+      {"aaaaa", 3, false, "b_daa"},  // only the first three positions
+      {"aaa", 10, false, "b_d"},     // a length beyond the text: the whole text
+      {"a b\tc", 0, false, "b e\th"},  // blanks and tabs stay
+      {"\x7f\x80\xff", 0, false, "\x7f\x80\xff"},
+      {"", 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Text t(c.text);
+    if (c.reverse)
+      Unscramble(t, c.length);
+    else
+      Scramble(t, c.length);
+    EXPECT_EQ(t.Str(), c.expected);
+  }
+}
+
+TEST(Scramble, UnscrambleRestoresWhatScrambleChanged) {
+  std::mt19937 random(1234);
+  std::uniform_int_distribution<int> byte(0, 255), size(0, 160);
+  for (int round = 0; round < 500; ++round) {
+    std::string original(static_cast<std::size_t>(size(random)), ' ');
+    for (char& ch : original) ch = static_cast<char>(byte(random));
+    std::uniform_int_distribution<int> lengths(0, static_cast<int>(original.size()) + 5);
+    const int length = lengths(random);
+    Text t(original);
+    Scramble(t, length);
+    ASSERT_EQ(t.Length(), static_cast<int>(original.size()));
+    for (int i = 1; i <= t.Length(); ++i) {
+      const unsigned char was = static_cast<unsigned char>(original[static_cast<std::size_t>(i - 1)]);
+      if (was < 33 || was > 126 || i % kScramblePeriod == 0) {
+        ASSERT_EQ(t.At(i), was) << i;
+      }
+    }
+    Unscramble(t, length);
+    ASSERT_EQ(t.Str(), original);
+  }
+  // A shorter length restores only the leading positions.
+  Text t = "abcdefghij";
+  Scramble(t, 0);
+  const std::string scrambled = t.Str();
+  Unscramble(t, 4);
+  EXPECT_EQ(t.Str(), "abcd" + scrambled.substr(4));
+}
+
+TEST(ScrambleLines, EncodeThenDecodeListsAndRestores) {
+  MemoryConsole console;
+  EditorState state(console);
+  const std::vector<std::string> original = {"hello world", "abc", "xyz abc", "~~~"};
+  AddLines(state, original, {1, 1, 0, 1});
+  state.command.echo = false;  // the scrambled lines are listed whatever echo says
+
+  state.command.code = kENC;
+  state.command.firstLine = 1;
+  state.command.lastLine = 3;
+  ScrambleLines(state);
+  Text first = "hello world", second = "abc";
+  Scramble(first, 0);
+  Scramble(second, 0);
+  EXPECT_EQ(console.output, Listed(1, first.Str()) + Listed(2, second.Str()) + kRuler);
+  EXPECT_EQ(Texts(state), (std::vector<std::string>{first.Str(), second.Str(), "xyz abc", "~~~"}));
+  EXPECT_TRUE(state.command.modified);
+  EXPECT_TRUE(Settled(state));
+
+  ResetCommandRecord(state.command);
+  console.output.clear();
+  state.command.code = kDEC;
+  state.command.firstLine = 1;
+  state.command.lastLine = 3;
+  ScrambleLines(state);
+  EXPECT_EQ(Texts(state), original);
+  EXPECT_EQ(console.output, Listed(1, "hello world") + Listed(2, "abc") + kRuler);
+}
+
+TEST(ScrambleLines, FilterAndLengthLimitTheChange) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, {"aaaaaa", "xaaaaa", "aaaaaa"});
+  state.command.code = kENC;
+  state.command.firstLine = 0;
+  state.command.lastLine = 3;
+  state.command.text1 = "x";
+  state.command.number3 = 2;
+  ScrambleLines(state);
+  EXPECT_EQ(Texts(state), (std::vector<std::string>{"aaaaaa", "y_aaaa", "aaaaaa"}));
+  EXPECT_EQ(console.output, Listed(2, "y_aaaa") + kRuler);
+
+  // Nothing selected: nothing changes, the ruler alone; an empty table is no different.
+  ResetCommandRecord(state.command);
+  state.command.modified = false;
+  console.output.clear();
+  state.command.code = kDEC;
+  state.command.lastLine = 3;
+  state.command.text1 = "none";
+  ScrambleLines(state);
+  EXPECT_EQ(console.output, kRuler);
+  EXPECT_FALSE(state.command.modified);
+
+  state.lines.Clear();
+  console.output.clear();
+  state.command.lastLine = 0;
+  state.command.text1.Clear();
+  ScrambleLines(state);
+  EXPECT_EQ(console.output, kRuler);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,264 @@
+// SD, SDE and SDX, and the line-table sort they share with NL.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editor/program_exit.h"
+#include "editor/state.h"
+#include "operations/sorting.h"
+#include "platform/memory_console.h"
+#include "tests/lines_test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using lines_test::AddLines;
+using lines_test::Datasets;
+using lines_test::Listed;
+using lines_test::kRuler;
+using lines_test::Settled;
+using lines_test::Texts;
+
+constexpr int kSD = 29;
+constexpr int kSDE = 30;
+constexpr int kSDX = 31;
+const std::string kNotContiguous = " line numbers are not contiguous (combine primary or use subset mode)\n";
+
+// What ParseSortKey leaves for the sort.
+void SetSort(EditorState& state, int code, int start = 1, int length = 160, bool descending = false) {
+  state.command.code = code;
+  state.sort.sortKeyStart = start;
+  state.sort.sortKeyLength = length;
+  state.sort.sortDescending = descending;
+}
+
+TEST(SortLines, ListingShowsTheNumbersFromBeforeTheSort) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, {"b", "c", "a"});
+  SetSort(state, kSD);
+  SortLines(state);
+  EXPECT_EQ(console.output, Listed(3, "a") + Listed(1, "b") + Listed(2, "c") + kRuler);
+  EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_TRUE(Settled(state));
+  EXPECT_TRUE(state.command.modified);
+}
+
+TEST(SortLines, KeyColumnsDirectionAndTies) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    int start, length;
+    bool descending;
+    std::vector<std::string> expected;
+  };
+  const std::string pad(9, '.');
+  const std::vector<Case> cases = {
+      {"SD 10 5 D: descending on 10..14, equal keys keep their order",
+       {pad + "bbbbbX1", pad + "aaaaa", pad + "bbbbbX2", pad + "ccccc", pad + "bbbbbX3"}, 10, 5, true,
+       {pad + "ccccc", pad + "bbbbbX1", pad + "bbbbbX2", pad + "bbbbbX3", pad + "aaaaa"}},
+      {"SD 150 20 keeps to columns 150..160",
+       {std::string(149, 'x') + "b" + std::string(10, 'z'), std::string(149, 'y') + "a" + std::string(10, 'z')},
+       150, 11, false,
+       {std::string(149, 'y') + "a" + std::string(10, 'z'), std::string(149, 'x') + "b" + std::string(10, 'z')}},
+      {"lines ending before the key start sort first, in their order",
+       {"abcz", "ab", "abcy", "", "a"}, 4, 160, false, {"ab", "", "a", "abcy", "abcz"}},
+      {"a key that is a prefix of another is smaller; bytes compare unsigned",
+       {"\xe9", "abc", "ab", "B", "~"}, 1, 160, false, {"B", "ab", "abc", "~", "\xe9"}},
+      {"descending with empty keys last", {"x", "", "y", ""}, 1, 160, true, {"y", "x", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, c.texts);
+    state.command.echo = false;
+    SetSort(state, kSD, c.start, c.length, c.descending);
+    SortLines(state);
+    EXPECT_EQ(Texts(state), c.expected);
+    EXPECT_TRUE(Settled(state));
+    EXPECT_EQ(console.output, "");
+  }
+}
+
+TEST(SortLines, CurrentDatasetMustBeOneStretch) {
+  {
+    // Interleaved datasets: nothing changes and no mark stays.
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, {"c", "h1", "b", "h2", "a"}, {1, 0, 1, 0, 1});
+    SetSort(state, kSD);
+    SortLines(state);
+    EXPECT_EQ(console.output, kNotContiguous);
+    EXPECT_EQ(Texts(state), (std::vector<std::string>{"c", "h1", "b", "h2", "a"}));
+    EXPECT_TRUE(Settled(state));
+    EXPECT_FALSE(state.command.modified);
+  }
+  {
+    // A current dataset without lines.
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, {"b", "a"});
+    state.command.currentDataset = 0;
+    SetSort(state, kSD);
+    SortLines(state);
+    EXPECT_EQ(console.output, kNotContiguous);
+    EXPECT_FALSE(state.command.modified);
+  }
+  {
+    // The same lines combined into the primary dataset sort.
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, {"c", "h1", "b", "h2", "a"});
+    state.command.echo = false;
+    SetSort(state, kSD);
+    SortLines(state);
+    EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c", "h1", "h2"}));
+  }
+  {
+    // In subset mode the table holds only the copies; modified is left alone.
+    MemoryConsole console;
+    EditorState state(console);
+    state.subsetMode = true;
+    AddLines(state, {"c", "b", "a"});
+    state.command.echo = false;
+    SetSort(state, kSD);
+    SortLines(state);
+    EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(Settled(state));
+    EXPECT_FALSE(state.command.modified);
+  }
+  {
+    // Hidden lines after the primary ones stay where they are.
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, {"c", "a", "b", "z", "y"}, {1, 1, 1, 0, 0});
+    state.command.echo = false;
+    SetSort(state, kSD);
+    SortLines(state);
+    EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c", "z", "y"}));
+    EXPECT_TRUE(Settled(state));
+  }
+}
+
+TEST(SortLines, DuplicatesListedAndMoved) {
+  const std::vector<std::string> keys = {"abx", "aby", "abc", "abx", "abd"};
+  {
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, keys);
+    state.command.echo = false;  // SDE lists whatever echo says
+    SetSort(state, kSDE, 1, 3);
+    SortLines(state);
+    EXPECT_EQ(console.output, Listed(1, "abx") + Listed(4, "abx") + kRuler);
+    EXPECT_EQ(Texts(state), (std::vector<std::string>{"abc", "abd", "abx", "abx", "aby"}));
+    EXPECT_TRUE(Settled(state));
+    EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 1, 1, 1}));
+  }
+  {
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, keys);
+    SetSort(state, kSDX, 1, 3);
+    SortLines(state);
+    EXPECT_EQ(console.output, " hidden dataset\n" + Listed(1, "abx") + Listed(4, "abx") + kRuler);
+    EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 0, 0, 1}));
+    EXPECT_EQ(state.command.currentDataset, 0);
+    EXPECT_TRUE(Settled(state));
+  }
+  {
+    // SDX with echo off and the stay setting: moved, nothing written.
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, keys);
+    state.command.echo = false;
+    state.command.xStay = true;
+    SetSort(state, kSDX, 1, 3);
+    SortLines(state);
+    EXPECT_EQ(console.output, "");
+    EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 0, 0, 1}));
+    EXPECT_EQ(state.command.currentDataset, 1);
+    EXPECT_TRUE(Settled(state));
+  }
+  {
+    // Empty keys never count as duplicates; equal keys of blanks do.
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, {"ab", "a", "ab   ", "ab   q", "b"});
+    SetSort(state, kSDE, 3, 3);
+    SortLines(state);
+    EXPECT_EQ(console.output, Listed(3, "ab   ") + Listed(4, "ab   q") + kRuler);
+  }
+}
+
+TEST(SortLines, MatchesAStableSortOfTheKeys) {
+  std::mt19937 random(20240607);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::uniform_int_distribution<int> lineCount(1, 60), lineLength(0, 20), letter(0, 3), keyStart(1, 25),
+        keyLength(1, 10), coin(0, 1);
+    std::vector<std::string> texts(static_cast<std::size_t>(lineCount(random)));
+    for (std::string& t : texts) {
+      t.resize(static_cast<std::size_t>(lineLength(random)));
+      for (char& ch : t) ch = " abc"[letter(random)];
+    }
+    const int start = keyStart(random), length = keyLength(random);
+    const bool descending = coin(random) == 1;
+
+    auto key = [&](const std::string& t) {
+      return t.size() < static_cast<std::size_t>(start) ? std::string() : t.substr(static_cast<std::size_t>(start - 1),
+                                                                                  static_cast<std::size_t>(length));
+    };
+    std::vector<std::string> expected = texts;
+    std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+      const auto ka = key(a), kb = key(b);
+      return descending ? kb < ka : ka < kb;
+    });
+
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, texts);
+    state.command.echo = false;
+    SetSort(state, kSD, start, length, descending);
+    SortLines(state);
+    ASSERT_EQ(Texts(state), expected);
+    ASSERT_TRUE(Settled(state));
+  }
+}
+
+TEST(LineLess, InconsistentCallsEndTheProgram) {
+  {
+    MemoryConsole console;
+    console.lines.push_back("");
+    EditorState state(console);
+    LineRecord line;
+    try {
+      LineLess(state, &line, nullptr);
+      FAIL() << "LineLess returned";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 0);
+    }
+    EXPECT_NE(console.output.find("Terminating Error: Nil sort structure\n"), std::string::npos);
+  }
+  {
+    MemoryConsole console;
+    console.lines.push_back("");
+    EditorState state(console);
+    AddLines(state, {"b", "a"});
+    state.sort.sortMode = static_cast<SortMode>(7);
+    try {
+      SortTable(state, 1, 2);
+      FAIL() << "SortTable returned";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 0);
+    }
+    EXPECT_NE(console.output.find("Terminating Error: prog logic #4486\n"), std::string::npos);
+    EXPECT_EQ(Texts(state), (std::vector<std::string>{"b", "a"}));
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick
