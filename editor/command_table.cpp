@@ -115,18 +115,8 @@ const CommandRow* RowForCode(int code) {
 }
 
 bool BlockedInSubsetMode(int code) {
-  switch (code) {
-    case 26:  // D
-    case 27:  // NL
-    case 38:  // SM
-    case 41:  // SAV
-    case 42:  // SA
-    case 43:  // RES
-    case 44:  // NF
-      return true;
-    default:
-      return false;
-  }
+  return code >= 0 && code < static_cast<int>(kSubsetOnlyBlocked.size()) &&
+         kSubsetOnlyBlocked.test(static_cast<std::size_t>(code));
 }
 
 }  // namespace tarnwick

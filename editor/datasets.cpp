@@ -1,14 +1,121 @@
 #include "editor/datasets.h"
 
-// Placeholder until this module is built.
+#include <string>
+
+#include "selection/ranges.h"
+
 namespace tarnwick {
 
-void StayAfterX(EditorState& state) { state.command.code = 0; }
-void GoAfterX(EditorState& state) { state.command.code = 0; }
-void SwitchDataset(EditorState& state) { state.command.code = 0; }
-void ExchangeDatasets(EditorState& state) { state.command.code = 0; }
-void CombineDatasets(EditorState& state) { state.command.code = 0; }
-void EnterSubsetMode(EditorState& state) { state.command.code = 0; }
-void LeaveSubsetMode(EditorState& state) { state.command.code = 0; }
+namespace {
+
+constexpr int kKeepChangesCode = 39;  // SME; SMA (40) drops them
+constexpr int kSubsetModeCode = 38;   // SM
+
+constexpr const char* kEnteringSubsetMode = " entering subset mode";
+constexpr const char* kExitingSubsetMode = " exiting subset mode";
+constexpr const char* kSubsetModeAbandoned = " subset mode abandoned";
+
+// 0 is the hidden dataset; every other value counts as primary, so the other
+// dataset of anything but 0 is the hidden one.
+int OtherDataset(int dataset) { return dataset == 0 ? 1 : 0; }
+
+}  // namespace
+
+void StayAfterX(EditorState& state) {
+  state.command.xStay = true;
+  state.console.WriteLine(std::string(" stay in ") + DatasetName(state.command.currentDataset) +
+                          " after x-commands");
+}
+
+void GoAfterX(EditorState& state) {
+  state.command.xStay = false;
+  state.console.WriteLine(std::string(" go to ") + DatasetName(OtherDataset(state.command.currentDataset)) +
+                          " with x-commands");
+}
+
+void SwitchDataset(EditorState& state) {
+  state.command.currentDataset = OtherDataset(state.command.currentDataset);
+  ShowDatasetName(state, state.command.currentDataset != 0);
+}
+
+void ExchangeDatasets(EditorState& state) {
+  for (int i = 1; i <= state.LineCount(); ++i) {
+    LineRecord& line = state.lines.Line(i);
+    line.dataset = static_cast<uint8_t>(OtherDataset(line.dataset));
+  }
+  state.console.WriteLine(" datasets exchanged");
+}
+
+void CombineDatasets(EditorState& state) {
+  for (int i = 1; i <= state.LineCount(); ++i) state.lines.Line(i).dataset = 1;
+  state.command.currentDataset = 1;
+  state.console.WriteLine(" all lines combined to primary");
+}
+
+void EnterSubsetMode(EditorState& state) {
+  // A second SM would park the subset over the full table and lose it.
+  if (state.subsetMode) {
+    state.command.code = 0;
+    return;
+  }
+  state.disabledCommands = (state.disabledCommands | kSubsetOnlyBlocked) & ~kSubsetOnlyAllowed;
+  state.enabledCommands = (state.enabledCommands & ~state.disabledCommands) | kSubsetOnlyAllowed;
+
+  state.savedLines = std::move(state.lines);
+  state.subsetMode = true;
+
+  // The subset has exactly one entry per copied line and never grows.
+  const int current = state.command.currentDataset;
+  int count = 0;
+  for (int i = 1; i <= state.savedLines.Count(); ++i) {
+    if (state.savedLines.Line(i).dataset == current) ++count;
+  }
+  LineTable subset;
+  subset.Reserve(count);
+  for (int i = 1; i <= state.savedLines.Count(); ++i) {
+    const LineRecord& source = state.savedLines.Line(i);
+    if (source.dataset != current) continue;
+    LineRecord& copy = subset.Append();
+    copy.lineNumber = subset.Count();
+    copy.sourceIndex = static_cast<uint16_t>(i);
+    copy.text = source.text;
+    copy.deleteMark = source.deleteMark;
+    copy.listMark = source.listMark;
+    copy.dataset = source.dataset;
+  }
+  state.lines = std::move(subset);
+  state.console.WriteLine(kEnteringSubsetMode);
+}
+
+void LeaveSubsetMode(EditorState& state) {
+  // Without a parked full table there is nothing to return to.
+  if (!state.subsetMode) {
+    state.command.code = 0;
+    return;
+  }
+  const bool keep = state.command.code == kKeepChangesCode;
+  if (keep) {
+    // Only text and dataset go back, each to the position the copy came from;
+    // the subset's order and numbers stay behind.
+    for (int i = 1; i <= state.LineCount(); ++i) {
+      const LineRecord& copy = state.lines.Line(i);
+      if (copy.sourceIndex < 1 || copy.sourceIndex > state.savedLines.Count()) continue;
+      LineRecord& target = state.savedLines.Line(copy.sourceIndex);
+      target.text = copy.text;
+      target.dataset = copy.dataset;
+    }
+  }
+  state.lines.Clear();
+
+  CommandSet returning = kSubsetOnlyBlocked;
+  returning.set(kSubsetModeCode);
+  state.enabledCommands = (state.enabledCommands | returning) & ~kSubsetOnlyAllowed;
+  state.disabledCommands &= ~state.enabledCommands;
+
+  state.lines = std::move(state.savedLines);
+  state.savedLines = LineTable{};
+  state.subsetMode = false;
+  state.console.WriteLine(keep ? kExitingSubsetMode : kSubsetModeAbandoned);
+}
 
 }  // namespace tarnwick

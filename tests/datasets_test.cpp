@@ -1,0 +1,235 @@
+// The datasets and subset mode: X, DX, PX, S, G, SM, SME and SMA, driven with
+// a filled-in command record, and a few commands through the dispatcher for
+// what the command sets decide.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/datasets.h"
+#include "editor/dispatcher.h"
+#include "editor/state.h"
+#include "platform/memory_console.h"
+#include "tests/lines_test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using lines_test::AddLines;
+using lines_test::Datasets;
+using lines_test::Texts;
+
+constexpr int kSM = 38;
+constexpr int kSME = 39;
+constexpr int kSMA = 40;
+
+void Run(EditorState& state, int code, void (*operation)(EditorState&)) {
+  state.command.code = code;
+  operation(state);
+}
+
+std::vector<std::string> Numbered(int n) {
+  std::vector<std::string> texts;
+  for (int i = 1; i <= n; ++i) texts.push_back("line " + std::to_string(i));
+  return texts;
+}
+
+// Ten lines, 3, 5 and 9 hidden.
+void AddTenWithThreeHidden(EditorState& state) {
+  AddLines(state, Numbered(10), {1, 1, 0, 1, 0, 1, 1, 1, 0, 1});
+}
+
+std::vector<int> LineNumbers(const EditorState& state) {
+  std::vector<int> numbers;
+  for (int i = 1; i <= state.LineCount(); ++i) numbers.push_back(state.lines.Line(i).lineNumber);
+  return numbers;
+}
+
+CommandSet Codes(std::initializer_list<int> codes) { return CommandSet(CodeMask(codes)); }
+
+TEST(SubsetMode, HiddenLinesEditedThenKeptOrDropped) {
+  for (const int leaveCode : {kSME, kSMA}) {
+    SCOPED_TRACE(leaveCode == kSME ? "SME" : "SMA");
+    MemoryConsole console;
+    EditorState state(console);
+    AddTenWithThreeHidden(state);
+    state.command.currentDataset = 0;  // after X
+
+    Run(state, kSM, EnterSubsetMode);
+    ASSERT_NE(state.command.code, 0);
+    EXPECT_TRUE(state.subsetMode);
+    EXPECT_EQ(Texts(state), (std::vector<std::string>{"line 3", "line 5", "line 9"}));
+    EXPECT_EQ(LineNumbers(state), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(state.lines.Line(1).sourceIndex, 3);
+    EXPECT_EQ(state.lines.Line(2).sourceIndex, 5);
+    EXPECT_EQ(state.lines.Line(3).sourceIndex, 9);
+    EXPECT_EQ(state.savedLines.Count(), 10);
+
+    // Subset line 2 is edited, subset line 3 moved to the primary dataset,
+    // and the subset reordered (as a sort would) and renumbered.
+    state.lines.Line(2).text = "line five";
+    state.lines.Line(3).dataset = 1;
+    state.lines.Swap(1, 3);
+    state.lines.Line(1).lineNumber = 1;
+    state.lines.Line(3).lineNumber = 3;
+    state.command.modified = true;
+
+    Run(state, leaveCode, LeaveSubsetMode);
+    ASSERT_NE(state.command.code, 0);
+    EXPECT_FALSE(state.subsetMode);
+    EXPECT_EQ(state.savedLines.Count(), 0);
+    EXPECT_EQ(state.command.currentDataset, 0);
+    EXPECT_TRUE(state.command.modified);  // SMA does not clear it either
+    EXPECT_EQ(LineNumbers(state), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    std::vector<std::string> texts = Numbered(10);
+    std::vector<int> datasets{1, 1, 0, 1, 0, 1, 1, 1, 0, 1};
+    if (leaveCode == kSME) {
+      texts[4] = "line five";
+      datasets[8] = 1;
+    }
+    EXPECT_EQ(Texts(state), texts);
+    EXPECT_EQ(Datasets(state), datasets);
+    EXPECT_EQ(console.output, std::string(" entering subset mode\n") +
+                                  (leaveCode == kSME ? " exiting subset mode\n" : " subset mode abandoned\n"));
+  }
+}
+
+TEST(SubsetMode, EmptyDatasetGivesAnEmptySubset) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, Numbered(4));
+  state.command.currentDataset = 0;
+  Run(state, kSM, EnterSubsetMode);
+  EXPECT_TRUE(state.subsetMode);
+  EXPECT_EQ(state.LineCount(), 0);
+  Run(state, kSME, LeaveSubsetMode);
+  EXPECT_FALSE(state.subsetMode);
+  EXPECT_EQ(Texts(state), Numbered(4));
+  EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_FALSE(state.command.modified);
+}
+
+// EC can make SME available outside subset mode and SM inside it; neither
+// may then touch the table in use.
+TEST(SubsetMode, LeavingWithoutEnteringAndEnteringTwiceAreRejected) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, Numbered(3));
+  Run(state, kSME, LeaveSubsetMode);
+  EXPECT_EQ(state.command.code, 0);
+  EXPECT_EQ(Texts(state), Numbered(3));
+
+  Run(state, kSM, EnterSubsetMode);
+  Run(state, kSM, EnterSubsetMode);
+  EXPECT_EQ(state.command.code, 0);
+  EXPECT_EQ(state.savedLines.Count(), 3);
+  Run(state, kSMA, LeaveSubsetMode);
+  EXPECT_EQ(Texts(state), Numbered(3));
+  EXPECT_EQ(console.output, " entering subset mode\n subset mode abandoned\n");
+}
+
+TEST(SubsetMode, CommandSetsOnTheWayInAndOut) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, Numbered(2));
+  // ENC enabled by EC and LF disabled by DC before entering.
+  state.enabledCommands.set(48);
+  state.disabledCommands.reset(48);
+  state.enabledCommands.reset(2);
+  state.disabledCommands.set(2);
+  const CommandSet all((1ULL << 53) - 1);  // codes 0 to 52
+
+  Run(state, kSM, EnterSubsetMode);
+  const CommandSet disabledIn = Codes({2, 26, 27, 38, 41, 42, 43, 44, 49});
+  EXPECT_EQ(state.disabledCommands, disabledIn);
+  EXPECT_EQ(state.enabledCommands, all & ~disabledIn);
+
+  Run(state, kSME, LeaveSubsetMode);
+  // The blocked codes come back enabled; SME and SMA go; LF stays disabled.
+  EXPECT_EQ(state.disabledCommands, Codes({2, 49}));
+  EXPECT_EQ(state.enabledCommands, all & ~Codes({2, 39, 40, 49}));
+}
+
+TEST(SubsetMode, BlockedCodesAreTheSubsetOnlyBlockedSet) {
+  for (int code = 0; code <= 55; ++code) {
+    const bool blocked = code == 26 || code == 27 || code == 38 || (code >= 41 && code <= 44);
+    EXPECT_EQ(BlockedInSubsetMode(code), blocked) << code;
+  }
+  EXPECT_FALSE(BlockedInSubsetMode(-1));
+  EXPECT_FALSE(BlockedInSubsetMode(200));
+}
+
+TEST(Datasets, SwitchExchangeAndCombine) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, Numbered(4), {1, 0, 1, 0});
+
+  Run(state, 36, ExchangeDatasets);
+  EXPECT_EQ(Datasets(state), (std::vector<int>{0, 1, 0, 1}));
+  EXPECT_EQ(state.command.currentDataset, 1);
+  Run(state, 35, SwitchDataset);
+  EXPECT_EQ(state.command.currentDataset, 0);  // the same lines as before DX, now hidden
+  Run(state, 35, SwitchDataset);
+  EXPECT_EQ(state.command.currentDataset, 1);
+  Run(state, 35, SwitchDataset);
+  Run(state, 37, CombineDatasets);
+  EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(state.command.currentDataset, 1);
+  EXPECT_FALSE(state.command.modified);
+  EXPECT_EQ(console.output,
+            " datasets exchanged\n hidden dataset\n primary dataset\n hidden dataset\n"
+            " all lines combined to primary\n");
+}
+
+TEST(Datasets, StayAndGoNameTheDatasets) {
+  struct Case {
+    int dataset;
+    bool stay;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {1, true, " stay in primary after x-commands\n"},
+      {0, true, " stay in hidden after x-commands\n"},
+      {1, false, " go to hidden with x-commands\n"},
+      {0, false, " go to primary with x-commands\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    EditorState state(console);
+    state.command.currentDataset = c.dataset;
+    state.command.xStay = !c.stay;
+    Run(state, c.stay ? 24 : 25, c.stay ? StayAfterX : GoAfterX);
+    EXPECT_EQ(state.command.xStay, c.stay);
+    EXPECT_EQ(state.command.currentDataset, c.dataset);
+    EXPECT_EQ(console.output, c.message);
+  }
+}
+
+TEST(SubsetModeCommands, WhatTheDispatcherLetsThrough) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, Numbered(3));
+
+  Dispatch(state, "SME");
+  Dispatch(state, "SM 1");
+  EXPECT_FALSE(state.subsetMode);
+  Dispatch(state, "SM");
+  EXPECT_TRUE(state.subsetMode);
+  Dispatch(state, "EC D");
+  Dispatch(state, "D 1");
+  EXPECT_EQ(state.LineCount(), 3);
+  Dispatch(state, "EC SM");
+  Dispatch(state, "SM");
+  EXPECT_EQ(state.savedLines.Count(), 3);
+  Dispatch(state, "SMA");
+  EXPECT_FALSE(state.subsetMode);
+  EXPECT_EQ(Texts(state), Numbered(3));
+  EXPECT_EQ(console.output,
+            " invalid command\n invalid command\n entering subset mode\n"
+            "\a subset mode - command disabled (see Help Subset)\n"
+            "\a subset mode - command disabled (see Help Subset)\n"
+            " subset mode abandoned\n");
+}
+
+}  // namespace
+}  // namespace tarnwick
