@@ -1,10 +1,114 @@
 #include "help/help_loader.h"
 
-// Placeholder until this module is built.
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "editor/prompts.h"
+#include "platform/files.h"
+#include "text/strings.h"
+
 namespace tarnwick {
 
-std::unique_ptr<HelpIndex> LoadHelpIndex(EditorState&, std::unique_ptr<HelpIndex> current, const char*) { return current; }
+namespace {
+
+constexpr const char* kHelpDamaged = " help file missing or damaged";
+constexpr const char* kHelpFull = "help is full (MaxDocStrs)";
+constexpr std::string_view kPreambleEnd = "IMPORTANT";
+constexpr int kHelpTabWidth = 8;
+constexpr int kTextColumns = 74;   // columns 1-74 are shown
+constexpr int kKeywordColumn = 75; // columns 75-94 hold the keyword field
+
+bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+// A line of the help file with its tabs expanded, so that the columns are
+// counted as they appear on the screen.
+Text ExpandedLine(const LineText& raw) {
+  Text line = raw;
+  ExpandTabs(line, kHelpTabWidth);
+  return line;
+}
+
+KeywordText KeywordField(const Text& line) {
+  KeywordText keyword;
+  if (line.Length() >= kKeywordColumn) keyword = line.Sub(kKeywordColumn, kKeywordCapacity);
+  if (IsBlankText(keyword.View())) keyword.Clear();
+  return keyword;
+}
+
+std::optional<std::string> ShownText(const Text& line) {
+  Text shown = line.Sub(1, kTextColumns);
+  TrimTrailingBlanks(shown);
+  if (shown.Empty()) return std::nullopt;
+  return shown.Str();
+}
+
+// Reads a line of the preamble. A read that leaves the file at its end means
+// the file is not what it should be: the user is told and must confirm.
+void ReadHelpLine(EditorState& state, InputFile& file, LineText& line) {
+  file.ReadLine(line);
+  if (file.AtEnd()) {
+    Beep(state);
+    state.console.WriteLine(kHelpDamaged);
+    PressEnter(state);
+  }
+  SquashBlanks(line);
+}
+
+std::unique_ptr<HelpIndex> ReadHelpIndex(EditorState& state, InputFile& file) {
+  // Skip everything up to and including the line that names "IMPORTANT".
+  LineText line;
+  do {
+    ReadHelpLine(state, file, line);
+    if (!Contains(line.View(), kPreambleEnd) && file.AtEnd()) return nullptr;
+  } while (!Contains(line.View(), kPreambleEnd));
+
+  // The index starts at the first line that holds a "^".
+  do {
+    file.ReadLine(line);
+  } while (!Contains(line.View(), "^") && !file.AtEnd());
+  if (!Contains(line.View(), "^")) return nullptr;
+
+  auto index = std::make_unique<HelpIndex>();
+  index->entries.reserve(kMaxHelpEntries);
+  // The first "^" line only marks where the index starts; its text is never shown.
+  auto first = std::make_unique<HelpEntry>();
+  first->keyword = KeywordField(ExpandedLine(line));
+  index->entries.push_back(std::move(first));
+
+  do {
+    file.ReadLine(line);  // gives an empty line at the end of the file
+    const Text expanded = ExpandedLine(line);
+    if (index->Count() + 1 > kMaxHelpEntries) TerminatingError(state, kHelpFull);
+    auto entry = std::make_unique<HelpEntry>();
+    entry->keyword = KeywordField(expanded);
+    entry->text = ShownText(expanded);
+    index->entries.push_back(std::move(entry));
+  } while (!file.AtEnd());
+  return index;
+}
+
+}  // namespace
+
+std::unique_ptr<HelpIndex> LoadHelpIndex(EditorState& state, std::unique_ptr<HelpIndex> current,
+                                         const char* fileName) {
+  if (current) return current;
+  InputFile file;
+  if (file.Open(fileName) != 0) return nullptr;
+  // The index is handed over only when it is complete; running out of memory
+  // on the way counts as a help file that cannot be loaded.
+  try {
+    return ReadHelpIndex(state, file);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 void FreeHelpIndex(std::unique_ptr<HelpIndex>& index) { index.reset(); }
-bool ReleaseHelp(EditorState& state) { if (state.help) FreeHelpIndex(state.help); return true; }
+
+bool ReleaseHelp(EditorState& state) {
+  if (state.help) FreeHelpIndex(state.help);
+  return true;
+}
 
 }  // namespace tarnwick

@@ -1,10 +1,184 @@
 #include "help/help_pager.h"
 
-// Placeholder until this module is built.
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "editor/prompts.h"
+#include "help/help_loader.h"
+#include "text/strings.h"
+
 namespace tarnwick {
 
-void ShowHelp(EditorState&, HelpIndex&, Text&, LineText&) {}
-void MakeHelpCommand(const Text&, LineText&) {}
-void HelpCommand(EditorState& state) { state.command.code = 0; }
+namespace {
+
+constexpr const char* kHelpCannotBeLoaded = "\"Help\" cannot be loaded";
+constexpr const char* kNoHelpFound = " no help found - try: \"H topics\"";
+constexpr const char* kPagePrompt = " type \"h\" for more, a keyword, or press enter to exit) > ";
+constexpr const char* kLeaveQuestion = " exit from help to save file? y/n > ";
+constexpr const char* kNoTextAfterKeyword = "logic 2738";
+constexpr const char* kTopicRunsOff = "Logic 8355";
+constexpr std::string_view kPageMark = "!PAG";
+constexpr std::string_view kEndMark = "!END";
+constexpr std::string_view kAllEndMark = "!PAGEND";
+constexpr int kPageLines = 27;  // a longer page leaves no room for the empty line
+constexpr int kRetryLength = 3;
+
+bool Contains(const Text& s, std::string_view part) { return s.View().find(part) != std::string_view::npos; }
+
+HelpEntry& Entry(HelpIndex& index, int i) { return *index.entries[static_cast<std::size_t>(i - 1)]; }
+
+// ALL mode lets the display run on through every topic: each topic end but
+// those of the last two lines reads as a page end. The changed keyword
+// fields are kept and put back exactly however the help is left, also when
+// the program ends from inside it.
+class AllModeMarkers {
+ public:
+  explicit AllModeMarkers(HelpIndex& index) : index_(index) {
+    for (int i = 1; i <= index.Count() - 2; ++i) {
+      KeywordText& keyword = Entry(index, i).keyword;
+      if (!Contains(keyword, kEndMark)) continue;
+      saved_.emplace_back(i, keyword);
+      ReplaceFirst(kAllEndMark, kEndMark, keyword);
+    }
+  }
+  ~AllModeMarkers() {
+    for (const auto& [i, keyword] : saved_) Entry(index_, i).keyword = keyword;
+  }
+  AllModeMarkers(const AllModeMarkers&) = delete;
+  AllModeMarkers& operator=(const AllModeMarkers&) = delete;
+
+ private:
+  HelpIndex& index_;
+  std::vector<std::pair<int, KeywordText>> saved_;
+};
+
+int FirstMatch(HelpIndex& index, const Text& search) {
+  for (int i = 1; i <= index.Count(); ++i) {
+    if (Contains(Entry(index, i).keyword, search.View())) return i;
+  }
+  return 0;
+}
+
+// Of all entries whose keyword field holds the search text, the one whose
+// matched keyword is shortest; the earliest of equal lengths.
+int ChooseTopic(HelpIndex& index, const Text& search, int first) {
+  int chosen = first;
+  std::size_t shortest = std::string_view::npos;
+  for (int i = first; i <= index.Count(); ++i) {
+    const std::string_view field = Entry(index, i).keyword.View();
+    const std::size_t p = field.find(search.View());
+    if (p == std::string_view::npos) continue;
+    const std::size_t next = field.find('^', p + 1);
+    const std::size_t length = (next == std::string_view::npos ? field.size() : next) - (p + 1);
+    if (length < shortest) {
+      shortest = length;
+      chosen = i;
+    }
+  }
+  return chosen;
+}
+
+void WriteEntry(Console& console, const HelpEntry& entry) {
+  if (entry.text) {
+    console.Write(" ");
+    console.Write(*entry.text);
+  }
+  console.EndLine();
+}
+
+// Shows the topic from the given entry on, page by page, until its end or
+// until a reply at a page prompt leaves the help.
+void PageTopic(EditorState& state, HelpIndex& index, int entry, LineText& nextCommand) {
+  Console& console = state.console;
+  while (entry <= index.Count() && !Entry(index, entry).text) ++entry;
+  if (entry > index.Count()) TerminatingError(state, kNoTextAfterKeyword);
+
+  console.Clear();
+  console.EndLine();
+  for (;;) {
+    int written = 0;
+    for (;;) {
+      if (entry > index.Count()) TerminatingError(state, kTopicRunsOff);
+      const HelpEntry& current = Entry(index, entry);
+      WriteEntry(console, current);
+      ++written;
+      if (Contains(current.keyword, kPageMark) || Contains(current.keyword, kEndMark)) break;
+      ++entry;
+    }
+    if (written <= kPageLines) console.EndLine();
+    if (!Contains(Entry(index, entry).keyword, kPageMark)) return;  // the topic is over
+
+    console.Write(kPagePrompt);
+    const int promptRow = console.CursorRow();
+    ShortText reply(console.ReadLine(kShortCapacity));
+    SquashUpper(reply);
+    if (reply.At(1) == 'Q') {
+      console.EndLine();
+      console.Write(kLeaveQuestion);
+      if (!AskYesNo(state)) CloseAndExit(state);
+      reply.Clear();  // back to the prompt, where the file can be saved
+    }
+    if (reply.View() != "H") {
+      MakeHelpCommand(reply, nextCommand);
+      return;
+    }
+    // The next page goes over the erased prompt.
+    console.MoveCursor(0, promptRow - 1);
+    console.ClearToEndOfLine();
+    ++entry;
+  }
+}
+
+}  // namespace
+
+void ShowHelp(EditorState& state, HelpIndex& index, Text& argumentText, LineText& nextCommand) {
+  for (;;) {
+    nextCommand.Clear();
+    SquashBlanks(argumentText);
+    ShortText key = argumentText;
+    UpperCase(key);
+    std::optional<AllModeMarkers> allMode;
+    if (key.View() == "ALL") allMode.emplace(index);
+
+    ShortText search = "^";
+    search.Append(key.View());
+    const int first = FirstMatch(index, search);
+    if (first == 0) {
+      // A longer key that is not found falls back to its first three characters.
+      if (argumentText.Length() > kRetryLength) {
+        argumentText.Truncate(kRetryLength);
+        continue;
+      }
+      state.console.WriteLine(kNoHelpFound);
+      return;
+    }
+    PageTopic(state, index, ChooseTopic(index, search, first), nextCommand);
+    return;
+  }
+}
+
+void MakeHelpCommand(const Text& reply, LineText& nextCommand) {
+  nextCommand.Clear();
+  const int words = CountWords(reply.View());
+  if (words == 1) {
+    nextCommand = "H ";
+    nextCommand.Append(reply.View());
+  } else if (words == 2 && reply.At(1) == 'H') {
+    nextCommand = reply;
+  }
+}
+
+void HelpCommand(EditorState& state) {
+  if (!state.help) state.help = LoadHelpIndex(state, nullptr, kHelpFileName);
+  if (!state.help) {
+    state.console.WriteLine(kHelpCannotBeLoaded);
+    return;
+  }
+  LineText next;
+  ShowHelp(state, *state.help, state.argumentText, next);
+  if (!next.Empty()) state.pendingCommand = next;
+}
 
 }  // namespace tarnwick
