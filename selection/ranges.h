@@ -9,12 +9,20 @@
 
 namespace tarnwick {
 
+// Text columns a listing shows from windowColumn; searches look at no others.
+constexpr int kWindowColumns = 70;
+
+// first > last (as for an empty table) means no lines.
 struct LineSpan {
   int first = 0;
   int last = 0;
 };
 
+// The lines a command works on, always inside 1..LineCount(); LF and LT page
+// from their start line and move currentLine.
 LineSpan ResolveRange(EditorState& state);
+// The LF or LT page: the start line and up to 26 lines of the current dataset
+// beyond it. A start beyond the end counts as the last line.
 LineSpan PageRange(EditorState& state, int start);
 // The 70 displayed columns of a line's text from windowColumn.
 std::string_view DisplayedWindow(const EditorState& state, const LineRecord& line);

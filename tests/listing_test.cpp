@@ -1,0 +1,321 @@
+// The listing line, the ruler, the list commands, the end-of-command listing
+// and the kill key.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "editor/state.h"
+#include "platform/memory_console.h"
+#include "selection/listing.h"
+#include "tests/lines_test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using lines_test::AddLines;
+using lines_test::Listed;
+
+constexpr int kL = 1, kLF = 2, kLT = 3, kLP = 5, kLX = 6, kLPX = 7, kLH = 8, kLS = 9, kLSX = 10;
+
+const std::string kRulerAt1 =
+    "      1...5...10...15...20...25...30...35...40...45...50...55...60...65...70\n";
+const std::string kRulerAt100 = "      0..105..110..115..120..125..130..135..140..145..150..155..160\n";
+
+class Utf8MemoryConsole : public MemoryConsole {
+ public:
+  bool Utf8() const override { return true; }
+};
+
+void Fill(EditorState& state, int n, const std::set<int>& hidden = {}) {
+  std::vector<std::string> texts;
+  std::vector<int> datasets;
+  for (int i = 1; i <= n; ++i) {
+    texts.push_back("line " + std::to_string(i));
+    datasets.push_back(hidden.count(i) ? 0 : 1);
+  }
+  AddLines(state, texts, datasets);
+}
+
+// The command as the parsers leave it: no range means firstLine 0 and
+// lastLine lineCount.
+void Command(EditorState& state, int code, int first = 0, int last = -1) {
+  state.command.code = code;
+  state.command.firstLine = first;
+  state.command.lastLine = last < 0 ? (first == 0 ? state.LineCount() : first) : last;
+}
+
+std::string ListedRange(int first, int last) {
+  std::string out;
+  for (int i = first; i <= last; ++i) out += Listed(i, "line " + std::to_string(i));
+  return out;
+}
+
+bool AnyMarked(const EditorState& state) {
+  for (int i = 1; i <= state.LineCount(); ++i)
+    if (state.lines.Line(i).listMark) return true;
+  return false;
+}
+
+// The line numbers of the listing lines in an output (the ruler excluded).
+std::vector<int> ListedNumbers(const std::string& output) {
+  std::vector<int> numbers;
+  std::size_t at = 0;
+  while (at < output.size()) {
+    const std::size_t end = output.find('\n', at);
+    const std::string line = output.substr(at, end - at);
+    if (line.size() == 76 && line[5] == ' ' && line.substr(0, 6) != "      ") numbers.push_back(std::stoi(line.substr(0, 5)));
+    at = end + 1;
+  }
+  return numbers;
+}
+
+TEST(FormatListLine, SeventySixCharactersFromTheWindowColumn) {
+  struct Case {
+    const char* what;
+    int code, windowColumn;
+    char fill;
+    int number;
+    std::string text;
+    std::string expected;
+  };
+  std::string columns;  // "1234567890" repeated to 160 characters
+  for (int c = 1; c <= 160; ++c) columns.push_back(static_cast<char>('0' + c % 10));
+  const std::vector<Case> cases = {
+      {"hello at line 12", kL, 1, '-', 12, "hello", "   12 hello" + std::string(65, '-')},
+      {"longer than the window", kL, 1, '-', 3, columns, "    3 " + columns.substr(0, 70)},
+      {"window column 100", kL, 100, '-', 16380, columns, "16380 " + columns.substr(99, 61) + std::string(9, '-')},
+      {"shorter than the window column", kL, 100, '*', 7, "short", "    7 " + std::string(70, '*')},
+      {"blank fill", kL, 1, ' ', 1, "", "    1 " + std::string(70, ' ')},
+      {"LH shows tab and CR", kLH, 1, '-', 1, "a\tb\rc",
+       "    1 a\xAC" "b\xBB" "c" + std::string(65, '-')},
+      {"L keeps them raw", kL, 1, '-', 1, "a\tb\rc", "    1 a\tb\rc" + std::string(65, '-')},
+      {"LH looks only at the window", kLH, 3, '-', 1, "\t\tx\t", "    1 x\xAC" + std::string(68, '-')},
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    EditorState state(console);
+    state.command.code = c.code;
+    state.command.windowColumn = c.windowColumn;
+    state.command.fillChar = c.fill;
+    const std::string line = FormatListLine(state, c.number, c.text);
+    EXPECT_EQ(line.size(), 76u) << c.what;
+    EXPECT_EQ(line, c.expected) << c.what;
+  }
+}
+
+TEST(ShowRuler, AlignedWithTheTextColumns) {
+  MemoryConsole console;
+  EditorState state(console);
+  ShowRuler(state);
+  state.command.windowColumn = 100;
+  ShowRuler(state);
+  state.command.windowColumn = 159;
+  ShowRuler(state);
+  EXPECT_EQ(console.output, kRulerAt1 + kRulerAt100 + "      60\n");
+}
+
+TEST(ListLines, ListsSelectionWithContextThenTheRuler) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, {"one", "two x", "three", "four", "five x", "six", "seven", "eight"}, {1, 1, 1, 0, 1, 1, 1, 1});
+  Command(state, kL);
+  state.command.text1 = "x";
+  state.command.number2 = -1;
+  ListLines(state);
+  EXPECT_EQ(console.output, Listed(1, "one") + Listed(2, "two x") + Listed(5, "five x") + kRulerAt1);
+  EXPECT_FALSE(AnyMarked(state));
+
+  console.output.clear();
+  Command(state, kL);
+  state.command.text1 = "nothing";
+  ListLines(state);
+  EXPECT_EQ(console.output, kRulerAt1);
+}
+
+TEST(ListLines, PagesForwardAndBackward) {
+  MemoryConsole console;
+  EditorState state(console);
+  Fill(state, 40, {3});
+  Command(state, kLF);
+  ListLines(state);
+  EXPECT_EQ(console.output, ListedRange(1, 2) + ListedRange(4, 28) + kRulerAt1);
+  EXPECT_EQ(state.command.currentLine, 28);
+
+  console.output.clear();
+  Command(state, kLF);
+  ListLines(state);
+  EXPECT_EQ(console.output, ListedRange(28, 40) + kRulerAt1);
+  EXPECT_EQ(state.command.currentLine, 40);
+
+  console.output.clear();
+  Command(state, kLT, 10);
+  ListLines(state);
+  EXPECT_EQ(console.output, ListedRange(1, 2) + ListedRange(4, 10) + kRulerAt1);
+  EXPECT_EQ(state.command.currentLine, 1);
+}
+
+TEST(ListLines, PagesSafelyBeyondTheEndAndOnAnEmptyTable) {
+  MemoryConsole console;
+  EditorState state(console);
+  Fill(state, 5);
+  state.command.currentLine = 300;  // left behind by deletions or a reload
+  Command(state, kLF);
+  ListLines(state);
+  EXPECT_EQ(console.output, ListedRange(5, 5) + kRulerAt1);
+  EXPECT_EQ(state.command.currentLine, 5);
+
+  MemoryConsole emptyConsole;
+  EditorState empty(emptyConsole);
+  empty.command.currentLine = 300;
+  for (int code : {kLF, kLT, kL}) {
+    Command(empty, code);
+    ListLines(empty);
+  }
+  EXPECT_EQ(emptyConsole.output, kRulerAt1 + kRulerAt1 + kRulerAt1);
+}
+
+TEST(ListLines, ExchangeListsUnlessEchoIsOff) {
+  {
+    MemoryConsole console;
+    EditorState state(console);
+    Fill(state, 4);
+    Command(state, kLX, 2, 3);
+    ListLines(state);
+    EXPECT_EQ(console.output, " hidden dataset\n" + ListedRange(2, 3) + kRulerAt1);
+    EXPECT_EQ(lines_test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_EQ(state.command.currentDataset, 0);
+  }
+  {
+    MemoryConsole console;
+    EditorState state(console);
+    Fill(state, 4);
+    state.command.echo = false;
+    Command(state, kLX, 2, 3);
+    ListLines(state);
+    EXPECT_EQ(console.output, " hidden dataset\n" + kRulerAt1);
+    EXPECT_EQ(lines_test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_FALSE(AnyMarked(state));
+  }
+  {
+    // LPX and LSX list whatever the echo setting.
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, {"a 12", "b", "c 34"});
+    state.command.echo = false;
+    Command(state, kLPX);
+    state.command.text1 = "00";
+    state.command.text2 = "NN";
+    ListMaskMatches(state);
+    EXPECT_EQ(console.output, " hidden dataset\n" + Listed(1, "a 12") + Listed(3, "c 34") + kRulerAt1);
+  }
+}
+
+TEST(ListMaskMatches, SelectsByPatternWithContext) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, {"no", "id B34", "after", "id b34"});
+  Command(state, kLP);
+  state.command.text1 = "A12";
+  state.command.text2 = "ANN";
+  state.command.number2 = 1;
+  ListMaskMatches(state);
+  EXPECT_EQ(console.output, Listed(2, "id B34") + Listed(3, "after") + kRulerAt1);
+}
+
+TEST(ListMarkedLines, KillKeyStopsTheWritingButClearsEveryMark) {
+  struct Case {
+    int key;
+    int linesWritten;
+  };
+  for (const Case& c : {Case{'K', 1}, Case{'k', 1}, Case{'x', 5}}) {
+    MemoryConsole console;
+    EditorState state(console);
+    Fill(state, 5);
+    for (int i = 1; i <= 5; ++i) state.lines.Line(i).listMark = true;
+    console.keys.push_back(c.key);
+    ListMarkedLines(state);
+    EXPECT_EQ(console.output, ListedRange(1, c.linesWritten) + kRulerAt1) << "key " << c.key;
+    EXPECT_FALSE(AnyMarked(state));
+    EXPECT_TRUE(console.keys.empty());
+  }
+}
+
+TEST(ListLines, LhWritesGlyphsOnAUtf8Console) {
+  Utf8MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, {"a\tb\r"});
+  Command(state, kLH);
+  ListLines(state);
+  EXPECT_EQ(console.output, "    1 a\xC2\xAC" "b\xC2\xBB" + std::string(66, '-') + "\n" + kRulerAt1);
+
+  console.output.clear();
+  Command(state, kL);
+  ListLines(state);
+  EXPECT_EQ(console.output, "    1 a\tb\r" + std::string(66, '-') + "\n" + kRulerAt1);
+}
+
+TEST(ListSample, DrawsDistinctLinesOfTheCurrentDatasetInTableOrder) {
+  {
+    // All ten of ten: 9999 draws find every line.
+    MemoryConsole console;
+    EditorState state(console);
+    Fill(state, 10);
+    Command(state, kLS);
+    ListSample(state);
+    EXPECT_EQ(console.output, ListedRange(1, 10) + kRulerAt1);
+  }
+  {
+    MemoryConsole console;
+    EditorState state(console);
+    Fill(state, 10);
+    Command(state, kLS);
+    state.command.number3 = 5;
+    ListSample(state);
+    const std::vector<int> numbers = ListedNumbers(console.output);
+    ASSERT_EQ(numbers.size(), 5u);
+    for (std::size_t k = 1; k < numbers.size(); ++k) EXPECT_LT(numbers[k - 1], numbers[k]);
+    EXPECT_FALSE(AnyMarked(state));
+  }
+  {
+    // Only lines of the current dataset; fewer than wanted when it is small.
+    MemoryConsole console;
+    EditorState state(console);
+    Fill(state, 10, {2, 4, 6, 8, 10});
+    state.command.currentDataset = 0;
+    Command(state, kLS);
+    ListSample(state);
+    EXPECT_EQ(ListedNumbers(console.output), (std::vector<int>{2, 4, 6, 8, 10}));
+  }
+  {
+    MemoryConsole console;
+    EditorState state(console);
+    Fill(state, 3);
+    Command(state, kLSX);
+    state.command.number3 = 3;
+    ListSample(state);
+    EXPECT_EQ(console.output, " hidden dataset\n" + ListedRange(1, 3) + kRulerAt1);
+    EXPECT_EQ(lines_test::Datasets(state), (std::vector<int>{0, 0, 0}));
+  }
+  {
+    MemoryConsole console;
+    EditorState state(console);
+    Command(state, kLSX);
+    ListSample(state);
+    EXPECT_EQ(console.output, kRulerAt1);
+  }
+}
+
+TEST(ClearListMarks, ClearsEveryMark) {
+  MemoryConsole console;
+  EditorState state(console);
+  Fill(state, 3);
+  state.lines.Line(1).listMark = state.lines.Line(3).listMark = true;
+  ClearListMarks(state);
+  EXPECT_FALSE(AnyMarked(state));
+  EXPECT_EQ(console.output, "");
+}
+
+}  // namespace
+}  // namespace tarnwick
