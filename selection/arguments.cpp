@@ -1,16 +1,307 @@
 #include "selection/arguments.h"
 
-// Placeholder until this module is built.
+#include <string>
+
+#include "text/numbers.h"
+#include "text/strings.h"
+
 namespace tarnwick {
 
-bool HasArguments(EditorState&) { return true; }
-bool NothingLeft(EditorState&) { return true; }
-bool ParseLineRange(EditorState&) { return true; }
-bool ParseTextColumn(EditorState&) { return true; }
-bool ParseDelimitedTexts(EditorState&) { return true; }
-void BlankOut(std::string_view, Text&) {}
-bool StartsNumeric(Text&) { return true; }
-Text SliceText(std::string_view, int, int) { return {}; }
-void ExpandEscapes(Text&, int&) {}
+namespace {
+
+constexpr int kCodeO = 15;
+constexpr int kCodeA = 16;
+constexpr int kCodeML = 19;
+constexpr int kCodeMT = 20;
+
+constexpr std::string_view kDigits = "0123456789";
+
+bool StartsWith(const Text& s, unsigned char c) { return s.At(1) == c; }
+
+// Blanks positions 1..last of s.
+void BlankUpTo(Text& s, int last) {
+  for (int i = 1; i <= last && i <= s.Length(); ++i) s.Set(i, ' ');
+}
+
+void DeleteFirst(std::string_view part, Text& s) { ReplaceFirst("", part, s); }
+
+// The digits without leading zeros (a lone 0 stays).
+std::string_view Significant(std::string_view digits) {
+  std::size_t first = 0;
+  while (first + 1 < digits.size() && digits[first] == '0') ++first;
+  return digits.substr(first);
+}
+
+// An all-digit text whose value lies beyond kLargestNumber.
+bool TooLarge(std::string_view digits) {
+  const std::string_view significant = Significant(digits);
+  return significant.size() > 5 || TextToInt(significant) > kLargestNumber;
+}
+
+// The delimiters a command needs when it is given texts: least and most.
+struct DelimiterCount {
+  int least;
+  int most;
+};
+
+DelimiterCount DelimitersFor(int code) {
+  switch (code) {
+    case 1:   // L
+    case 6:   // LX
+    case 8:   // LH
+    case 16:  // A
+    case 20:  // MT
+    case 26:  // D
+    case 48:  // ENC
+    case 49:  // DEC
+      return {2, 2};
+    case 15:  // O
+    case 27:  // NL
+      return {2, 3};
+    case 11:  // R
+    case 12:  // RA
+    case 5:   // LP
+    case 7:   // LPX
+      return {3, 3};
+    case 21:  // PP
+    case 22:  // IP
+    case 23:  // CP
+      return {4, 4};
+    default:  // LA, II, ML: the first three texts of any number
+      return {0, kMaxText};
+  }
+}
+
+}  // namespace
+
+int BoundedDigitsValue(std::string_view digits) {
+  return TooLarge(digits) ? kLargestNumber : static_cast<int>(TextToInt(Significant(digits)));
+}
+
+int TakeBoundedNumber(Text& s) {
+  // Look at the digits TakeSignedNumber is about to read, on a copy that is
+  // normalised the same way, to tell a too-large number from a typed 0.
+  Text probe = s;
+  bool negative = false;
+  if (StartsWith(probe, ' ')) SquashBlanks(probe);
+  if (StartsWith(probe, '-')) {
+    negative = true;
+    probe.Erase(1, 1);
+    if (StartsWith(probe, ' ')) SquashBlanks(probe);
+  }
+  int digits = 0;
+  while (IsDigit(probe.At(digits + 1))) ++digits;
+  const bool tooLarge = digits > 0 && TooLarge(probe.Sub(1, digits));
+  const int value = TakeSignedNumber(s);
+  if (tooLarge) return negative ? -kLargestNumber : kLargestNumber;
+  return value;
+}
+
+void BlankOut(std::string_view part, Text& s) {
+  // Blanking blanks changes nothing; skipping it also keeps ReplaceFirst's
+  // guard for full texts from firing.
+  if (part.find_first_not_of(' ') == std::string_view::npos) return;
+  ReplaceFirst(std::string(part.size(), ' '), part, s);
+}
+
+bool StartsNumeric(Text& s) {
+  const int p = FirstNotIn(" ", s.View());
+  if (p == 0) return true;
+  const unsigned char c = s.At(p);
+  if (IsDigit(c)) return true;
+  if (c == '>') {
+    s.Set(p, ' ');
+    return true;
+  }
+  return false;
+}
+
+Text SliceText(std::string_view s, int a, int b) {
+  if (a <= 0 || b < a || b > static_cast<int>(s.size())) return {};
+  return Text(s.substr(static_cast<std::size_t>(a - 1), static_cast<std::size_t>(b - a + 1)));
+}
+
+void ExpandEscapes(Text& t, int& end) {
+  if (t.View().find("&&") == std::string_view::npos) return;
+  const int before = t.Length();
+  while (ReplaceFirst("\t", "&&Tab", t)) {
+  }
+  while (ReplaceFirst("\r", "&&Car", t)) {
+  }
+  end -= before - t.Length();
+}
+
+bool HasArguments(EditorState& state) { return !IsBlankText(state.argumentText.View()); }
+
+bool NothingLeft(EditorState& state) {
+  if (!Squashed(state.argumentText.View()).Empty()) return false;
+  state.argumentText.Clear();
+  return true;
+}
+
+bool ParseLineRange(EditorState& state) {
+  CommandArguments& cmd = state.command;
+  LineText& args = state.argumentText;
+  const int lineCount = state.LineCount();
+  cmd.firstLine = 0;
+  cmd.lastLine = lineCount;
+
+  Text copy = Squashed(args.View());
+  if (copy.Empty()) return true;
+  const unsigned char first = copy.At(1);
+
+  if (first == '>') {  // no range; the '>' only separates
+    BlankOut(">", args);
+    return true;
+  }
+
+  if (first == '*') {  // the last line
+    cmd.firstLine = lineCount;
+    const int p = FirstNotIn("* >", args.View());
+    if (p == 0) {
+      args.Clear();
+    } else {
+      BlankUpTo(args, p - 1);
+    }
+    return true;
+  }
+  if (first == '-') return false;
+  if (!IsDigit(first)) return true;  // no range given
+
+  // Digits glued to something other than a blank, '-' or '>' are a column
+  // number in front of a text, not a line.
+  const int p = FirstNotIn(kDigits, copy.View());
+  if (p > 0) {
+    const unsigned char after = copy.At(p);
+    if (after != ' ' && after != '-' && after != '>') return true;
+  }
+
+  cmd.firstLine = TakeBoundedNumber(copy);
+  if (cmd.firstLine == 0) cmd.firstLine = 1;
+  if (cmd.firstLine > lineCount) cmd.firstLine = lineCount;
+
+  if (!StartsWith(copy, '-')) {  // a single line
+    if (copy.View() == ">") BlankOut(">", args);
+    const Text word = ExtractWord(args.View(), 1);
+    BlankOut(word.View(), args);
+    if (word.View() == ">") BlankOut(">", args);
+    cmd.lastLine = cmd.firstLine;
+    return true;
+  }
+
+  // A dashed range: n-m or n-*.
+  copy.Erase(1, 1);
+  if (copy.Empty()) return false;
+  if (StartsWith(copy, '*')) {
+    copy.Erase(1, 1);
+  } else if (IsDigit(copy.At(1))) {
+    cmd.lastLine = TakeBoundedNumber(copy);
+    if (cmd.lastLine < cmd.firstLine) return false;
+    if (cmd.lastLine > lineCount) cmd.lastLine = lineCount;
+  } else {
+    return false;
+  }
+
+  // Consume the range: everything up to the first character that cannot be
+  // part of it. A '>' there goes with the range; digits glued to a following
+  // text stay for the column number.
+  int q = FirstNotIn("1234567890 -*", args.View());
+  if (q >= 3 && args.At(q) == '>') {
+    BlankUpTo(args, q);
+  } else if (q >= 3) {
+    --q;
+    while (q > 2 && IsDigit(args.At(q))) --q;
+    BlankUpTo(args, q);
+  } else if (cmd.code == kCodeML) {
+    args = copy;  // what followed the range: the source line of ML
+  } else {
+    args.Clear();
+  }
+  return true;
+}
+
+bool ParseTextColumn(EditorState& state) {
+  Text copy = state.argumentText;
+  TrimLeadingBlanks(copy);
+  if (copy.Empty() || !IsDigit(copy.At(1))) return true;
+  const int i = FirstNotIn(kDigits, copy.View());
+  if (i == 0) return false;  // a bare number where texts must follow
+  const ShortText digits = copy.Sub(1, i - 1);
+  DeleteFirst(digits.View(), state.argumentText);
+  state.command.number1 = BoundedDigitsValue(digits.View());
+  return true;
+}
+
+bool ParseDelimitedTexts(EditorState& state) {
+  CommandArguments& cmd = state.command;
+  LineText& args = state.argumentText;
+
+  Text copy = args;
+  TrimLeadingBlanks(copy);
+  if (copy.Empty()) return true;
+  const unsigned char delimiter = copy.At(1);
+  if (IsDigit(delimiter) || delimiter == '-' || delimiter == '>') return true;
+
+  // A character typed at position q stands in relative column q - 5; a text
+  // runs from the character after one delimiter to the one before the next.
+  int count = 0;
+  for (int q = 1; q <= args.Length(); ++q) {
+    if (args.At(q) != delimiter) continue;
+    ++count;
+    switch (count) {
+      case 1:
+        cmd.text1Start = q - 4;
+        break;
+      case 2:
+        cmd.text1End = q - 6;
+        cmd.text2Start = q - 4;
+        break;
+      case 3:
+        cmd.text2End = q - 6;
+        cmd.text3Start = q - 4;
+        break;
+      case 4:
+        cmd.text3End = q - 6;
+        break;
+      default:
+        break;
+    }
+  }
+  const int complete = count >= 4 ? 3 : (count > 0 ? count - 1 : 0);
+
+  // A column number in front moves text 1 to that absolute column; the other
+  // texts keep their distance from it.
+  if (cmd.number1 != 0) {
+    const int shift = cmd.number1 - cmd.text1Start - state.command.windowColumn + 1;
+    int* starts[3] = {&cmd.text1Start, &cmd.text2Start, &cmd.text3Start};
+    int* ends[3] = {&cmd.text1End, &cmd.text2End, &cmd.text3End};
+    for (int k = 0; k < complete; ++k) {
+      *starts[k] += shift;
+      *ends[k] += shift;
+    }
+  }
+  if (complete < 3) cmd.text3Start = cmd.text3End = 0;
+  if (complete < 2) cmd.text2Start = cmd.text2End = 0;
+  if (complete < 1) cmd.text1Start = cmd.text1End = 0;
+
+  if (cmd.text1Start <= 0 && (cmd.code == kCodeA || cmd.code == kCodeO || cmd.code == kCodeMT)) return false;
+
+  // The texts, read from the copy behind the first delimiter; positions in it
+  // are columns counted from text 1.
+  copy.Erase(1, 1);
+  LineText* texts[3] = {&cmd.text1, &cmd.text2, &cmd.text3};
+  int starts[3] = {cmd.text1Start, cmd.text2Start, cmd.text3Start};
+  int* ends[3] = {&cmd.text1End, &cmd.text2End, &cmd.text3End};
+  for (int k = 0; k < complete; ++k) {
+    *texts[k] = SliceText(copy.View(), starts[k] - cmd.text1Start + 1, *ends[k] - cmd.text1Start + 1);
+    ExpandEscapes(*texts[k], *ends[k]);
+  }
+  if (cmd.text1.Empty()) cmd.text1Empty = true;
+
+  BlankUpTo(args, LastCharPos(delimiter, args.View()));
+
+  const DelimiterCount needed = DelimitersFor(cmd.code);
+  return count >= needed.least && count <= needed.most;
+}
 
 }  // namespace tarnwick

@@ -26,4 +26,13 @@ Text SliceText(std::string_view s, int a, int b);
 // "&&Tab" to tab and "&&Car" to carriage return; end moves left by what t lost.
 void ExpandEscapes(Text& t, int& end);
 
+// Typed numbers hold at most this value. A longer digit run reads as this
+// value rather than as 0, which every parser takes for "nothing given": a
+// column, count or line number that large lies beyond every line.
+constexpr int kLargestNumber = 32767;
+// The value of an all-digit text, kLargestNumber when it is larger.
+int BoundedDigitsValue(std::string_view digits);
+// TakeSignedNumber, except that digits beyond 32767 read as +-kLargestNumber.
+int TakeBoundedNumber(Text& s);
+
 }  // namespace tarnwick

@@ -1,13 +1,160 @@
 #include "selection/numeric_arguments.h"
 
-// Placeholder until this module is built.
+#include "selection/arguments.h"
+#include "selection/mask.h"
+#include "text/numbers.h"
+#include "text/strings.h"
+
 namespace tarnwick {
 
-bool ParseCount(EditorState&) { return true; }
-bool ParseSignedNumber(EditorState&) { return true; }
-bool ParseColumnTriple(EditorState&) { return true; }
-bool ParseTargetLine(EditorState&) { return true; }
-bool ParseSortKey(EditorState&) { return true; }
-bool CheckPatternMask(EditorState&) { return true; }
+namespace {
+
+constexpr int kMaxMask = 31;
+constexpr int kMaxKeyColumn = 160;
+
+bool StartsWith(const Text& s, unsigned char c) { return s.At(1) == c; }
+
+void DeleteFirst(std::string_view part, Text& s) { ReplaceFirst("", part, s); }
+
+// The first 31 characters of the argument text, squashed: what C reads.
+Text TripleWindow(const Text& args) {
+  Text copy = args.Sub(1, kShortCapacity);
+  SquashBlanks(copy);
+  return copy;
+}
+
+}  // namespace
+
+bool ParseCount(EditorState& state) {
+  LineText& args = state.argumentText;
+  if (!StartsNumeric(args)) return false;
+  const Text copy = Squashed(args.View());
+  if (copy.Empty()) return true;
+  const ShortText typed = ExtractWord(copy.View(), 1);
+  Text word = typed;
+  if (StartsWith(word, '+')) word.Erase(1, 1);
+  if (!IsAllDigits(word.View())) return false;
+  BlankOut(typed.View(), args);
+  state.command.number3 = TakeBoundedNumber(word);
+  return true;
+}
+
+bool ParseSignedNumber(EditorState& state) {
+  LineText& args = state.argumentText;
+  Text copy = Squashed(args.View());
+  if (copy.Empty()) return true;
+  if (StartsWith(copy, '>')) {
+    BlankOut(">", args);
+    copy.Erase(1, 1);
+    SquashBlanks(copy);
+    if (copy.Empty()) return false;
+  }
+  if (copy.View().find(' ') != std::string_view::npos) return false;  // must be the last word
+  BlankOut(copy.View(), args);
+  if (StartsWith(copy, '+')) {
+    copy.Erase(1, 1);
+    if (copy.Empty()) return false;
+  }
+  if (copy.Length() == 1) {
+    if (!IsDigit(copy.At(1))) return false;
+  } else if (StartsWith(copy, '-')) {
+    if (!IsDigit(copy.At(2))) return false;
+  } else if (!IsDigit(copy.At(1))) {
+    return false;
+  }
+  state.command.number2 = TakeBoundedNumber(copy);  // digits glued behind are ignored
+  return true;
+}
+
+bool ParseColumnTriple(EditorState& state) {
+  LineText& args = state.argumentText;
+  Text copy = args.Sub(1, kShortCapacity);
+  ReplaceFirst(" - ", "-", copy);
+
+  const Text a = ExtractWord(copy.View(), 1);
+  if (!IsAllDigits(a.View())) return false;
+  DeleteFirst(a.View(), args);
+  copy = TripleWindow(args);
+
+  if (!StartsWith(copy, '-')) return false;
+  DeleteFirst("-", args);
+  copy = TripleWindow(args);
+
+  const Text b = ExtractWord(copy.View(), 1);
+  if (!IsAllDigits(b.View())) return false;
+  DeleteFirst(b.View(), args);
+  copy = TripleWindow(args);
+
+  const Text c = ExtractWord(copy.View(), 1);
+  if (!IsAllDigits(c.View())) return false;
+  DeleteFirst(c.View(), args);
+
+  // Absolute columns; one beyond 32767 reads as 32767, beyond every line.
+  state.command.text1Start = BoundedDigitsValue(a.View());
+  state.command.text1End = BoundedDigitsValue(b.View());
+  state.command.text2Start = BoundedDigitsValue(c.View());
+  return true;
+}
+
+bool ParseTargetLine(EditorState& state) {
+  LineText& args = state.argumentText;
+  if (IsBlankText(args.View())) return false;
+  const Text copy = Squashed(args.View());
+  if (!IsAllDigits(copy.View())) return false;  // also fails for more than one word
+  // Compared as a whole value: a number too large for 16 bits is out of range too.
+  const int line = BoundedDigitsValue(copy.View());
+  if (line < 1 || line > state.LineCount()) return false;
+  state.command.number3 = line;
+  args.Clear();
+  return true;
+}
+
+bool ParseSortKey(EditorState& state) {
+  LineText& args = state.argumentText;
+  const Text copy = Squashed(args.View());
+  // Worked on locally: a rejected command leaves the settings of the last sort.
+  int keyStart = 1;
+  int keyLength = kMaxKeyColumn;
+  Text direction = "A";
+  int numbers = 0;
+  for (int k = 1; k <= 3; ++k) {
+    Text word = ExtractWord(copy.View(), k);
+    word.Truncate(9);
+    if (word.Empty()) break;
+    DeleteFirst(word.View(), args);
+    if (IsAllDigits(word.View())) {
+      ++numbers;
+      if (numbers == 1) {
+        keyStart = BoundedDigitsValue(word.View());
+      } else if (numbers == 2) {
+        keyLength = BoundedDigitsValue(word.View());
+      } else {
+        return false;
+      }
+    } else {
+      direction = word;
+    }
+  }
+  if (keyStart < 1 || keyStart > kMaxKeyColumn) return false;
+  if (keyLength < 1 || keyLength > kMaxKeyColumn) return false;
+  if (keyStart + keyLength > kMaxKeyColumn) keyLength = kMaxKeyColumn + 1 - keyStart;
+  SquashUpper(direction);
+  if (direction.View() != "A" && direction.View() != "D") return false;
+  state.sort.sortKeyStart = keyStart;
+  state.sort.sortKeyLength = keyLength;
+  state.sort.sortDescending = direction.View() == "D";
+  return true;
+}
+
+bool CheckPatternMask(EditorState& state) {
+  const LineText& sample = state.command.text1;
+  const LineText& mask = state.command.text2;
+  if (sample.Length() < 1 || sample.Length() > kMaxMask || sample.Length() != mask.Length()) return false;
+  for (int i = 1; i <= mask.Length(); ++i) {
+    if (!IsMaskChar(mask.At(i))) return false;
+    if (!FitsMaskClass(mask.At(i), sample.At(i))) return false;
+  }
+  return true;
+}
 
 }  // namespace tarnwick
