@@ -1,2 +1,290 @@
 #include "text/strings.h"
-// Being written.
+
+#include <string>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr unsigned char kBlank = ' ';
+constexpr unsigned char kTab = '\t';
+constexpr unsigned char kReturn = '\r';
+
+// Patterns and character sets are read only up to this many characters.
+constexpr std::size_t kPatternLimit = 31;
+
+// What a full text becomes when a replacement would only make it grow again;
+// it ends replacement loops that would otherwise never stop.
+constexpr std::string_view kReplaceGuardText = "***programmer error***";
+
+unsigned char Byte(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+// Replaces every run of `run` blanks by one blank, again and again until
+// no such run is left.
+void ShrinkRuns(Text& s, int run) {
+  const std::string blanks(static_cast<std::size_t>(run), ' ');
+  while (ReplaceFirst(" ", blanks, s)) {
+  }
+}
+
+}  // namespace
+
+// ---- Character and text tests ----
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsAllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (!IsDigit(Byte(s, i))) return false;
+  return true;
+}
+
+bool IsAllLetters(std::string_view s) {
+  if (s.empty()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (!IsLetter(Byte(s, i))) return false;
+  return true;
+}
+
+bool IsBlankText(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = Byte(s, i);
+    if (c != kBlank && c != kTab && c != kReturn) return false;
+  }
+  return true;
+}
+
+bool IsSquashed(std::string_view s) {
+  if (s.empty()) return true;
+  const unsigned char first = Byte(s, 0);
+  const unsigned char last = Byte(s, s.size() - 1);
+  if (first == kBlank || first == kTab || last == kBlank || last == kTab) return false;
+  bool previousBlank = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = Byte(s, i);
+    if (c == kTab) return false;
+    if (c == kBlank && previousBlank) return false;
+    previousBlank = c == kBlank;
+  }
+  return true;
+}
+
+// ---- Positions and counts ----
+
+int CharPosFrom(unsigned char ch, int start, std::string_view s) {
+  const int length = static_cast<int>(s.size());
+  if (start < 1 || length == 0 || start > length) return -1;
+  for (int p = start; p <= length; ++p)
+    if (Byte(s, static_cast<std::size_t>(p - 1)) == ch) return p;
+  return -1;
+}
+
+int LastCharPos(unsigned char ch, std::string_view s) {
+  for (int p = static_cast<int>(s.size()); p >= 1; --p)
+    if (Byte(s, static_cast<std::size_t>(p - 1)) == ch) return p;
+  return 0;
+}
+
+int TextPosFrom(std::string_view pattern, int start, std::string_view s) {
+  pattern = pattern.substr(0, kPatternLimit);
+  const int length = static_cast<int>(s.size());
+  // A search that starts at the last character never succeeds.
+  if (pattern.empty() || length == 0 || start < 1 || start >= length) return -1;
+  const std::size_t found = s.find(pattern, static_cast<std::size_t>(start - 1));
+  return found == std::string_view::npos ? -1 : static_cast<int>(found) + 1;
+}
+
+int TextPosWithin(std::string_view pattern, std::string_view s, int first, int last) {
+  if (pattern.empty()) return 0;
+  const int length = static_cast<int>(s.size());
+  const int patternLength = static_cast<int>(pattern.size());
+  if (first < 1) first = 1;
+  if (last > length) last = length;
+  const unsigned char lead = Byte(pattern, 0);
+  for (int p = first; p <= last - patternLength + 1; ++p) {
+    if (Byte(s, static_cast<std::size_t>(p - 1)) != lead) continue;
+    int k = 1;
+    while (k < patternLength &&
+           Byte(s, static_cast<std::size_t>(p - 1 + k)) == Byte(pattern, static_cast<std::size_t>(k)))
+      ++k;
+    if (k == patternLength) return p;
+  }
+  return 0;
+}
+
+int FirstNotIn(std::string_view chars, std::string_view s) {
+  chars = chars.substr(0, kPatternLimit);
+  if (chars.empty() || s.empty()) return 0;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (chars.find(s[i]) == std::string_view::npos) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+int CountChar(unsigned char ch, std::string_view s) {
+  int count = 0;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (Byte(s, i) == ch) ++count;
+  return count;
+}
+
+int CountWords(std::string_view s) {
+  if (IsSquashed(s)) return s.empty() ? 0 : CountChar(kBlank, s) + 1;
+  const Text squashed = Squashed(s);
+  return squashed.Empty() ? 0 : CountChar(kBlank, squashed.View()) + 1;
+}
+
+Text ExtractWord(std::string_view s, int n) {
+  if (n < 1 || s.empty()) return {};
+  Text copy;
+  std::string_view words = s;
+  if (!IsSquashed(s)) {
+    copy = Squashed(s);
+    words = copy.View();
+  }
+  int wordStart = 1;
+  for (int word = 1;; ++word) {
+    const int blank = CharPosFrom(kBlank, wordStart, words);
+    if (word == n) {
+      if (wordStart > static_cast<int>(words.size())) return {};
+      const int end = blank < 0 ? static_cast<int>(words.size()) + 1 : blank;
+      return Text(words.substr(static_cast<std::size_t>(wordStart - 1),
+                               static_cast<std::size_t>(end - wordStart)));
+    }
+    if (blank < 0) return {};
+    wordStart = blank + 1;
+  }
+}
+
+// ---- Changing a text in place ----
+
+void TrimLeadingBlanks(Text& s) {
+  int count = 0;
+  while (count < s.Length() && s.At(count + 1) == kBlank) ++count;
+  s.Erase(1, count);
+}
+
+void TrimTrailingBlanks(Text& s) {
+  int length = s.Length();
+  while (length > 0 && s.At(length) == kBlank) --length;
+  s.Truncate(length);
+}
+
+void SquashBlanks(Text& s) {
+  if (IsSquashed(s.View())) return;
+  // One pass from left to right, writing over the text itself: the write
+  // position never passes the read position.
+  const int length = s.Length();
+  int kept = 0;
+  bool previousBlank = true;  // set, so that leading blanks vanish
+  for (int p = 1; p <= length; ++p) {
+    unsigned char c = s.At(p);
+    if (c == kTab) c = kBlank;
+    if (c == kBlank) {
+      if (previousBlank) continue;
+      previousBlank = true;
+    } else {
+      previousBlank = false;
+    }
+    s.Set(++kept, static_cast<char>(c));
+  }
+  if (kept > 0 && s.At(kept) == kBlank) --kept;
+  s.Truncate(kept);
+}
+
+void CollapseBlanks(Text& s) {
+  if (s.View().find("  ") == std::string_view::npos) return;
+  // Shrinking 33, then 8, 4 and 2 blanks at a time leaves every run as one blank.
+  ShrinkRuns(s, 33);
+  ShrinkRuns(s, 8);
+  ShrinkRuns(s, 4);
+  ShrinkRuns(s, 2);
+}
+
+void SquashUpper(Text& s) {
+  SquashBlanks(s);
+  UpperCase(s);
+}
+
+void UpperCase(Text& s) {
+  for (int p = 1; p <= s.Length(); ++p) {
+    const unsigned char c = s.At(p);
+    if (c >= 'a' && c <= 'z') s.Set(p, static_cast<char>(c - 'a' + 'A'));
+  }
+}
+
+void LowerCase(Text& s) {
+  for (int p = 1; p <= s.Length(); ++p) {
+    const unsigned char c = s.At(p);
+    if (c >= 'A' && c <= 'Z') s.Set(p, static_cast<char>(c - 'A' + 'a'));
+  }
+}
+
+void AppendChar(Text& s, char ch) {
+  if (!s.Full()) s.Append(ch);
+}
+
+void FitWidth(Text& s, int n) { FitWidthWith(s, n, ' '); }
+
+void FitWidthWith(Text& s, int n, char fill) {
+  if (n <= 0) {
+    s.Clear();
+    return;
+  }
+  if (n > kMaxText) n = kMaxText;
+  if (n > s.Capacity()) n = s.Capacity();
+  s.Truncate(n);
+  while (s.Length() < n) s.Append(fill);
+}
+
+void ExpandTabs(Text& s, int width) {
+  if (CountChar(kTab, s.View()) == 0) return;
+  if (width < 1) width = 1;
+  if (width > 31) width = 31;
+  // Every round replaces the first tab, so the loop ends even when the text
+  // is cut at its capacity.
+  for (int p = CharPosFrom(kTab, 1, s.View()); p > 0; p = CharPosFrom(kTab, 1, s.View())) {
+    int r = p % width;
+    if (r == 0) r = width;
+    const std::string blanks(static_cast<std::size_t>(width + 1 - r), ' ');
+    ReplaceFirst(blanks, "\t", s);
+  }
+}
+
+bool ReplaceFirst(std::string_view newText, std::string_view oldText, Text& s) {
+  if (oldText.empty()) return false;
+  const std::size_t found = s.View().find(oldText);
+  if (found == std::string_view::npos) return false;
+  const int pos = static_cast<int>(found) + 1;
+  if (newText.size() == 1 && oldText.size() == 1) {
+    s.Set(pos, newText[0]);
+    return true;
+  }
+  if (s.Full() && newText.size() >= oldText.size() && newText.substr(0, oldText.size()) == oldText) {
+    s = kReplaceGuardText;
+    return false;
+  }
+  // newText may be a view into s itself: keep a copy before s changes.
+  const Text replacement(newText);
+  s.Erase(pos, static_cast<int>(oldText.size()));
+  s.Insert(pos, replacement.View());
+  return true;
+}
+
+// ---- Convenience copies ----
+
+Text Squashed(std::string_view s) {
+  Text copy(s);
+  SquashBlanks(copy);
+  return copy;
+}
+
+Text SquashedUpper(std::string_view s) {
+  Text copy(s);
+  SquashUpper(copy);
+  return copy;
+}
+
+}  // namespace tarnwick
