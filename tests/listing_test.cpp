@@ -119,12 +119,12 @@ TEST(ShowRuler, AlignedWithTheTextColumns) {
 TEST(ListLines, ListsSelectionWithContextThenTheRuler) {
   MemoryConsole console;
   EditorState state(console);
-  AddLines(state, {"one", "two x", "three", "four", "five x", "six", "seven", "eight"}, {1, 1, 1, 0, 1, 1, 1, 1});
+  AddLines(state, {"one", "two ab", "three", "four", "five ab", "six", "seven", "eight"}, {1, 1, 1, 0, 1, 1, 1, 1});
   Command(state, kL);
-  state.command.text1 = "x";
+  state.command.text1 = "ab";
   state.command.number2 = -1;
   ListLines(state);
-  EXPECT_EQ(console.output, Listed(1, "one") + Listed(2, "two x") + Listed(5, "five x") + kRulerAt1);
+  EXPECT_EQ(console.output, Listed(1, "one") + Listed(2, "two ab") + Listed(5, "five ab") + kRulerAt1);
   EXPECT_FALSE(AnyMarked(state));
 
   console.output.clear();
