@@ -89,7 +89,7 @@ bool RunChecks(EditorState& state, const CommandRow& row) {
 
 }  // namespace
 
-void Dispatch(EditorState& state, std::string_view line) {
+Text PrepareCommand(EditorState& state, std::string_view line) {
   CommandRecord& command = state.command;
   state.argumentText = line;
   ResetCommandRecord(command);
@@ -115,7 +115,12 @@ void Dispatch(EditorState& state, std::string_view line) {
   NumberShorthand(c, state.argumentText);
   NewLinesShorthand(c, state.argumentText);
   c.Truncate(3);
+  return c;
+}
 
+void Dispatch(EditorState& state, std::string_view line) {
+  CommandRecord& command = state.command;
+  const Text c = PrepareCommand(state, line);
   int code = LookUpCommand(c.View()).code;
   if (code == kNotFound) code = 0;
   command.enteredCode = code;

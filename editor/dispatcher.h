@@ -11,6 +11,10 @@ namespace tarnwick {
 
 // Reads and dispatches command lines until a command ends with code 47 (Q).
 void RunCommandLoop(EditorState& state);
+// The first steps of Dispatch: copies the line into argumentText, clears the
+// per-command part, rewrites the short forms and blanks the command word out.
+// Gives the command word, upper case and cut to three characters.
+Text PrepareCommand(EditorState& state, std::string_view line);
 // Processes one command line (a copy is taken, so it may be pendingCommand).
 void Dispatch(EditorState& state, std::string_view line);
 

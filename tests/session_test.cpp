@@ -93,7 +93,9 @@ TEST_P(Session, TranscriptAndFiles) {
   const RunResult result = RunProgram(scratch, args, source / "cmd");
 
   EXPECT_EQ(result.out, ReadFile(source / "out")) << "transcript of " << source;
-  if (fs::exists(source / "err")) EXPECT_EQ(result.err, ReadFile(source / "err")) << "stderr of " << source;
+  if (fs::exists(source / "err")) {
+    EXPECT_EQ(result.err, ReadFile(source / "err")) << "stderr of " << source;
+  }
   const int expected = fs::exists(source / "status") ? std::stoi(ReadFile(source / "status")) : 0;
   EXPECT_EQ(result.status, expected) << "exit status of " << source << "\nstderr: " << result.err;
   if (fs::exists(source / "expect")) {

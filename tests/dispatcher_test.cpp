@@ -1,0 +1,100 @@
+// The short forms the dispatcher rewrites before the command word is looked
+// up, and the yes/no question.
+#include <gtest/gtest.h>
+
+#include "editor/dispatcher.h"
+#include "editor/program_exit.h"
+#include "editor/prompts.h"
+#include "platform/memory_console.h"
+
+namespace tarnwick {
+namespace {
+
+TEST(Dispatcher, ShortFormsRewriteTheLine) {
+  struct Case {
+    const char* typed;
+    const char* word;
+    const char* argumentText;
+  } cases[] = {
+      {"", "LF", "  "},
+      {"l", "LF", "   1"},
+      {"  L  ", "LF", "   1"},
+      {"lf", "LF", "  "},
+      {"LF 5", "LF", "   5"},
+      {"QUIT now", "Q", " "},
+      {"q", "Q", " "},
+      {"HELP", "H", " "},
+      {"hx", "H", " "},
+      {"help sort", "H", "  sort"},
+      {"h save as", "H", "  save as"},
+      {"DELETE 5", "DEL", "       5"},
+      {"SAVE", "SAV", "    "},
+      // A line number followed by text becomes II for that line.
+      {"12 hello", "II", "     001\nhello\n 12"},
+      {"12", "II", "      001\n\n 12"},
+      {"12      x", "II", "     001\n   x\n 12"},
+      {"12345 x", "II", "     001\nx\n 12345"},
+      // NL with a line number and one more word reads the word as the count.
+      {"NL 5 3", "NL", "   5 > 3"},
+      {"NL 1-5 -2", "NL", "   1-5 > -2"},
+      {"NL 5 3 4", "NL", "   5 3 4"},
+      {"NL /x/ 3", "NL", "   /x/ 3"},
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    EditorState state(console);
+    const Text word = PrepareCommand(state, c.typed);
+    EXPECT_EQ(word.Str(), c.word) << "typed: " << c.typed;
+    EXPECT_EQ(state.argumentText.Str(), c.argumentText) << "typed: " << c.typed;
+  }
+}
+
+TEST(Dispatcher, NewFileAloneBecomesQuitWithRestart) {
+  MemoryConsole console;
+  EditorState state(console);
+  EXPECT_EQ(PrepareCommand(state, "nf").Str(), "Q");
+  EXPECT_TRUE(state.newFileRequested);
+}
+
+TEST(Prompts, YesNoReplies) {
+  struct Case {
+    const char* reply;
+    bool yes;
+  } cases[] = {{"y", true}, {"Y", true}, {"yes", true}, {"YES", true}, {"yellow", true},
+               {"n", false}, {"", false}, {"x", false}, {" y", false}};
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    EditorState state(console);
+    console.lines.push_back(c.reply);
+    EXPECT_EQ(AskYesNo(state), c.yes) << "reply: " << c.reply;
+  }
+  for (const char* quit : {"q", "quit", "Q"}) {
+    MemoryConsole console;
+    EditorState state(console);
+    console.lines.push_back(quit);
+    try {
+      AskYesNo(state);
+      ADD_FAILURE() << "no end for " << quit;
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 0);
+    }
+  }
+}
+
+TEST(Prompts, TerminatingErrorEndsWithStatusByReply) {
+  for (const auto& [reply, status] : {std::pair{"", 0}, std::pair{"go", 999}}) {
+    MemoryConsole console;
+    EditorState state(console);
+    console.lines.push_back(reply);
+    try {
+      TerminatingError(state, "Logic 6894");
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, status);
+    }
+    EXPECT_EQ(console.output, std::string("\nTerminating Error: Logic 6894\nPress Enter to Halt...") + reply + "\n");
+    EXPECT_EQ(console.messages, status == 999 ? "Logic 6894\n" : "");
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick
