@@ -59,6 +59,8 @@ void SaveCommand(EditorState& state) {
 }
 
 void SaveAs(EditorState& state) {
+  const FileName previousName = state.outputName;
+  const ShortText previousStatus = state.outputStatus;
   const Text name = Squashed(state.argumentText.View());
   if (name.Empty()) {
     UnderwriteField(state.console, "enter filename", state.outputName);
@@ -79,6 +81,10 @@ void SaveAs(EditorState& state) {
     SaveFile(state);
     state.savedName = state.outputName;
   } else {
+    // Cancelled, or the file cannot be made: later saves go where they went
+    // before, so a file the user kept is never replaced by a plain SAV.
+    state.outputName = previousName;
+    state.outputStatus = previousStatus;
     state.console.WriteLine(kFileNotSaved);
     state.command.code = 0;
   }
