@@ -1,8 +1,131 @@
 #include "operations/between_lines.h"
 
-// Placeholder until this module is built.
+#include <string>
+#include <string_view>
+
+#include "selection/listing.h"
+#include "selection/mask.h"
+#include "selection/ranges.h"
+#include "text/strings.h"
+
 namespace tarnwick {
 
-void MoveMatch(EditorState& state) { state.command.code = 0; }
+namespace {
+
+constexpr int kCodePut = 21;   // PP: in place of the anchor, removed from where it was
+constexpr int kCodeCopy = 23;  // CP: a copy after the anchor (IP, 22: after the anchor, removed)
+
+// A line changed in place when the found text and the anchor share it. Each
+// character carries a flag that says it is to be removed once the found
+// text has been put next to the anchor. Keeping the flags beside the text,
+// rather than overwriting characters with a marker, leaves every character
+// value free for the line itself.
+struct FlaggedLine {
+  std::string text;
+  std::string removed;  // one entry per character of text: 1 = remove at the end
+
+  explicit FlaggedLine(std::string_view line) : text(line), removed(line.size(), 0) {}
+
+  void Flag(int pos, int count, char value) {
+    for (int k = pos; k < pos + count; ++k) removed[static_cast<std::size_t>(k - 1)] = value;
+  }
+  // Inserts before column pos; what is pushed past the line's capacity is
+  // lost, as in any insertion into a line.
+  void Insert(int pos, std::string_view s) {
+    text.insert(static_cast<std::size_t>(pos - 1), s);
+    removed.insert(static_cast<std::size_t>(pos - 1), s.size(), 0);
+    if (text.size() > static_cast<std::size_t>(kLineCapacity)) {
+      text.resize(kLineCapacity);
+      removed.resize(kLineCapacity);
+    }
+  }
+  void Erase(int pos, int count) {
+    text.erase(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(count));
+    removed.erase(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(count));
+  }
+  std::string Kept() const {
+    std::string kept;
+    for (std::size_t k = 0; k < text.size(); ++k)
+      if (removed[k] == 0) kept.push_back(text[k]);
+    return kept;
+  }
+};
+
+// Where the anchor and the found text stand, as columns of their lines.
+struct Places {
+  int anchor = 0;       // tc: first column of the anchor in the target line
+  int anchorLength = 0;  // L3
+  int found = 0;        // sc: first column of the found text in the source line
+  int foundLength = 0;  // L1
+};
+
+// Same line: the found text is flagged, the anchor's own columns are taken
+// back out of the flagging (the anchor wins where the two overlap), the
+// found text goes in place of or after the anchor, and the flagged
+// characters are removed.
+void MoveWithinLine(int code, const Places& at, const std::string& found, LineText& text) {
+  FlaggedLine line(text.View());
+  if (code != kCodeCopy) {
+    line.Flag(at.found, at.foundLength, 1);
+    line.Flag(at.anchor, at.anchorLength, 0);
+  }
+  if (code == kCodePut) {
+    line.Erase(at.anchor, at.anchorLength);
+    line.Insert(at.anchor, found);
+  } else {
+    line.Insert(at.anchor + at.anchorLength, found);
+  }
+  text = line.Kept();
+}
+
+// Another line: the found text leaves the source (PP, IP) and goes in place
+// of the anchor (PP) or after it (IP, CP).
+void MoveBetweenLines(int code, const Places& at, const std::string& found, LineText& source,
+                      LineText& target) {
+  if (code != kCodeCopy) source.Erase(at.found, at.foundLength);
+  if (code == kCodePut) {
+    target.Erase(at.anchor, at.anchorLength);
+    target.Insert(at.anchor, found);
+  } else {
+    target.Insert(at.anchor + at.anchorLength, found);
+  }
+}
+
+}  // namespace
+
+void MoveMatch(EditorState& state) {
+  CommandRecord& command = state.command;
+  const int w = command.windowColumn;
+  const int offset = command.number2;
+  const LineSpan span = ResolveRange(state);
+  for (int a = span.first; a <= span.last; ++a) {
+    if (!InCurrentDataset(state, a)) continue;
+    const long t = static_cast<long>(a) + offset;
+    if (t < 1 || t > state.LineCount() || !InCurrentDataset(state, static_cast<int>(t))) continue;
+    LineRecord& source = state.lines.Line(a);
+    LineRecord& target = state.lines.Line(static_cast<int>(t));
+
+    Places at;
+    at.anchor = TextPosWithin(command.text3.View(), target.text.View(), w, w + kWindowColumns - 1);
+    if (at.anchor == 0) continue;
+    at.anchorLength = command.text3.Length();
+    const int shown = FirstMaskMatch(state, command.text1.View(), command.text2.View(),
+                                     DisplayedWindow(state, source));
+    if (shown == 0) continue;
+    at.found = shown + w - 1;
+    at.foundLength = command.text1.Length();
+    const std::string found(source.text.Sub(at.found, at.foundLength));
+
+    if (offset == 0)
+      MoveWithinLine(command.code, at, found, source.text);
+    else
+      MoveBetweenLines(command.code, at, found, source.text, target.text);
+
+    source.listMark = command.echo;
+    target.listMark = command.echo;
+    command.modified = true;
+  }
+  if (command.echo) ListMarkedLines(state);
+}
 
 }  // namespace tarnwick

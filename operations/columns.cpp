@@ -1,14 +1,195 @@
 #include "operations/columns.h"
 
-// Placeholder until this module is built.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "selection/listing.h"
+#include "selection/ranges.h"
+#include "text/strings.h"
+
 namespace tarnwick {
 
-bool CheckAlignAsterisk(EditorState&) { return true; }
-bool TakeOverlayLine(EditorState&) { return true; }
-void OverlayText(EditorState& state) { state.command.code = 0; }
-void AlignText(EditorState& state) { state.command.code = 0; }
-void CopyColumns(EditorState& state) { state.command.code = 0; }
-void RearrangeText(EditorState& state) { state.command.code = 0; }
-void MakeLines(EditorState& state) { state.command.code = 0; }
+namespace {
+
+constexpr int kCodeInsertLine = 17;  // II
+
+// Column numbers of C beyond this lie past the end of every line; bounding
+// them keeps the arithmetic small whatever was typed.
+constexpr int kColumnBound = 2 * kMaxText;
+
+// The field a text argument names: it begins at column b of the line (where
+// text 1 was typed, or the column number written in front of it) and spans
+// the w columns text 1 occupies.
+struct Field {
+  int b = 0;
+  int w = 0;
+};
+
+Field TypedField(const CommandRecord& command) {
+  Field field;
+  field.b = command.number1 != 0 ? command.number1 : command.text1Start + command.windowColumn - 1;
+  field.w = command.text1.Length();
+  return field;
+}
+
+// Blanks up to column length, when the text is shorter.
+void PadTo(LineText& text, int length) {
+  if (text.Length() < length) text.Append(std::string(static_cast<std::size_t>(length - text.Length()), ' '));
+}
+
+void NoteChange(EditorState& state, LineRecord& line) {
+  line.listMark = state.command.echo;
+  state.command.modified = true;
+}
+
+// The frame of O, II, A, C and MT: the per-line rule on every line of the
+// range the filter selects, then the listing of the changed lines.
+template <typename Filter, typename Rule>
+void ForSelectedLines(EditorState& state, Filter filter, Rule rule) {
+  const LineSpan span = ResolveRange(state);
+  for (int i = span.first; i <= span.last; ++i) {
+    if (!filter(state, i)) continue;
+    LineRecord& line = state.lines.Line(i);
+    rule(line.text);
+    NoteChange(state, line);
+  }
+  if (state.command.echo) ListMarkedLines(state);
+}
+
+bool InDataset(const EditorState& state, int i) { return InCurrentDataset(state, i); }
+bool ShowsText(const EditorState& state, int i) { return MatchesText(state, i); }
+
+// A second text counts as typed when its columns were set (text2End is 0
+// only when it was not), or when it holds something.
+bool SecondTextTyped(const CommandRecord& command) {
+  return command.text2End != 0 || !command.text2.Empty();
+}
+
+// MT: the field characters under the template digits 1 to 9, digit by digit
+// and in template order; positions past the end of the line give nothing.
+Text RearrangedField(std::string_view templ, std::string_view field) {
+  Text result;
+  if (templ.find('1') == std::string_view::npos) return result;
+  const bool separated = templ.find(' ') != std::string_view::npos;
+  for (char digit = '1'; digit <= '9'; ++digit) {
+    for (std::size_t k = 0; k < templ.size(); ++k) {
+      if (templ[k] == digit && k < field.size()) result.Append(field[k]);
+    }
+    if (separated) result.Append(' ');
+  }
+  SquashBlanks(result);
+  return result;
+}
+
+}  // namespace
+
+bool CheckAlignAsterisk(EditorState& state) {
+  return state.command.text1.View().find('*') != std::string_view::npos;
+}
+
+bool TakeOverlayLine(EditorState& state) {
+  CommandRecord& command = state.command;
+  if (command.number3 < 1 || command.number3 > state.LineCount()) return false;
+  command.firstLine = command.number3;
+  command.lastLine = command.number3;
+  command.number3 = 0;
+  return true;
+}
+
+void OverlayText(EditorState& state) {
+  const CommandRecord& command = state.command;
+  const Field field = TypedField(command);
+  // A text that would begin left of column 1 has no columns to go to.
+  if (field.b < 1) {
+    state.command.code = 0;
+    return;
+  }
+  const bool insertLine = command.code == kCodeInsertLine;
+  const std::string_view replacement = SecondTextTyped(command) ? command.text2.View() : command.text1.View();
+  const std::string shift(static_cast<std::size_t>(command.windowColumn - 1), ' ');
+  ForSelectedLines(state, InDataset, [&](LineText& text) {
+    PadTo(text, field.b - 1);
+    text.Erase(field.b, field.w);
+    text.Insert(field.b, replacement);
+    if (insertLine) {
+      text.Truncate(field.b + field.w - 1);
+      text.Insert(1, shift);
+    }
+  });
+}
+
+void AlignText(EditorState& state) {
+  const CommandRecord& command = state.command;
+  const Field field = TypedField(command);
+  if (field.b < 1) {
+    state.command.code = 0;
+    return;
+  }
+  const std::size_t asterisk = command.text1.View().find('*');
+  const int s = asterisk == std::string_view::npos ? 0 : static_cast<int>(asterisk);
+  ForSelectedLines(state, InDataset, [&](LineText& text) {
+    Text content(text.Sub(field.b, field.w));
+    TrimLeadingBlanks(content);
+    TrimTrailingBlanks(content);
+    Text aligned(std::string(static_cast<std::size_t>(s), ' '));
+    aligned.Append(content.View());
+    FitWidth(aligned, field.w);
+    text.Erase(field.b, field.w);
+    text.Insert(field.b, aligned.View());  // appended when the line ends before b
+  });
+}
+
+void CopyColumns(EditorState& state) {
+  const CommandRecord& command = state.command;
+  // Columns below 1 do not exist: a copy starts at column 1 at the earliest
+  // and goes in before column 1 at the earliest.
+  const int from = std::clamp(command.text1Start, 1, kColumnBound);
+  const int to = std::clamp(command.text1End, 0, kColumnBound);
+  const int before = std::clamp(command.text2Start, 1, kColumnBound);
+  ForSelectedLines(state, ShowsText, [&](LineText& text) {
+    PadTo(text, before - 1);
+    const std::string copied(text.Sub(from, to - from + 1));
+    text.Insert(before, copied);
+  });
+}
+
+void RearrangeText(EditorState& state) {
+  const CommandRecord& command = state.command;
+  const Field field = TypedField(command);
+  if (field.b < 1) {
+    state.command.code = 0;
+    return;
+  }
+  ForSelectedLines(state, InDataset, [&](LineText& text) {
+    const Text result = RearrangedField(command.text1.View(), text.Sub(field.b, field.w));
+    text.Erase(field.b, field.w);
+    text.Insert(field.b, result.View());
+  });
+}
+
+void MakeLines(EditorState& state) {
+  CommandRecord& command = state.command;
+  const int source = command.number3;
+  if (source < 1 || source > state.LineCount()) return;
+  // The source passes the filter with text 1 set aside: the current
+  // dataset, and blank when an empty text 1 asks for blank lines.
+  if (!InCurrentDataset(state, source)) return;
+  if (command.text1Empty && !IsBlankText(state.lines.Line(source).text.View())) return;
+
+  const LineText copy = state.lines.Line(source).text;
+  const LineSpan span = ResolveRange(state);
+  for (int i = span.first; i <= span.last; ++i) {
+    if (!MatchesText(state, i)) continue;
+    LineRecord& line = state.lines.Line(i);
+    line.text = copy;
+    line.listMark = true;
+    command.modified = true;
+  }
+  if (command.echo)
+    ListMarkedLines(state);
+  else
+    ClearListMarks(state);
+}
 
 }  // namespace tarnwick

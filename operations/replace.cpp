@@ -1,9 +1,165 @@
 #include "operations/replace.h"
 
-// Placeholder until this module is built.
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "selection/listing.h"
+#include "selection/ranges.h"
+#include "text/strings.h"
+
 namespace tarnwick {
 
-bool CheckTabWidth(EditorState&) { return true; }
-void ReplaceText(EditorState& state) { state.command.code = 0; }
+namespace {
+
+constexpr int kCodeReplaceFirst = 11;  // R
+constexpr int kCodeReplaceAll = 12;    // RA
+constexpr int kCodeExpandTabs = 13;    // RT
+constexpr int kCodeInsertTabs = 14;    // IT
+
+constexpr int kDefaultTabWidth = 8;
+constexpr int kLargestTabWidth = 31;
+
+constexpr int kModeDirect = 1;
+constexpr int kModeTwoStep = 2;
+
+// A direct replacement never lengthens the line, and the replacements seen
+// so far all come to an end quickly; this bound only keeps an unforeseen
+// rewriting cycle from holding the editor for ever.
+constexpr long kMaxDirectReplacements = 1L << 20;
+
+// Marks a visited line for the end-of-command listing and notes the change.
+void NoteChange(EditorState& state, LineRecord& line) {
+  line.listMark = state.command.echo;
+  state.command.modified = true;
+}
+
+// R: the first occurrence of text 1 that lies wholly inside the displayed
+// columns. An empty text 1 (the filter then let only blank lines through)
+// puts text 2 at the front.
+void ReplaceFirstShown(EditorState& state, LineRecord& line) {
+  const CommandRecord& command = state.command;
+  const int w = command.windowColumn;
+  const int p = TextPosWithin(command.text1.View(), line.text.View(), w, w + kWindowColumns - 1);
+  if (p == 0 && (!command.text1.Empty() || command.text2.Empty())) return;
+  if (command.text1.Empty()) {
+    line.text.Insert(1, command.text2.View());
+  } else {
+    line.text.Erase(p, command.text1.Length());
+    line.text.Insert(p, command.text2.View());
+  }
+  NoteChange(state, line);
+}
+
+// RA decides once per command: when text 2 could hold text 1 again after a
+// replacement, every occurrence is first found and then replaced, so that
+// what was put in is not replaced once more.
+int ChooseReplaceMode(const CommandRecord& command) {
+  const std::string_view oldText = command.text1.View();
+  const std::string_view newText = command.text2.View();
+  if (newText.size() > oldText.size()) return kModeTwoStep;
+  if (newText.size() == oldText.size() && newText.find(oldText) != std::string_view::npos) return kModeTwoStep;
+  return kModeDirect;
+}
+
+// Direct mode: the first occurrence is replaced again and again, so that
+// occurrences formed by a replacement are replaced too (aaaa under aa -> a
+// becomes a).
+void ReplaceRepeatedly(const CommandRecord& command, LineText& text) {
+  for (long n = 0; n < kMaxDirectReplacements; ++n) {
+    if (!ReplaceFirst(command.text2.View(), command.text1.View(), text)) return;
+  }
+}
+
+// Two-step mode: the occurrences of text 1 in the line as it stands, taken
+// from the left without overlapping, each become text 2. Rebuilding from the
+// original positions gives what replacing by a one-character placeholder and
+// then every placeholder by text 2 gives, and a character of code 0 already
+// in the line stays as it is. The line is cut at its capacity as it grows,
+// as after each single replacement.
+void ReplaceEachOnce(const CommandRecord& command, LineText& text) {
+  const std::string_view oldText = command.text1.View();
+  if (oldText.empty()) return;
+  const std::string original = text.Str();
+  const std::string_view from(original);
+  std::size_t found = from.find(oldText);
+  if (found == std::string_view::npos) return;
+
+  text.Clear();
+  std::size_t done = 0;
+  while (found != std::string_view::npos && !text.Full()) {
+    text.Append(from.substr(done, found - done));
+    text.Append(command.text2.View());
+    done = found + oldText.size();
+    found = from.find(oldText, done);
+  }
+  if (done < from.size()) text.Append(from.substr(done));
+}
+
+void ReplaceEveryOccurrence(EditorState& state, LineRecord& line) {
+  CommandRecord& command = state.command;
+  if (command.replaceMode == 0) command.replaceMode = ChooseReplaceMode(command);
+  if (command.replaceMode == kModeTwoStep)
+    ReplaceEachOnce(command, line.text);
+  else
+    ReplaceRepeatedly(command, line.text);
+  NoteChange(state, line);
+}
+
+// IT: from the last cell that lies wholly inside the line down to the
+// first, a cell of width blanks becomes one tab. Working from the end keeps
+// the columns of the cells still to be looked at where they were.
+void CompressBlankCells(const CommandRecord& command, LineText& text) {
+  const int width = command.number3;
+  if (width < 1) return;
+  const std::string_view cell = command.text1.View();  // width blanks
+  const int q = text.Length() / width;
+  const int r = text.Length() % width;
+  for (int s = (r != 0 ? q - 1 : q) * width + 1; s >= 1; s -= width) {
+    if (TextPosFrom(cell, s, text.View()) != s) continue;
+    text.Erase(s + 1, width - 1);
+    text.Set(s, '\t');
+  }
+}
+
+}  // namespace
+
+bool CheckTabWidth(EditorState& state) {
+  CommandRecord& command = state.command;
+  if (command.number3 < 0 || command.number3 > kLargestTabWidth) return false;
+  if (command.number3 == 0) command.number3 = kDefaultTabWidth;
+  command.text1 = "\t";
+  command.text2 = std::string(static_cast<std::size_t>(command.number3), ' ');
+  if (command.code == kCodeInsertTabs) std::swap(command.text1, command.text2);
+  return true;
+}
+
+void ReplaceText(EditorState& state) {
+  CommandRecord& command = state.command;
+  const LineSpan span = ResolveRange(state);
+  for (int i = span.first; i <= span.last; ++i) {
+    if (!MatchesText(state, i)) continue;
+    LineRecord& line = state.lines.Line(i);
+    switch (command.code) {
+      case kCodeReplaceFirst:
+        ReplaceFirstShown(state, line);
+        break;
+      case kCodeReplaceAll:
+        ReplaceEveryOccurrence(state, line);
+        break;
+      case kCodeExpandTabs:
+        ExpandTabs(line.text, command.number3);
+        NoteChange(state, line);
+        break;
+      case kCodeInsertTabs:
+        CompressBlankCells(command, line.text);
+        NoteChange(state, line);
+        break;
+      default:
+        break;
+    }
+  }
+  if (command.echo) ListMarkedLines(state);
+}
 
 }  // namespace tarnwick
