@@ -4,7 +4,7 @@
 source "$(dirname "$0")/common.sh"
 full_file big.txt
 cd "$WORK"
-printf 'SAV\nQ\n' > keys
+printf '\nSAV\nQ\n' > keys  # Enter answers the full-file pause
 compare "load, SAV, Q" "bash -c '$TARNWICK big.txt < keys > /dev/null'" \
   "bash -c 'sed -e \"s/ *\$//\" big.txt > out.txt'"
 echo "peak memory: $(peak_memory "$TARNWICK big.txt < keys") KB"
