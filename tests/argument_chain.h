@@ -1,0 +1,56 @@
+// Running a command's argument chain on a typed line, as the dispatcher
+// does: the command word is blanked out, the row's checks run in order and
+// the first that fails rejects the command. Shared by the parser tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "editor/command_table.h"
+#include "editor/state.h"
+
+namespace tarnwick::argument_chain {
+
+// The typed line with its first word overwritten by blanks.
+inline std::string BlankFirstWord(std::string_view typed) {
+  std::string line(typed);
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return line;
+  std::size_t end = line.find_first_of(" \t", start);
+  if (end == std::string::npos) end = line.size();
+  for (std::size_t i = start; i < end; ++i) line[i] = ' ';
+  return line;
+}
+
+inline void AddBlankLines(EditorState& state, int n) {
+  for (int i = 1; i <= n; ++i) {
+    LineRecord& line = state.lines.Append();
+    line.lineNumber = i;
+  }
+}
+
+// Runs the chain of code's row on argumentText as it stands; true when every
+// check passed. A failure leaves code 0, as the dispatcher would.
+inline bool RunChecks(EditorState& state, int code) {
+  ResetCommandRecord(state.command);
+  state.command.code = code;
+  state.command.enteredCode = code;
+  const CommandRow* row = RowForCode(code);
+  if (row == nullptr) return false;
+  for (ArgumentCheck check : row->checks) {
+    if (check == nullptr) break;
+    if (!check(state)) {
+      state.command.code = 0;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The typed line, command word included, through the chain of code's row.
+inline bool RunTyped(EditorState& state, int code, std::string_view typed) {
+  state.argumentText = BlankFirstWord(typed);
+  return RunChecks(state, code);
+}
+
+}  // namespace tarnwick::argument_chain

@@ -1,0 +1,140 @@
+// Matching a sample pattern under a mask: the leftmost match, the
+// non-overlapping matches of the scan, and the terminating errors for
+// callers that pass a sample and mask that were not checked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/program_exit.h"
+#include "platform/memory_console.h"
+#include "selection/mask.h"
+
+namespace tarnwick {
+namespace {
+
+std::vector<int> Positions(const MatchPositions& found) {
+  std::vector<int> positions;
+  for (std::size_t p = 0; p < found.size(); ++p)
+    if (found.test(p)) positions.push_back(static_cast<int>(p));
+  return positions;
+}
+
+TEST(FirstMaskMatch, LeftmostMatch) {
+  struct Case {
+    const char* sample;
+    const char* mask;
+    const char* text;
+    int position;
+  };
+  const std::vector<Case> cases = {
+      {"A12", "ANN", "xB34y", 2},
+      {"A12", "ANN", "b34", 0},
+      {"A12", "ANN", "BB4", 0},
+      {"X-1", "?EN", "ab-7", 2},
+      {"abc", "eee", "xxabcx", 3},
+      {"abc", "eee", "abc", 1},
+      {"abc", "eee", "ABC", 0},
+      {"abc", "eee", "abC", 0},
+      {"00", "NN", "1234", 1},
+      {"00000", "NNNNN", "1234", 0},  // a mask longer than the window
+      {"Q1", "En", "xQ2yQ1", 2},
+      // The anchor is not the first mask character.
+      {"xQ", "?E", "QQ", 1},
+      {"00x", "NNE", "x12x", 2},
+      {"0x", "NE", "xx1x", 3},
+      {"ab", "Ee", "aab", 2},
+      // Classes: ASCII letters and digits only, ? takes anything.
+      {"aaa", "xXx", "-a1Z", 2},
+      {"aa", "aA", "aAbB", 1},
+      {"aa", "aA", "Aa-bB", 4},
+      {"??", "??", "\t\r", 1},
+      {"a", "x", "\xe9", 0},
+      {"a", "a", "", 0},
+      {"a", "?", "", 0},
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    EditorState state(console);
+    EXPECT_EQ(FirstMaskMatch(state, c.sample, c.mask, c.text), c.position)
+        << c.sample << " / " << c.mask << " in " << c.text;
+  }
+}
+
+TEST(FindMaskMatches, NonOverlappingFromLeftToRight) {
+  struct Case {
+    const char* sample;
+    const char* mask;
+    const char* text;
+    std::vector<int> positions;
+  };
+  const std::vector<Case> cases = {
+      {"00", "NN", "1234", {1, 3}},
+      {"00", "NN", "12345", {1, 3}},
+      {"aa", "EE", "aaa", {1}},
+      {"aa", "EE", "aaaa", {1, 3}},
+      {"0x", "NE", "1x2x", {1, 3}},
+      {"0x", "Ne", "1x2x", {1, 3}},
+      {"Q1", "En", "xQ2yQ1", {2, 5}},
+      {"A12", "ANN", "A12 B34 c56 D7", {1, 5}},
+      {"z", "E", "abc", {}},
+      {"-", "E", "a-b-c-", {2, 4, 6}},
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    EditorState state(console);
+    MatchPositions found;
+    const bool any = FindMaskMatches(state, c.mask, c.sample, c.text, found);
+    EXPECT_EQ(any, !c.positions.empty()) << c.sample << " / " << c.mask << " in " << c.text;
+    EXPECT_EQ(Positions(found), c.positions) << c.sample << " / " << c.mask << " in " << c.text;
+  }
+}
+
+TEST(FindMaskMatches, AddsToTheGivenSetAndLeavesTheTextAlone) {
+  MemoryConsole console;
+  EditorState state(console);
+  MatchPositions found;
+  found.set(10);
+  const std::string text = "a1b2";
+  EXPECT_TRUE(FindMaskMatches(state, "N", "0", text, found));
+  EXPECT_EQ(Positions(found), (std::vector<int>{2, 4, 10}));
+  EXPECT_EQ(text, "a1b2");
+}
+
+// A full-length window: positions up to 160 are found.
+TEST(FindMaskMatches, FullLine) {
+  MemoryConsole console;
+  EditorState state(console);
+  const std::string text = std::string(157, '.') + "A12";
+  EXPECT_EQ(FirstMaskMatch(state, "A12", "AEE", text), 158);
+}
+
+TEST(FindMaskMatches, UncheckedSampleOrMaskEndsTheProgram) {
+  struct Case {
+    const char* sample;
+    const char* mask;
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"ab", "N", "12", "Pattern does not match mask"},
+      {"a", "Q", "12", "Bad Mask"},
+      {"1a", "Nq", "12", "Bad Mask"},
+      {"", "", "12", "Bad Mask"},
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    EditorState state(console);
+    console.lines.push_back("");  // Enter at "Press Enter to Halt..."
+    MatchPositions found;
+    EXPECT_THROW(FindMaskMatches(state, c.mask, c.sample, c.text, found), ProgramExit) << c.mask;
+    EXPECT_NE(console.output.find(c.message), std::string::npos) << c.mask;
+  }
+  // A bad character behind the first misfit is never reached.
+  MemoryConsole console;
+  EditorState state(console);
+  EXPECT_EQ(FirstMaskMatch(state, "1a", "Nq", "xx"), 0);
+}
+
+}  // namespace
+}  // namespace tarnwick
