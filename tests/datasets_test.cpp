@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_table.h"
 #include "editor/datasets.h"
 #include "editor/dispatcher.h"
 #include "editor/state.h"
@@ -23,7 +24,7 @@ constexpr int kSM = 38;
 constexpr int kSME = 39;
 constexpr int kSMA = 40;
 
-void Run(EditorState& state, int code, void (*operation)(EditorState&)) {
+void Apply(EditorState& state, int code, void (*operation)(EditorState&)) {
   state.command.code = code;
   operation(state);
 }
@@ -55,7 +56,7 @@ TEST(SubsetMode, HiddenLinesEditedThenKeptOrDropped) {
     AddTenWithThreeHidden(state);
     state.command.currentDataset = 0;  // after X
 
-    Run(state, kSM, EnterSubsetMode);
+    Apply(state, kSM, EnterSubsetMode);
     ASSERT_NE(state.command.code, 0);
     EXPECT_TRUE(state.subsetMode);
     EXPECT_EQ(Texts(state), (std::vector<std::string>{"line 3", "line 5", "line 9"}));
@@ -74,7 +75,7 @@ TEST(SubsetMode, HiddenLinesEditedThenKeptOrDropped) {
     state.lines.Line(3).lineNumber = 3;
     state.command.modified = true;
 
-    Run(state, leaveCode, LeaveSubsetMode);
+    Apply(state, leaveCode, LeaveSubsetMode);
     ASSERT_NE(state.command.code, 0);
     EXPECT_FALSE(state.subsetMode);
     EXPECT_EQ(state.savedLines.Count(), 0);
@@ -99,10 +100,10 @@ TEST(SubsetMode, EmptyDatasetGivesAnEmptySubset) {
   EditorState state(console);
   AddLines(state, Numbered(4));
   state.command.currentDataset = 0;
-  Run(state, kSM, EnterSubsetMode);
+  Apply(state, kSM, EnterSubsetMode);
   EXPECT_TRUE(state.subsetMode);
   EXPECT_EQ(state.LineCount(), 0);
-  Run(state, kSME, LeaveSubsetMode);
+  Apply(state, kSME, LeaveSubsetMode);
   EXPECT_FALSE(state.subsetMode);
   EXPECT_EQ(Texts(state), Numbered(4));
   EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 1, 1}));
@@ -115,15 +116,15 @@ TEST(SubsetMode, LeavingWithoutEnteringAndEnteringTwiceAreRejected) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, Numbered(3));
-  Run(state, kSME, LeaveSubsetMode);
+  Apply(state, kSME, LeaveSubsetMode);
   EXPECT_EQ(state.command.code, 0);
   EXPECT_EQ(Texts(state), Numbered(3));
 
-  Run(state, kSM, EnterSubsetMode);
-  Run(state, kSM, EnterSubsetMode);
+  Apply(state, kSM, EnterSubsetMode);
+  Apply(state, kSM, EnterSubsetMode);
   EXPECT_EQ(state.command.code, 0);
   EXPECT_EQ(state.savedLines.Count(), 3);
-  Run(state, kSMA, LeaveSubsetMode);
+  Apply(state, kSMA, LeaveSubsetMode);
   EXPECT_EQ(Texts(state), Numbered(3));
   EXPECT_EQ(console.output, " entering subset mode\n subset mode abandoned\n");
 }
@@ -139,12 +140,12 @@ TEST(SubsetMode, CommandSetsOnTheWayInAndOut) {
   state.disabledCommands.set(2);
   const CommandSet all((1ULL << 53) - 1);  // codes 0 to 52
 
-  Run(state, kSM, EnterSubsetMode);
+  Apply(state, kSM, EnterSubsetMode);
   const CommandSet disabledIn = Codes({2, 26, 27, 38, 41, 42, 43, 44, 49});
   EXPECT_EQ(state.disabledCommands, disabledIn);
   EXPECT_EQ(state.enabledCommands, all & ~disabledIn);
 
-  Run(state, kSME, LeaveSubsetMode);
+  Apply(state, kSME, LeaveSubsetMode);
   // The blocked codes come back enabled; SME and SMA go; LF stays disabled.
   EXPECT_EQ(state.disabledCommands, Codes({2, 49}));
   EXPECT_EQ(state.enabledCommands, all & ~Codes({2, 39, 40, 49}));
@@ -164,15 +165,15 @@ TEST(Datasets, SwitchExchangeAndCombine) {
   EditorState state(console);
   AddLines(state, Numbered(4), {1, 0, 1, 0});
 
-  Run(state, 36, ExchangeDatasets);
+  Apply(state, 36, ExchangeDatasets);
   EXPECT_EQ(Datasets(state), (std::vector<int>{0, 1, 0, 1}));
   EXPECT_EQ(state.command.currentDataset, 1);
-  Run(state, 35, SwitchDataset);
+  Apply(state, 35, SwitchDataset);
   EXPECT_EQ(state.command.currentDataset, 0);  // the same lines as before DX, now hidden
-  Run(state, 35, SwitchDataset);
+  Apply(state, 35, SwitchDataset);
   EXPECT_EQ(state.command.currentDataset, 1);
-  Run(state, 35, SwitchDataset);
-  Run(state, 37, CombineDatasets);
+  Apply(state, 35, SwitchDataset);
+  Apply(state, 37, CombineDatasets);
   EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 1, 1}));
   EXPECT_EQ(state.command.currentDataset, 1);
   EXPECT_FALSE(state.command.modified);
@@ -198,7 +199,7 @@ TEST(Datasets, StayAndGoNameTheDatasets) {
     EditorState state(console);
     state.command.currentDataset = c.dataset;
     state.command.xStay = !c.stay;
-    Run(state, c.stay ? 24 : 25, c.stay ? StayAfterX : GoAfterX);
+    Apply(state, c.stay ? 24 : 25, c.stay ? StayAfterX : GoAfterX);
     EXPECT_EQ(state.command.xStay, c.stay);
     EXPECT_EQ(state.command.currentDataset, c.dataset);
     EXPECT_EQ(console.output, c.message);

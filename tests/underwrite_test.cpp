@@ -71,9 +71,6 @@ TEST(UnderwriteField, FirstTypedCharacterStandsUnderTheField) {
       " name > XB (press Enter if ok)\n"
       "      > \n";
   EXPECT_EQ(console.output, expected);
-  // Column of the field's first character on the field line and of the
-  // typed reply on the input line.
-  EXPECT_EQ(std::string(" name > AB").find("AB"), std::string("      > X").find('X'));
 }
 
 TEST(UnderwriteField, EmptyLabelStillGivesAnInputPrompt) {
