@@ -101,9 +101,13 @@ Text PrepareCommand(EditorState& state, std::string_view line) {
   } else if (c.Length() <= 2) {
     SquashUpper(c);
     const LookUpResult found = LookUpCommand(c.View());
+    // In subset mode NF stays refused even after EC NF: a restart would keep
+    // subset mode on with the full table parked and lost.
+    const bool newFileAllowed =
+        state.enabledCommands.test(kNewFileCode) && !(state.subsetMode && BlockedInSubsetMode(kNewFileCode));
     if (found.code == 1) {
       state.argumentText = kCommandTable[static_cast<std::size_t>(found.entry - 1)].expansion;
-    } else if (found.code == kNewFileCode && state.enabledCommands.test(kNewFileCode)) {
+    } else if (found.code == kNewFileCode && newFileAllowed) {
       state.newFileRequested = true;
       state.argumentText = "Q";
     }

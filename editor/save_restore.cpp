@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor/dispatcher.h"
+#include "editor/datasets.h"
 #include "editor/messages.h"
 #include "editor/prompts.h"
 #include "editor/startup.h"
@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kWritePosition = 387;
 constexpr int kRestorePosition = 360;
+constexpr int kLeaveKeepingCode = 39;  // SME
 
 }  // namespace
 
@@ -24,8 +25,11 @@ void SaveFile(EditorState& state) {
   CommandRecord& command = state.command;
   if (state.subsetMode) {
     // Leave subset mode keeping the changes, so the full table is written.
+    // Called directly rather than through the command sets: after DC SME a
+    // refused SME would leave only the subset to be written over the file.
     const int code = command.code;
-    Dispatch(state, "SME");
+    command.code = kLeaveKeepingCode;
+    LeaveSubsetMode(state);
     command.code = code;
   }
   OutputFile output;
