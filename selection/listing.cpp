@@ -48,7 +48,6 @@ constexpr std::array<char, kRulerColumns> kRuler = MakeRuler();
 // Writes the listing line into out[0 .. kListingWidth-1], without allocating.
 void FormatInto(const EditorState& state, int lineNumber, std::string_view text, char* out) {
   const CommandRecord& command = state.command;
-  std::memset(out, command.fillChar, kListingWidth);
 
   // The table never holds more than five digits' worth of lines; a number
   // that does not fit shows as asterisks rather than widening the line.
@@ -65,11 +64,14 @@ void FormatInto(const EditorState& state, int lineNumber, std::string_view text,
   }
   out[kNumberWidth] = ' ';
 
+  // The shown columns, then the fill up to the full width.
   const std::size_t from = static_cast<std::size_t>(command.windowColumn < 1 ? 1 : command.windowColumn) - 1;
+  std::size_t shown = 0;
   if (from < text.size()) {
-    const std::string_view shown = text.substr(from, kWindowColumns);
-    std::memcpy(out + kTextOffset, shown.data(), shown.size());
+    shown = text.size() - from < kWindowColumns ? text.size() - from : kWindowColumns;
+    std::memcpy(out + kTextOffset, text.data() + from, shown);
   }
+  std::memset(out + kTextOffset + shown, command.fillChar, kWindowColumns - shown);
 
   if (command.code == kCodeListControls) {
     for (int i = 0; i < kListingWidth; ++i) {
