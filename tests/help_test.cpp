@@ -1,0 +1,531 @@
+// The help: loading the help file into the index, choosing and paging
+// topics, the replies at a page prompt, and the shipped help file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/command_table.h"
+#include "editor/program_exit.h"
+#include "editor/state.h"
+#include "help/help_loader.h"
+#include "help/help_pager.h"
+#include "platform/memory_console.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A help-file line: the shown text in columns 1-74, the keyword field after it.
+std::string Line(const std::string& text, const std::string& keyword = "") {
+  if (keyword.empty()) return text;
+  std::string line = text;
+  line.resize(74, ' ');
+  return line + keyword;
+}
+
+std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+  std::string s;
+  for (const std::string& line : lines) s += line + end;
+  return s;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = fs::temp_directory_path() / ("tarnwick-help-" + std::to_string(getpid()) + "-" +
+                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string Write(const std::string& name, const std::string& content) const {
+    const fs::path file = path_ / name;
+    std::ofstream(file, std::ios::binary) << content;
+    return file.string();
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Runs with the current directory in dir, where H looks for its file.
+class InDirectory {
+ public:
+  explicit InDirectory(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+  ~InDirectory() { fs::current_path(old_); }
+
+ private:
+  fs::path old_;
+};
+
+std::unique_ptr<HelpIndex> Load(EditorState& state, const std::string& file) {
+  return LoadHelpIndex(state, nullptr, file.c_str());
+}
+
+const std::string kPreamble = Lines({"Tarnwick help", "IMPORTANT: columns matter"});
+
+TEST(HelpLoader, ColumnsKeywordsAndLineEnds) {
+  TempDir dir;
+  MemoryConsole console;
+  EditorState state(console);
+  const std::string file = dir.Write(
+      "h.hlp",
+      "skipped\r" + Lines({"the IMPORTANT line", "after it, skipped too"}, "\n") +
+          Line("title never shown", "^FIRST") + "\r\n" +  //
+          "text with trailing blanks    \r" +              // bare CR
+          std::string(74, ' ') + "\n" +                    // blanks only: no text
+          Line("a\tb", "^T") + "\r\n" +                    // the tab moves the keyword field
+          "\tc" + std::string(65, ' ') + "^TAB" + "\r\n" + // the tab counts 8 columns
+          Line("keyword with blanks", "^A ^B   ") + "\r\n" +
+          Line("too long", "!PAG" + std::string(20, ' ') + "ignored") + "\r\n" +
+          Line("blank keyword", "    ") + "\r\n" + Line("last", "!END"));  // no line end at the end
+  const auto index = Load(state, file);
+  ASSERT_TRUE(index);
+  struct Expected {
+    std::optional<std::string> text;
+    std::string keyword;
+  };
+  const std::vector<Expected> expected = {
+      {std::nullopt, "^FIRST"},
+      {"text with trailing blanks", ""},
+      {std::nullopt, ""},
+      {"a       b", ""},  // columns 75-94 now hold the end of the padding and "^T"
+      {"        c", "^TAB"},
+      {"keyword with blanks", "^A ^B   "},
+      {"too long", "!PAG" + std::string(16, ' ')},
+      {"blank keyword", ""},
+      {"last", "!END"},
+  };
+  ASSERT_EQ(index->Count(), static_cast<int>(expected.size()));
+  for (int i = 1; i <= index->Count(); ++i) {
+    const HelpEntry& entry = *index->entries[static_cast<std::size_t>(i - 1)];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(entry.text, expected[static_cast<std::size_t>(i - 1)].text);
+    if (i != 4) {
+      EXPECT_EQ(entry.keyword.Str(), expected[static_cast<std::size_t>(i - 1)].keyword);
+    }
+  }
+  EXPECT_EQ(index->entries[3]->keyword.Str(), std::string(6, ' ') + "^T");
+  EXPECT_EQ(console.output, "");  // nothing to report
+}
+
+TEST(HelpLoader, WhereTheIndexStarts) {
+  TempDir dir;
+  MemoryConsole console;
+  EditorState state(console);
+  // A "^" in the text columns starts the index, with an empty keyword.
+  auto index = Load(state, dir.Write("a.hlp", kPreamble + Lines({"see ^ here", Line("x", "!END")})));
+  ASSERT_TRUE(index);
+  ASSERT_EQ(index->Count(), 2);
+  EXPECT_FALSE(index->entries[0]->text);
+  EXPECT_EQ(index->entries[0]->keyword.Str(), "");
+  // A first "^" line that is the last line gives a second, empty entry.
+  index = Load(state, dir.Write("b.hlp", kPreamble + Lines({"not yet", Line("", "^ONLY")})));
+  ASSERT_TRUE(index);
+  ASSERT_EQ(index->Count(), 2);
+  EXPECT_FALSE(index->entries[1]->text);
+  EXPECT_EQ(index->entries[1]->keyword.Str(), "");
+}
+
+TEST(HelpLoader, FilesThatDoNotLoad) {
+  const std::string damaged = "\a help file missing or damaged\n\n Press Enter to continue... \n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> content;  // none: no file at all
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"no file", std::nullopt, ""},
+      {"empty file", "", damaged},
+      {"no IMPORTANT", Lines({"important", Line("x", "^X"), Line("y", "!END")}), damaged},
+      {"IMPORTANT is the last line", Lines({"one", "IMPORTANT"}), damaged},
+      {"no caret line after IMPORTANT", Lines({"IMPORTANT", "text", Line("y", "!END")}), ""},
+      {"caret only before IMPORTANT", Lines({Line("x", "^X"), "IMPORTANT", "y"}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MemoryConsole console;
+    console.lines = {"", "", ""};
+    EditorState state(console);
+    const std::string file = c.content ? dir.Write("h.hlp", *c.content) : (dir.Path() / "none.hlp").string();
+    EXPECT_FALSE(Load(state, file));
+    EXPECT_EQ(console.output, c.output);
+  }
+}
+
+TEST(HelpLoader, AtMost1095Entries) {
+  TempDir dir;
+  std::vector<std::string> lines = {Line("", "^FIRST")};
+  while (lines.size() < 1094) lines.push_back("line " + std::to_string(lines.size()));
+  lines.push_back(Line("last", "!END"));
+  {
+    MemoryConsole console;
+    EditorState state(console);
+    const auto index = Load(state, dir.Write("full.hlp", kPreamble + Lines(lines)));
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->Count(), 1095);
+  }
+  lines.push_back("one more");
+  dir.Write("tarnwick.hlp", kPreamble + Lines(lines));
+  InDirectory here(dir.Path());
+  MemoryConsole console;
+  console.lines = {""};  // Enter at "Press Enter to Halt..."
+  EditorState state(console);
+  EXPECT_THROW(HelpCommand(state), ProgramExit);
+  EXPECT_FALSE(state.help);
+  EXPECT_NE(console.output.find("Terminating Error: help is full (MaxDocStrs)\n"), std::string::npos);
+}
+
+const std::string kSmallHelp =
+    kPreamble + Lines({Line("", "^?"), Line("intro", "!END"), Line("first topic", "^FIRST"), Line("done", "!END")});
+
+TEST(HelpCommand, LoadsOnceUntilReleased) {
+  TempDir dir;
+  InDirectory here(dir.Path());
+  MemoryConsole console;
+  EditorState state(console);
+
+  HelpCommand(state);  // no help file yet
+  EXPECT_EQ(console.output, "\"Help\" cannot be loaded\n");
+  EXPECT_FALSE(state.help);
+
+  dir.Write("tarnwick.hlp", kSmallHelp);
+  HelpCommand(state);  // tries again
+  ASSERT_TRUE(state.help);
+  const HelpIndex* loaded = state.help.get();
+  fs::remove(dir.Path() / "tarnwick.hlp");
+  console.output.clear();
+  HelpCommand(state);  // uses the loaded index
+  EXPECT_EQ(state.help.get(), loaded);
+  EXPECT_EQ(console.output, "\n intro\n\n");
+  state.help = LoadHelpIndex(state, std::move(state.help), "none.hlp");  // kept, nothing read
+  EXPECT_EQ(state.help.get(), loaded);
+  EXPECT_TRUE(ReleaseHelp(state));
+  EXPECT_FALSE(state.help);
+  EXPECT_TRUE(ReleaseHelp(state));  // nothing loaded: still passes
+  console.output.clear();
+  HelpCommand(state);
+  EXPECT_EQ(console.output, "\"Help\" cannot be loaded\n");
+}
+
+// A console that also shows where the pager moves the cursor.
+class CursorConsole : public MemoryConsole {
+ public:
+  void Clear() override {
+    output += "[clear]";
+    MemoryConsole::Clear();
+  }
+  void MoveCursor(int column, int r) override {
+    output += "[move " + std::to_string(column) + "," + std::to_string(r) + "]";
+    MemoryConsole::MoveCursor(column, r);
+  }
+  void ClearToEndOfLine() override { output += "[erase]"; }
+};
+
+struct IndexLine {
+  std::optional<std::string> text;
+  std::string keyword;
+};
+
+std::unique_ptr<HelpIndex> MakeIndex(const std::vector<IndexLine>& lines) {
+  auto index = std::make_unique<HelpIndex>();
+  for (const IndexLine& line : lines) {
+    auto entry = std::make_unique<HelpEntry>();
+    entry->text = line.text;
+    entry->keyword = line.keyword;
+    index->entries.push_back(std::move(entry));
+  }
+  return index;
+}
+
+std::vector<std::string> Keywords(const HelpIndex& index) {
+  std::vector<std::string> keywords;
+  for (const auto& entry : index.entries) keywords.push_back(entry->keyword.Str());
+  return keywords;
+}
+
+const std::string kPrompt = " type \"h\" for more, a keyword, or press enter to exit) > ";
+
+// Runs ShowHelp for a typed argument with the given replies; gives the output
+// and the next command.
+struct HelpRun {
+  std::string output;
+  std::string next;
+  std::optional<int> exitStatus;
+};
+
+HelpRun RunHelp(HelpIndex& index, const std::string& argument, const std::vector<std::string>& replies = {}) {
+  CursorConsole console;
+  console.lines.assign(replies.begin(), replies.end());
+  EditorState state(console);
+  Text argumentText(argument);
+  LineText next = "left over";
+  HelpRun run;
+  try {
+    ShowHelp(state, index, argumentText, next);
+  } catch (const ProgramExit& exit) {
+    run.exitStatus = exit.status;
+  }
+  run.output = console.output;
+  run.next = next.Str();
+  return run;
+}
+
+TEST(ShowHelp, ChoosesTheShortestKeywordAndRetries) {
+  auto index = MakeIndex({
+      {std::nullopt, "^?^ALL"},
+      {"intro", "!END"},
+      {"saveas", "^SAVEAS"},
+      {"saveas end", "!END"},
+      {"save", "^SAVE^SAV"},
+      {"save end", "!END"},
+      {"one", "^ZA^ZB"},
+      {"one end", "!END"},
+      {"two", "^ZB^ZA"},
+      {"two end", "!END"},
+      {"lower", "^low"},
+      {"lower end", "!END"},
+  });
+  struct Case {
+    std::string argument;
+    std::string shown;  // the first line of the topic; empty: none found
+  };
+  const std::vector<Case> cases = {
+      {"", "intro"},          // the shortest first keyword, the earliest on ties
+      {"   ", "intro"},
+      {"save", "save"},       // ^SAVE is shorter than ^SAVEAS
+      {" Save ", "save"},     // squashed and in capitals
+      {"saveas", "saveas"},
+      {"SAVEX", "save"},      // not found: SAV
+      {"sav e", "save"},      // "SAV E" not found: SAV
+      {"za", "one"},          // equal lengths: the earlier topic
+      {"zb", "one"},
+      {"low", ""},            // keywords in small letters are never found
+      {"LOW", ""},
+      {"nothing", ""},        // NOT is not found either
+      {"xyz", ""},            // three characters: no retry
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const HelpRun run = RunHelp(*index, c.argument);
+    if (c.shown.empty()) {
+      EXPECT_EQ(run.output, " no help found - try: \"H topics\"\n");
+    } else {
+      EXPECT_EQ(run.output.substr(0, 10 + c.shown.size()), "[clear]\n " + c.shown + "\n");
+    }
+    EXPECT_EQ(run.next, "");
+  }
+}
+
+TEST(ShowHelp, AllModeRunsOnAndIsUndoneHoweverHelpIsLeft) {
+  auto index = MakeIndex({
+      {std::nullopt, "^?"},
+      {"intro", "!END"},
+      {"all", "^ALL"},
+      {"all end", "!END"},
+      {"b", "^B"},
+      {"b end", "!END" + std::string(16, ' ')},  // the marker at the end of a full field
+      {"c", "^C"},
+      {"c end", "!END"},
+  });
+  const std::vector<std::string> loaded = Keywords(*index);
+  const std::string firstPage = "[clear]\n all\n all end\n\n" + kPrompt;
+
+  HelpRun run = RunHelp(*index, "all", {"h", "h"});
+  EXPECT_EQ(run.output, firstPage + "h\n[move 0,4][erase] b\n b end\n\n" + kPrompt + "h\n[move 0,7][erase] c\n c end\n\n");
+  EXPECT_EQ(Keywords(*index), loaded);
+
+  run = RunHelp(*index, "ALL", {""});  // Enter at the first page prompt
+  EXPECT_EQ(run.output, firstPage + "\n");
+  EXPECT_EQ(Keywords(*index), loaded);
+
+  run = RunHelp(*index, "ALLES", {"q", "n"});  // the retry with ALL, left by ending the program
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(Keywords(*index), loaded);
+
+  run = RunHelp(*index, "b");  // the topic ends at its own end again
+  EXPECT_EQ(run.output, "[clear]\n b\n b end\n\n");
+}
+
+TEST(ShowHelp, PagesOf27And28Lines) {
+  for (const int length : {26, 27, 28}) {
+    SCOPED_TRACE(length);
+    std::vector<IndexLine> lines = {{std::nullopt, "^?"}, {"topic", ""}};
+    while (static_cast<int>(lines.size()) < length) lines.push_back({std::nullopt, ""});
+    lines.push_back({"page end", "!PAG"});
+    lines.push_back({"last", "!END"});
+    auto index = MakeIndex(lines);
+    const HelpRun run = RunHelp(*index, "", {"h"});
+    std::string page = " topic\n" + std::string(static_cast<std::size_t>(length - 2), '\n') + " page end\n";
+    if (length <= 27) page += "\n";
+    const int promptRow = 2 + length + (length <= 27 ? 1 : 0);
+    EXPECT_EQ(run.output, "[clear]\n" + page + kPrompt + "h\n[move 0," + std::to_string(promptRow - 1) +
+                              "][erase] last\n\n");
+  }
+}
+
+TEST(ShowHelp, RepliesAtThePagePrompt) {
+  auto index = MakeIndex({{std::nullopt, "^?"}, {"page 1", "!PAG"}, {"page 2", "!END"}});
+  const std::string firstPage = "[clear]\n page 1\n\n" + kPrompt;
+  struct Case {
+    std::string reply;
+    std::string next;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},  {"copy", "H COPY"},          {"  Copy  ", "H COPY"}, {"help save", "HELP SAVE"},
+      {"h   sa", "H SA"}, {"x y", ""}, {"h a b", ""},    {"HH", "H HH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const HelpRun run = RunHelp(*index, "", {c.reply});
+    EXPECT_EQ(run.output, firstPage + c.reply + "\n");
+    EXPECT_EQ(run.next, c.next);
+  }
+  for (const char* reply : {"h", " H "}) {
+    const HelpRun run = RunHelp(*index, "", {reply});
+    EXPECT_EQ(run.output, firstPage + reply + "\n[move 0,3][erase] page 2\n\n");
+  }
+
+  const std::string question = "\n exit from help to save file? y/n > ";
+  HelpRun run = RunHelp(*index, "", {"q", "y"});
+  EXPECT_EQ(run.output, firstPage + "q\n" + question + "y\n");
+  EXPECT_FALSE(run.exitStatus);
+  EXPECT_EQ(run.next, "");
+  for (const char* answer : {"n", "", "q", "x"}) {
+    SCOPED_TRACE(answer);
+    run = RunHelp(*index, "", {"Quit", answer});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, firstPage + "Quit\n" + question + answer + "\n");
+  }
+}
+
+TEST(HelpCommand, HandsTheNextCommandToTheCommandLoop) {
+  TempDir dir;
+  dir.Write("tarnwick.hlp", kPreamble + Lines({Line("", "^?"), Line("page 1", "!PAG"), Line("page 2", "!END")}));
+  InDirectory here(dir.Path());
+  MemoryConsole console;
+  console.lines = {"copy"};
+  EditorState state(console);
+  state.command.code = 46;
+  HelpCommand(state);
+  EXPECT_EQ(state.pendingCommand.Str(), "H COPY");
+  EXPECT_EQ(state.command.code, 46);
+}
+
+TEST(ShowHelp, BrokenTopicsEndTheProgram) {
+  struct Case {
+    std::vector<IndexLine> lines;
+    std::vector<std::string> replies;  // the last one answers "Press Enter to Halt..."
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{{std::nullopt, "^?"}, {std::nullopt, ""}}, {""}, "logic 2738"},
+      {{{std::nullopt, "^?"}, {"runs off", ""}, {"the end", ""}}, {""}, "Logic 8355"},
+      {{{std::nullopt, "^?"}, {"page", "!PAG"}}, {"h", ""}, "Logic 8355"},  // "h" at the last page end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    auto index = MakeIndex(c.lines);
+    const HelpRun run = RunHelp(*index, "", c.replies);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.output.find("Terminating Error: " + c.error + "\n"), std::string::npos);
+  }
+}
+
+TEST(MakeHelpCommand, OneWordOrTwoStartingWithH) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""}, {"COPY", "H COPY"}, {"H SAVE", "H SAVE"}, {"HELP SAVE", "HELP SAVE"},
+      {"X Y", ""}, {"H A B", ""},
+  };
+  for (const auto& [reply, next] : cases) {
+    LineText command = "old";
+    MakeHelpCommand(Text(reply), command);
+    EXPECT_EQ(command.Str(), next) << reply;
+  }
+}
+
+// The help file that ships with the program.
+class ShippedHelp : public testing::Test {
+ protected:
+  void SetUp() override {
+    index_ = Load(state_, std::string(TARNWICK_SOURCE_DIR) + "/help/tarnwick.hlp");
+    ASSERT_TRUE(index_);
+  }
+  MemoryConsole console_;
+  EditorState state_{console_};
+  std::unique_ptr<HelpIndex> index_;
+};
+
+bool MentionsWord(const std::string& text, const std::string& word) {
+  auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  for (std::size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) {
+    const bool before = p == 0 || !isWordChar(text[p - 1]);
+    const bool after = p + word.size() == text.size() || !isWordChar(text[p + word.size()]);
+    if (before && after) return true;
+  }
+  return false;
+}
+
+TEST_F(ShippedHelp, EveryCommandFindsItsTopic) {
+  EXPECT_EQ(console_.output, "");
+  for (const CommandRow& row : kCommandTable) {
+    const std::string name = row.name;
+    if (name.empty() || name == "___") continue;
+    SCOPED_TRACE(name);
+    const HelpRun run = RunHelp(*index_, name, {"", ""});
+    EXPECT_EQ(run.output.find(" no help found"), std::string::npos);
+    // The topic's first page names the command.
+    const std::size_t end = run.output.find(kPrompt);
+    EXPECT_TRUE(MentionsWord(run.output.substr(0, end), name));
+    EXPECT_FALSE(MentionsWord(run.output, "TARNWICK"));  // not the introduction
+  }
+  for (const char* topic : {"TOPICS", "SUBSET", "KILL", "ALL", "COPY", "SAVEAS"}) {
+    SCOPED_TRACE(topic);
+    EXPECT_EQ(RunHelp(*index_, topic, {"", ""}).output.find(" no help found"), std::string::npos);
+  }
+  EXPECT_TRUE(MentionsWord(RunHelp(*index_, "").output, "TARNWICK"));
+}
+
+TEST_F(ShippedHelp, PagesFitTheScreenAndAllReachesTheEnd) {
+  const int count = index_->Count();
+  auto keyword = [&](int i) { return index_->entries[static_cast<std::size_t>(i - 1)]->keyword.Str(); };
+  auto isMarker = [&](int i) {
+    return keyword(i).find("!PAG") != std::string::npos || keyword(i).find("!END") != std::string::npos;
+  };
+  // Every page, as a topic shows it and as H ALL runs through the file.
+  for (int i = 1; i <= count; ++i) {
+    if (keyword(i).find('^') == std::string::npos) continue;
+    int entry = i;
+    while (!index_->entries[static_cast<std::size_t>(entry - 1)]->text) ++entry;
+    for (;;) {
+      const int start = entry;
+      while (entry <= count && !isMarker(entry)) ++entry;
+      ASSERT_LE(entry, count) << "topic at line " << i << " has no end";
+      EXPECT_LE(entry - start + 1, 27) << "page from index line " << start;
+      if (keyword(entry).find("!PAG") == std::string::npos) break;
+      ++entry;
+    }
+    if (i > 1) {
+      EXPECT_TRUE(isMarker(i - 1)) << "index line " << i << " does not follow a topic end";
+    }
+  }
+  EXPECT_TRUE(keyword(count).find("!END") != std::string::npos ||
+              keyword(count - 1).find("!END") != std::string::npos);
+  // H ALL ends after the last topic, with one prompt for every other page.
+  std::vector<std::string> replies(100, "h");
+  const HelpRun run = RunHelp(*index_, "ALL", replies);
+  EXPECT_FALSE(run.exitStatus);
+  EXPECT_EQ(run.output.substr(run.output.size() - 2), "\n\n");
+}
+
+}  // namespace
+}  // namespace tarnwick
