@@ -7,7 +7,7 @@ void Text::Insert(int pos, std::string_view s) {
   if (pos > len_ + 1) pos = len_ + 1;
   const int at = pos - 1;
   const int room = cap_ - at;  // characters that may stand from 'at' on
-  if (room <= 0) return;
+  if (room <= 0 || s.empty()) return;  // an empty view may carry a null pointer
   const int add = static_cast<int>(s.size()) < room ? static_cast<int>(s.size()) : room;
   // The tail that still fits after the inserted part.
   int tail = len_ - at;

@@ -58,7 +58,8 @@ class Text {
   void Clear() { len_ = 0; }
   void Assign(std::string_view s) {
     len_ = static_cast<int>(s.size() < static_cast<std::size_t>(cap_) ? s.size() : static_cast<std::size_t>(cap_));
-    std::memmove(data_, s.data(), static_cast<std::size_t>(len_));
+    // An empty view may carry a null pointer, which memmove must not get.
+    if (len_ > 0) std::memmove(data_, s.data(), static_cast<std::size_t>(len_));
   }
   // Appends, cutting at the capacity.
   void Append(std::string_view s) { Insert(len_ + 1, s); }
