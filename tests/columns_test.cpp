@@ -1,0 +1,265 @@
+// O, II, A, C, MT and ML, driven with a filled-in command record.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/state.h"
+#include "operations/columns.h"
+#include "platform/memory_console.h"
+#include "tests/edits_test_support.h"
+#include "tests/lines_test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using edits_test::ListedAt;
+using edits_test::RulerAt;
+using lines_test::AddLines;
+using lines_test::Listed;
+using lines_test::kRuler;
+using lines_test::Texts;
+
+constexpr int kO = 15;
+constexpr int kA = 16;
+constexpr int kII = 17;
+constexpr int kC = 18;
+constexpr int kML = 19;
+constexpr int kMT = 20;
+
+std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// A text argument as the parsers leave it: typed so that it begins at
+// absolute column b (relative column b - W + 1), or behind a column number.
+struct Typed {
+  int window = 1;
+  int b = 1;
+  bool columnNumber = false;  // b was written in front of the texts
+  std::string text1;
+  std::string text2;
+  bool text2Typed = false;
+};
+
+Typed At(int window, int b, bool columnNumber, const std::string& text1, const std::string& text2 = "",
+         bool text2Typed = false) {
+  return Typed{window, b, columnNumber, text1, text2, text2Typed};
+}
+
+void Fill(EditorState& state, int code, const Typed& t) {
+  CommandRecord& command = state.command;
+  command.code = code;
+  command.lastLine = state.LineCount();
+  command.windowColumn = t.window;
+  command.text1 = t.text1;
+  command.text1Start = t.b - t.window + 1;
+  command.text1End = command.text1Start + static_cast<int>(t.text1.size()) - 1;
+  command.number1 = t.columnNumber ? t.b : 0;
+  command.text1Empty = t.text1.empty();
+  if (t.text2Typed) {
+    command.text2 = t.text2;
+    command.text2Start = command.text1End + 2;
+    command.text2End = command.text2Start + static_cast<int>(t.text2.size()) - 1;
+  }
+}
+
+struct Case {
+  const char* name;
+  int code;
+  Typed typed;
+  std::string line, expected;
+};
+
+void RunCases(const std::vector<Case>& cases, void (*operation)(EditorState&)) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, {c.line});
+    Fill(state, c.code, c.typed);
+    operation(state);
+    EXPECT_NE(state.command.code, 0);
+    EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
+    EXPECT_TRUE(state.command.modified);
+    EXPECT_EQ(console.output, ListedAt(1, c.typed.window, c.expected) + RulerAt(c.typed.window));
+  }
+}
+
+TEST(OverlayText, OAndII) {
+  const std::string digits = "1234567890";
+  const std::string x160(160, 'x');
+  const std::vector<Case> cases = {
+      {"O overwrites the columns of the text", kO, At(1, 5, false, "abc"), digits, "1234abc890"},
+      {"O pads a short line up to b - 1", kO, At(1, 8, false, "xyz"), "abc", "abc    xyz"},
+      {"O /abc/xy/ shifts the rest left", kO, At(1, 4, false, "abc", "xy", true), "...def...", "...xy..."},
+      {"O /   // deletes three columns", kO, At(1, 5, false, "   ", "", true), digits, "1234890"},
+      {"O typed under a window from column 11", kO, At(11, 13, false, "ab"), digits + digits, digits + "12ab567890"},
+      {"O behind a column number", kO, At(11, 3, true, "ab"), digits, "12ab567890"},
+      {"O near column 160 is cut", kO, At(1, 158, false, "abcde"), x160, std::string(157, 'x') + "abc"},
+      {"II drops what follows the text", kII, At(1, 3, false, "abc"), digits, "12abc"},
+      {"II with window 11 moves the line right", kII, At(11, 11, false, "XY"), digits + "abcdefghij",
+       Blanks(10) + digits + "XY"},
+      {"II /a/b/ writes the second text", kII, At(1, 2, false, "aaa", "b", true), digits, "1b56"},
+      {"line number and text, window 1", kII, At(1, 1, true, "hello"), "old text here", "hello"},
+      {"line number and text, window 11", kII, At(11, 1, true, "hello"), "old text here", Blanks(10) + "hello"},
+      {"line number alone, window 1", kII, At(1, 1, true, ""), "old", ""},
+      {"line number alone, window 11", kII, At(11, 1, true, ""), "old", Blanks(10)},
+  };
+  RunCases(cases, OverlayText);
+}
+
+TEST(OverlayText, TextLeftOfColumnOneIsRejected) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, {"abc"});
+  Fill(state, kII, At(1, 0, false, "x"));
+  OverlayText(state);
+  EXPECT_EQ(state.command.code, 0);
+  EXPECT_EQ(Texts(state), std::vector<std::string>{"abc"});
+  EXPECT_FALSE(state.command.modified);
+}
+
+TEST(TakeOverlayLine, TheNumberBecomesTheRange) {
+  const std::vector<std::pair<int, bool>> cases = {{0, false}, {1, true}, {3, true}, {4, false}};
+  for (const auto& [number, accepted] : cases) {
+    SCOPED_TRACE(number);
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, {"a", "b", "c"});
+    state.command.firstLine = 1;
+    state.command.lastLine = 2;
+    state.command.number3 = number;
+    ASSERT_EQ(TakeOverlayLine(state), accepted);
+    if (!accepted) continue;
+    EXPECT_EQ(state.command.firstLine, number);
+    EXPECT_EQ(state.command.lastLine, number);
+    EXPECT_EQ(state.command.number3, 0);
+  }
+}
+
+TEST(AlignText, TheContentStartsAtTheAsterisk) {
+  const std::vector<Case> cases = {
+      {"A /*     / left-justifies", kA, At(1, 1, false, "*     "), "  ab  xyz", "ab    xyz"},
+      {"A /   *  / starts in the fourth column", kA, At(1, 1, false, "   *  "), "ab    xyz", "   ab xyz"},
+      {"A cuts what does not fit", kA, At(1, 1, false, "   * "), "abcd z", "   abz"},
+      {"A keeps tabs inside the field", kA, At(1, 2, false, "  *  "), "x\tab  y", "x  \taby"},
+      {"A on a line ending before b appends the field", kA, At(1, 6, false, "*  "), "abc", "abc   "},
+      {"A typed under a window from column 11", kA, At(11, 12, false, " *"), "1234567890 q", "1234567890  q"},
+  };
+  RunCases(cases, AlignText);
+}
+
+TEST(CheckAlignAsterisk, NeedsAnAsterisk) {
+  const std::vector<std::pair<std::string, bool>> cases = {{"*", true}, {"  * ", true}, {"abc", false}, {"", false}};
+  for (const auto& [text1, accepted] : cases) {
+    MemoryConsole console;
+    EditorState state(console);
+    state.command.text1 = text1;
+    EXPECT_EQ(CheckAlignAsterisk(state), accepted) << text1;
+  }
+}
+
+TEST(CopyColumns, InsertsACopyBeforeColumnC) {
+  struct CopyCase {
+    const char* name;
+    int a, b, c;
+    std::string line, expected;
+  };
+  const std::vector<CopyCase> cases = {
+      {"a short line is padded to c - 1", 1, 5, 20, "abcdefghij", "abcdefghij" + Blanks(9) + "abcde"},
+      {"the rest of the line shifts right", 3, 4, 2, "abcdef", "acdbcdef"},
+      {"columns past the end copy nothing", 8, 12, 3, "abcdef", "abcdef"},
+      {"a range that ends past the end copies what is there", 5, 9, 1, "abcdef", "efabcdef"},
+      {"a reversed range copies nothing", 5, 3, 1, "abcdef", "abcdef"},
+      {"the copy is cut at 160", 1, 5, 1, std::string(158, 'z'), "zzzzz" + std::string(155, 'z')},
+  };
+  for (const CopyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, {c.line});
+    state.command.code = kC;
+    state.command.lastLine = 1;
+    state.command.text1Start = c.a;
+    state.command.text1End = c.b;
+    state.command.text2Start = c.c;
+    CopyColumns(state);
+    EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
+    EXPECT_TRUE(state.command.modified);
+  }
+}
+
+TEST(RearrangeText, DigitTemplates) {
+  const std::vector<Case> cases = {
+      {"22/11/33 without separators", kMT, At(1, 1, false, "22/11/33"), "31/12/99", "123199"},
+      {"22 11 33 with separators", kMT, At(1, 1, false, "22 11 33"), "31/12/99", "12 31 99"},
+      {"45/12/78: the same six digits", kMT, At(1, 1, false, "45/12/78"), "31/12/99", "123199"},
+      {"45 12 78: a blank after every digit", kMT, At(1, 1, false, "45 12 78"), "31 12 99", "1 2 3 1 9 9"},
+      {"no 1: the field disappears", kMT, At(1, 1, false, "22 33"), "ab cd xyz", " xyz"},
+      {"the rest of the line shifts", kMT, At(1, 3, false, "22/11/33"), "xx31/12/99yy", "xx123199yy"},
+      {"template positions past the end give nothing", kMT, At(1, 1, false, "22/11/33"), "31/1", "131"},
+      {"typed under a window from column 11", kMT, At(11, 13, false, "21"), "1234567890abcd", "1234567890abdc"},
+  };
+  RunCases(cases, RearrangeText);
+}
+
+TEST(ColumnOperations, HiddenLinesAndEchoOff) {
+  MemoryConsole console;
+  EditorState state(console);
+  AddLines(state, {"aaaa", "bbbb", "cccc"}, {1, 0, 1});
+  Fill(state, kO, At(1, 2, false, "X"));
+  state.command.echo = false;
+  OverlayText(state);
+  EXPECT_EQ(Texts(state), (std::vector<std::string>{"aXaa", "bbbb", "cXcc"}));
+  EXPECT_EQ(console.output, "");
+  EXPECT_TRUE(state.command.modified);
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(state.lines.Line(i).listMark) << i;
+}
+
+TEST(MakeLines, SourceFilterAndListing) {
+  struct MakeCase {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<int> datasets;
+    int first, last, source;
+    std::string text1;
+    bool text1Empty, echo;
+    std::vector<std::string> expected;
+    std::vector<int> listed;
+  };
+  const std::vector<std::string> five = {"src", "x1", "y2", "x3", ""};
+  const std::vector<MakeCase> cases = {
+      {"ML 2-4 1", five, {}, 2, 4, 1, "", false, true, {"src", "src", "src", "src", ""}, {2, 3, 4}},
+      {"ML 2-5 /x/ 1 only lines showing x", five, {}, 2, 5, 1, "x", false, true, {"src", "src", "y2", "src", ""},
+       {2, 4}},
+      {"ML 1-* // 5 gives blank lines the blank source", five, {}, 1, 5, 5, "", true, true, five, {5}},
+      {"ML 1-* // 1: the source is not blank", five, {}, 1, 5, 1, "", true, true, five, {}},
+      {"ML with a hidden source does nothing", five, {0, 1, 1, 1, 1}, 2, 4, 1, "", false, true, five, {}},
+      {"ML leaves hidden lines alone, echo off", five, {1, 0, 1, 1, 1}, 2, 4, 1, "", false, false,
+       {"src", "x1", "src", "src", ""}, {}},
+  };
+  for (const MakeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, c.texts, c.datasets);
+    CommandRecord& command = state.command;
+    command.code = kML;
+    command.firstLine = c.first;
+    command.lastLine = c.last;
+    command.number3 = c.source;
+    command.text1 = c.text1;
+    command.text1Empty = c.text1Empty;
+    command.echo = c.echo;
+    MakeLines(state);
+    EXPECT_EQ(Texts(state), c.expected);
+    std::string listing;
+    for (int p : c.listed) listing += Listed(p, c.expected[static_cast<std::size_t>(p - 1)]);
+    const bool changed = c.expected != c.texts || !c.listed.empty();
+    EXPECT_EQ(console.output, changed && c.echo ? listing + kRuler : "");
+    EXPECT_EQ(command.modified, changed);
+    for (int i = 1; i <= state.LineCount(); ++i) EXPECT_FALSE(state.lines.Line(i).listMark) << i;
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick
