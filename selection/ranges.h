@@ -22,7 +22,8 @@ struct LineSpan {
 // from their start line and move currentLine.
 LineSpan ResolveRange(EditorState& state);
 // The LF or LT page: the start line and up to 26 lines of the current dataset
-// beyond it. A start beyond the end counts as the last line.
+// after it (LF) or before it (LT). A start beyond the end counts as the last
+// line; an empty table gives no lines.
 LineSpan PageRange(EditorState& state, int start);
 // The 70 displayed columns of a line's text from windowColumn.
 std::string_view DisplayedWindow(const EditorState& state, const LineRecord& line);

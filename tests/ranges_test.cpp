@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/program_exit.h"
 #include "editor/state.h"
 #include "platform/memory_console.h"
 #include "selection/ranges.h"
@@ -83,6 +84,16 @@ TEST(ResolveRange, ClampsAndPagesForwardAndBackward) {
     EXPECT_EQ(state.command.currentLine, c.currentAfter) << c.what;
     EXPECT_EQ(console.output, "") << c.what;
   }
+}
+
+TEST(PageRange, OnlyLfAndLtPage) {
+  MemoryConsole console;
+  EditorState state(console);
+  Fill(state, 5);
+  state.command.code = kL;
+  console.lines.push_back("");  // Enter at the halt prompt
+  EXPECT_THROW(PageRange(state, 1), ProgramExit);
+  EXPECT_NE(console.output.find("Logic 6894"), std::string::npos);
 }
 
 TEST(MatchesText, LooksOnlyAtTheDisplayedColumnsOfTheCurrentDataset) {
