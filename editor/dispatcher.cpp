@@ -66,8 +66,12 @@ void NewLinesShorthand(const Text& c, LineText& argumentText) {
   const int p = FirstNotIn(" ", argumentText.View());
   if (p <= 0 || !IsDigit(argumentText.At(p))) return;
   if (CountWords(argumentText.View()) != 2) return;
+  // " >" goes in directly behind the first word. A line too full to take it
+  // is left as typed rather than losing its last characters.
+  if (argumentText.Length() + 2 > argumentText.Capacity()) return;
   const Text word = ExtractWord(argumentText.View(), 1);
-  ReplaceFirst(word.Str() + " >", word.View(), argumentText);
+  const int at = TextPosFrom(word.View(), 1, argumentText.View());
+  if (at > 0) argumentText.Insert(at + word.Length(), " >");
 }
 
 // L or LX followed by one plain word searches for it.

@@ -40,6 +40,14 @@ TEST(Dispatcher, ShortFormsRewriteTheLine) {
       {"NL 5 3 4", "NL", "   5 3 4"},
       {"NL /x/ 3", "NL", "   /x/ 3"},
   };
+  // NL on a full line keeps its characters: the short form only applies when it fits.
+  const std::string full = "NL 5" + std::string(155, ' ') + "3";
+  {
+    MemoryConsole console;
+    EditorState state(console);
+    PrepareCommand(state, full);
+    EXPECT_EQ(state.argumentText.Str(), "   5" + std::string(155, ' ') + "3");
+  }
   for (const Case& c : cases) {
     MemoryConsole console;
     EditorState state(console);
