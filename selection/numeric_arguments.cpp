@@ -18,7 +18,8 @@ void DeleteFirst(std::string_view part, Text& s) { ReplaceFirst("", part, s); }
 
 // The first 31 characters of the argument text, squashed: what C reads.
 Text TripleWindow(const Text& args) {
-  Text copy = args.Sub(1, kShortCapacity);
+  Text copy = args;
+  copy.Truncate(kShortCapacity);
   SquashBlanks(copy);
   return copy;
 }
@@ -68,7 +69,8 @@ bool ParseSignedNumber(EditorState& state) {
 
 bool ParseColumnTriple(EditorState& state) {
   LineText& args = state.argumentText;
-  Text copy = args.Sub(1, kShortCapacity);
+  Text copy = args;
+  copy.Truncate(kShortCapacity);
   ReplaceFirst(" - ", "-", copy);
 
   const Text a = ExtractWord(copy.View(), 1);
