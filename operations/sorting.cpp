@@ -1,8 +1,10 @@
 #include "operations/sorting.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "editor/prompts.h"
 #include "selection/listing.h"
@@ -23,15 +25,42 @@ constexpr int kCodeSortDuplicatesMove = 31;  // SDX
 bool KnownSortMode(SortMode mode) { return mode == SortMode::kLineNumber || mode == SortMode::kKey; }
 
 // Byte-wise comparison of two keys: negative, zero or positive. A key that is
-// a prefix of the other is the smaller.
-int CompareKeys(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  // memcmp compares as unsigned char, never by locale.
-  const int c = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
-  if (c != 0) return c;
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+// a prefix of the other is the smaller. Bytes compare as unsigned char.
+inline int CompareKeys(const unsigned char* a, std::size_t aLength, const unsigned char* b, std::size_t bLength) {
+  const std::size_t common = aLength < bLength ? aLength : bLength;
+  for (std::size_t k = 0; k < common; ++k) {
+    if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+  }
+  if (aLength == bLength) return 0;
+  return aLength < bLength ? -1 : 1;
 }
+
+inline int CompareKeys(std::string_view a, std::string_view b) {
+  return CompareKeys(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
+                     reinterpret_cast<const unsigned char*>(b.data()), b.size());
+}
+
+// Key order once the keys are compared: the direction decides, and equal keys
+// keep their previous order in both directions.
+inline bool KeyOrderLess(int keyComparison, bool descending, int32_t aNumber, int32_t bNumber) {
+  if (keyComparison < 0) return !descending;
+  if (keyComparison > 0) return descending;
+  return aNumber < bNumber;
+}
+
+// One entry of the range being sorted, with its key copied into a flat buffer
+// so that the comparisons of a large sort stay within a few cache lines. The
+// first eight key bytes, zero-padded, also stand in one number: two keys whose
+// numbers differ compare as the numbers do, so most comparisons end there.
+constexpr std::size_t kPrefixBytes = 8;
+
+struct SortItem {
+  uint64_t keyPrefix;
+  uint32_t keyOffset;
+  uint16_t keyLength;
+  int32_t lineNumber;
+  uint32_t position;  // index into the range before the sort
+};
 
 }  // namespace
 
@@ -44,13 +73,9 @@ bool LineLess(EditorState& state, const LineRecord* a, const LineRecord* b) {
   switch (state.sort.sortMode) {
     case SortMode::kLineNumber:
       return a->lineNumber < b->lineNumber;
-    case SortMode::kKey: {
-      const int c = CompareKeys(SortKey(state, *a), SortKey(state, *b));
-      if (c < 0) return !state.sort.sortDescending;
-      if (c > 0) return state.sort.sortDescending;
-      // Equal keys keep their previous order in both directions.
-      return a->lineNumber < b->lineNumber;
-    }
+    case SortMode::kKey:
+      return KeyOrderLess(CompareKeys(SortKey(state, *a), SortKey(state, *b)), state.sort.sortDescending,
+                          a->lineNumber, b->lineNumber);
   }
   TerminatingError(state, kUnknownSortMode);
 }
@@ -68,9 +93,48 @@ void SortTable(EditorState& state, int first, int last) {
   if (std::any_of(begin, end, [](const auto& entry) { return entry == nullptr; }))
     TerminatingError(state, kNilSortStructure);
   // LineLess is a total order (ties go by line number), so any correct sort
-  // gives the same result; this one is n log n in the worst case and exchanges
-  // references only.
-  std::sort(begin, end, [&state](const auto& a, const auto& b) { return LineLess(state, a.get(), b.get()); });
+  // gives the same result. The range is sorted as items carrying what LineLess
+  // looks at (key bytes and line number), with an n log n worst case, and the
+  // references are then put into the new order; the records never move.
+  const std::size_t n = static_cast<std::size_t>(last - first + 1);
+  const bool byKey = state.sort.sortMode == SortMode::kKey;
+  std::vector<SortItem> items(n);
+  std::vector<unsigned char> keys;
+  if (byKey) keys.reserve(n * static_cast<std::size_t>(std::clamp(state.sort.sortKeyLength, 0, kLineCapacity)));
+  for (std::size_t k = 0; k < n; ++k) {
+    const LineRecord& line = *begin[static_cast<std::ptrdiff_t>(k)];
+    SortItem& item = items[k];
+    item.keyOffset = static_cast<uint32_t>(keys.size());
+    item.keyPrefix = 0;
+    item.keyLength = 0;
+    item.lineNumber = line.lineNumber;
+    item.position = static_cast<uint32_t>(k);
+    if (byKey) {
+      const std::string_view key = SortKey(state, line);
+      item.keyLength = static_cast<uint16_t>(key.size());
+      for (std::size_t b = 0; b < kPrefixBytes; ++b) {
+        const uint64_t byte = b < key.size() ? static_cast<unsigned char>(key[b]) : 0;
+        item.keyPrefix = (item.keyPrefix << 8) | byte;
+      }
+      keys.insert(keys.end(), key.begin(), key.end());
+    }
+  }
+  const unsigned char* bytes = keys.data();
+  const bool descending = state.sort.sortDescending;
+  std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+    if (byKey) {
+      if (a.keyPrefix != b.keyPrefix) return (a.keyPrefix < b.keyPrefix) != descending;
+      const int c = CompareKeys(bytes + a.keyOffset, a.keyLength, bytes + b.keyOffset, b.keyLength);
+      if (c != 0 || a.lineNumber != b.lineNumber) return KeyOrderLess(c, descending, a.lineNumber, b.lineNumber);
+    } else if (a.lineNumber != b.lineNumber) {
+      return a.lineNumber < b.lineNumber;
+    }
+    return a.position < b.position;  // lines LineLess cannot tell apart keep their order
+  });
+
+  std::vector<std::unique_ptr<LineRecord>> sorted(n);
+  for (std::size_t k = 0; k < n; ++k) sorted[k] = std::move(begin[static_cast<std::ptrdiff_t>(items[k].position)]);
+  std::move(sorted.begin(), sorted.end(), begin);
 }
 
 void SortLines(EditorState& state) {

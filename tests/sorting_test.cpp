@@ -198,7 +198,7 @@ TEST(SortLines, MatchesAStableSortOfTheKeys) {
   std::mt19937 random(20240607);
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
-    std::uniform_int_distribution<int> lineCount(1, 60), lineLength(0, 20), letter(0, 3), keyStart(1, 25),
+    std::uniform_int_distribution<int> lineCount(1, 400), lineLength(0, 20), letter(0, 3), keyStart(1, 25),
         keyLength(1, 10), coin(0, 1);
     std::vector<std::string> texts(static_cast<std::size_t>(lineCount(random)));
     for (std::string& t : texts) {
@@ -226,6 +226,11 @@ TEST(SortLines, MatchesAStableSortOfTheKeys) {
     SortLines(state);
     ASSERT_EQ(Texts(state), expected);
     ASSERT_TRUE(Settled(state));
+    // The comparison itself agrees with the order the sort made.
+    for (int i = 1; i < state.LineCount(); ++i) {
+      ASSERT_TRUE(LineLess(state, &state.lines.Line(i), &state.lines.Line(i + 1))) << i;
+      ASSERT_FALSE(LineLess(state, &state.lines.Line(i + 1), &state.lines.Line(i))) << i;
+    }
   }
 }
 
