@@ -3,21 +3,26 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace tarnwick {
 
 namespace {
 constexpr int kEndMark = 26;
+constexpr std::size_t kBufferSize = 1 << 16;
 }
 
 int InputFile::Open(const std::string& name) {
   Close();
   sawLineEnd_ = sawCarriageReturn_ = false;
+  pos_ = end_ = 0;
+  error_ = 0;
   struct stat info {};
   if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return EISDIR;
   errno = 0;
   file_ = std::fopen(name.c_str(), "rb");
   if (file_ == nullptr) return errno != 0 ? errno : ENOENT;
+  buffer_.resize(kBufferSize);
   return 0;
 }
 
@@ -26,16 +31,20 @@ void InputFile::Close() {
   file_ = nullptr;
 }
 
-int InputFile::Peek() {
-  const int c = getc_unlocked(file_);
-  if (c != EOF) std::ungetc(c, file_);
-  return c;
+// Lines are cut out of a block of the file at a time.
+bool InputFile::Fill() {
+  if (pos_ < end_) return true;
+  if (file_ == nullptr) return false;
+  errno = 0;
+  end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  pos_ = 0;
+  if (end_ == 0 && std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+  return end_ > 0;
 }
 
-int InputFile::Get() { return getc_unlocked(file_); }
+int InputFile::Peek() { return Fill() ? static_cast<unsigned char>(buffer_[pos_]) : EOF; }
 
 bool InputFile::AtEnd() {
-  if (file_ == nullptr) return true;
   const int c = Peek();
   return c == EOF || c == kEndMark;
 }
@@ -43,28 +52,34 @@ bool InputFile::AtEnd() {
 int InputFile::ReadLine(Text& text) {
   text.Clear();
   if (file_ == nullptr) return EBADF;
-  char buffer[kMaxText];
-  int kept = 0;
+  char kept[kMaxText];
+  int count = 0;
   const int capacity = text.Capacity();
-  for (;;) {
-    const int c = Get();
-    if (c == EOF || c == kEndMark) {
-      if (c == kEndMark) std::ungetc(c, file_);  // the mark keeps ending the input
-      break;
+  while (Fill()) {
+    // Take the ordinary characters up to the next line end or end mark.
+    const char* begin = buffer_.data() + pos_;
+    const char* stop = begin;
+    const char* limit = buffer_.data() + end_;
+    while (stop < limit && *stop != '\r' && *stop != '\n' && *stop != static_cast<char>(kEndMark)) ++stop;
+    const int run = static_cast<int>(stop - begin);
+    const int take = run < capacity - count ? run : capacity - count;
+    if (take > 0) {
+      std::memcpy(kept + count, begin, static_cast<std::size_t>(take));
+      count += take;
     }
-    if (c == '\r') {
-      sawLineEnd_ = sawCarriageReturn_ = true;
-      if (Peek() == '\n') Get();
-      break;
+    pos_ += static_cast<std::size_t>(run);
+    if (stop == limit) continue;  // the line goes on in the next block
+    if (*stop == static_cast<char>(kEndMark)) break;  // the mark stays and keeps ending the input
+    ++pos_;
+    sawLineEnd_ = true;
+    if (*stop == '\r') {
+      sawCarriageReturn_ = true;
+      if (Peek() == '\n') ++pos_;
     }
-    if (c == '\n') {
-      sawLineEnd_ = true;
-      break;
-    }
-    if (kept < capacity) buffer[kept++] = static_cast<char>(c);
+    break;
   }
-  text.Assign(std::string_view(buffer, static_cast<std::size_t>(kept)));
-  return std::ferror(file_) ? (errno != 0 ? errno : EIO) : 0;
+  text.Assign(std::string_view(kept, static_cast<std::size_t>(count)));
+  return error_;
 }
 
 OutputFile::~OutputFile() {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "text/text.h"
@@ -32,10 +33,13 @@ class InputFile {
   bool OnlyBareLineFeeds() const { return sawLineEnd_ && !sawCarriageReturn_; }
 
  private:
+  bool Fill();  // false at the end of the file (or on a read error)
   int Peek();
-  int Get();
 
   std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0, end_ = 0;
+  int error_ = 0;
   bool sawLineEnd_ = false;
   bool sawCarriageReturn_ = false;
 };

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,8 @@
 namespace tarnwick {
 
 namespace {
+
+constexpr long long kPollIntervalMs = 5;
 
 // The settings to put back when a signal ends the program while the key test
 // has the terminal in non-canonical mode. Written once before any handler can
@@ -95,6 +98,13 @@ bool TerminalConsole::ReadRawByte(unsigned char& c, int timeoutMs) {
 bool TerminalConsole::KeyWaiting() {
   if (pendingKey_ >= 0) return true;
   if (!haveSaved_) return false;
+  // A listing asks once per line; looking at the keyboard every few
+  // milliseconds still stops it at once and keeps long listings fast.
+  const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+  if (now - lastPollMs_ < kPollIntervalMs) return false;
+  lastPollMs_ = now;
   Flush();  // the lines written so far are on screen while the user decides
   RawInput raw(saved_);
   unsigned char c = 0;

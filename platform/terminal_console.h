@@ -35,6 +35,7 @@ class TerminalConsole : public Console {
   bool ReadRawByte(unsigned char& c, int timeoutMs);
 
   termios saved_{};
+  long long lastPollMs_ = -1000;
   bool haveSaved_ = false;
   int pendingKey_ = -1;
   bool utf8_;

@@ -1,0 +1,68 @@
+// Reading input files: the line ends, the end mark, the cut at the line's
+// capacity, also where a line end falls on the edge of a block read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace tarnwick {
+namespace {
+
+struct Read {
+  std::vector<std::string> lines;
+  bool onlyBareLineFeeds;
+};
+
+Read ReadAll(const std::string& content) {
+  const auto path = std::filesystem::temp_directory_path() / ("tarnwick-files-" + std::to_string(::getpid()));
+  std::ofstream(path, std::ios::binary) << content;
+  InputFile input;
+  EXPECT_EQ(input.Open(path.string()), 0);
+  Read result;
+  do {
+    LineText line;
+    EXPECT_EQ(input.ReadLine(line), 0);
+    result.lines.push_back(line.Str());
+  } while (!input.AtEnd());
+  result.onlyBareLineFeeds = input.OnlyBareLineFeeds();
+  std::filesystem::remove(path);
+  return result;
+}
+
+TEST(InputFile, LinesAndLineEnds) {
+  const std::string block(65535, 'a');  // a CR as the last byte of the first block, its LF in the next
+  struct Case {
+    std::string content;
+    std::vector<std::string> lines;
+    bool onlyBareLineFeeds;
+  } cases[] = {
+      {"", {""}, false},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}, false},
+      {"one\ntwo\n", {"one", "two"}, true},
+      {"x\r\ny\x1az\r\n", {"x", "y"}, false},
+      {"\x1a", {""}, false},
+      {"a\n\n", {"a", ""}, true},
+      {"a\r\r\n", {"a", ""}, false},
+      {block + "\r\nnext\r\n", {std::string(160, 'a'), "next"}, false},
+      {std::string(65536, 'b') + "\nz", {std::string(160, 'b'), "z"}, true},
+  };
+  for (const Case& c : cases) {
+    const Read read = ReadAll(c.content);
+    EXPECT_EQ(read.lines, c.lines) << "content of " << c.content.size() << " bytes";
+    EXPECT_EQ(read.onlyBareLineFeeds, c.onlyBareLineFeeds) << "content of " << c.content.size() << " bytes";
+  }
+}
+
+TEST(InputFile, DirectoryDoesNotOpen) {
+  InputFile input;
+  EXPECT_NE(input.Open(std::filesystem::temp_directory_path().string()), 0);
+  EXPECT_FALSE(input.IsOpen());
+}
+
+}  // namespace
+}  // namespace tarnwick
