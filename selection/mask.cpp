@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "editor/prompts.h"
-#include "text/strings.h"
 
 namespace tarnwick {
 
@@ -15,34 +14,71 @@ constexpr std::string_view kBadMask = "Bad Mask";
 // What a blotted position of the working copy holds.
 constexpr char kBlot = '\0';
 
-bool IsUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+// The class a mask character stands for. The scan looks every character up
+// in a table of its class instead of testing the mask character each time.
+enum MaskClass : unsigned char {
+  kDigitClass,
+  kUpperClass,
+  kLowerClass,
+  kAlnumClass,
+  kAnyClass,
+  kExactClass,
+  kBadClass,
+};
 
-}  // namespace
-
-bool IsMaskChar(unsigned char maskChar) {
-  return std::string_view("?AENXaenx").find(static_cast<char>(maskChar)) != std::string_view::npos;
-}
-
-bool FitsMaskClass(unsigned char maskChar, unsigned char c) {
+constexpr MaskClass ClassOf(unsigned char maskChar) {
   switch (maskChar) {
     case 'N':
     case 'n':
-      return IsDigit(c);
+      return kDigitClass;
     case 'A':
-      return IsUpper(c);
+      return kUpperClass;
     case 'a':
-      return IsLower(c);
+      return kLowerClass;
     case 'X':
     case 'x':
-      return IsLetter(c) || IsDigit(c);
+      return kAlnumClass;
+    case '?':
+      return kAnyClass;
     case 'E':
     case 'e':
-    case '?':
-      return true;
+      return kExactClass;
     default:
-      return false;
+      return kBadClass;
   }
+}
+
+struct ClassTables {
+  bool fits[kAnyClass + 1][256];
+};
+
+// ASCII only: letters A-Z and a-z, digits 0-9.
+constexpr ClassTables MakeClassTables() {
+  ClassTables t{};
+  for (int c = 0; c < 256; ++c) {
+    const bool digit = c >= '0' && c <= '9';
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool lower = c >= 'a' && c <= 'z';
+    t.fits[kDigitClass][c] = digit;
+    t.fits[kUpperClass][c] = upper;
+    t.fits[kLowerClass][c] = lower;
+    t.fits[kAlnumClass][c] = digit || upper || lower;
+    t.fits[kAnyClass][c] = true;
+  }
+  return t;
+}
+
+constexpr ClassTables kClassTables = MakeClassTables();
+
+}  // namespace
+
+bool IsMaskChar(unsigned char maskChar) { return ClassOf(maskChar) != kBadClass; }
+
+bool FitsMaskClass(unsigned char maskChar, unsigned char c) {
+  const MaskClass k = ClassOf(maskChar);
+  if (k == kBadClass) return false;
+  if (k == kExactClass) return true;  // the sample supplies the character
+  return kClassTables.fits[k][c];
 }
 
 bool FindMaskMatches(EditorState& state, std::string_view mask, std::string_view sample,
@@ -58,6 +94,11 @@ bool FindMaskMatches(EditorState& state, std::string_view mask, std::string_view
   std::memcpy(copy, text.data(), static_cast<std::size_t>(t));
 
   const int m = static_cast<int>(mask.size());
+  // Only a mask that fits in the copy is ever compared.
+  MaskClass classes[kMaxText];
+  for (int i = 0; i < m && i < kMaxText; ++i) {
+    classes[i] = ClassOf(static_cast<unsigned char>(mask[static_cast<std::size_t>(i)]));
+  }
   const std::size_t anchorIndex = mask.find('E');
   const int e = anchorIndex == std::string_view::npos ? 0 : static_cast<int>(anchorIndex) + 1;
   const int last = t - m + 1;
@@ -76,15 +117,17 @@ bool FindMaskMatches(EditorState& state, std::string_view mask, std::string_view
     if (start > last) break;
 
     bool fits = true;
-    for (int i = 1; i <= m && fits; ++i) {
-      const unsigned char maskChar = static_cast<unsigned char>(mask[static_cast<std::size_t>(i - 1)]);
-      const unsigned char c = static_cast<unsigned char>(copy[start + i - 2]);
-      if (!IsMaskChar(maskChar)) TerminatingError(state, kBadMask);
-      if (maskChar == 'E' || maskChar == 'e') {
-        fits = c == static_cast<unsigned char>(sample[static_cast<std::size_t>(i - 1)]);
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(copy) + start - 1;
+    for (int i = 0; i < m; ++i) {
+      const MaskClass k = classes[i];
+      if (k == kExactClass) {
+        fits = at[i] == static_cast<unsigned char>(sample[static_cast<std::size_t>(i)]);
+      } else if (k == kBadClass) {
+        TerminatingError(state, kBadMask);
       } else {
-        fits = FitsMaskClass(maskChar, c);
+        fits = kClassTables.fits[k][at[i]];
       }
+      if (!fits) break;  // the first misfit ends the comparison
     }
     copy[start - 1] = kBlot;
 
