@@ -91,7 +91,7 @@ bool FindMaskMatches(EditorState& state, std::string_view mask, std::string_view
   // blotted out so that the anchor search moves on. No allocation.
   char copy[kMaxText];
   const int t = text.size() < static_cast<std::size_t>(kMaxText) ? static_cast<int>(text.size()) : kMaxText;
-  std::memcpy(copy, text.data(), static_cast<std::size_t>(t));
+  if (t > 0) std::memcpy(copy, text.data(), static_cast<std::size_t>(t));  // an empty view may hold null
 
   const int m = static_cast<int>(mask.size());
   // Only a mask that fits in the copy is ever compared.

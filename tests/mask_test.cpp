@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/program_exit.h"
@@ -24,7 +25,7 @@ TEST(FirstMaskMatch, LeftmostMatch) {
   struct Case {
     const char* sample;
     const char* mask;
-    const char* text;
+    std::string_view text;
     int position;
   };
   const std::vector<Case> cases = {
@@ -52,6 +53,7 @@ TEST(FirstMaskMatch, LeftmostMatch) {
       {"a", "x", "\xe9", 0},
       {"a", "a", "", 0},
       {"a", "?", "", 0},
+      {"a", "E", std::string_view(), 0},  // an empty window of an empty line
   };
   for (const Case& c : cases) {
     MemoryConsole console;
