@@ -66,6 +66,15 @@ int ChooseReplaceMode(const CommandRecord& command) {
 // occurrences formed by a replacement are replaced too (aaaa under aa -> a
 // becomes a).
 void ReplaceRepeatedly(const CommandRecord& command, LineText& text) {
+  // One character by another (they differ, or the mode would be two-step):
+  // a replacement forms no new occurrence, so one pass does the same.
+  if (command.text1.Length() == 1 && command.text2.Length() == 1) {
+    const char oldChar = static_cast<char>(command.text1.At(1));
+    const char newChar = static_cast<char>(command.text2.At(1));
+    for (int p = 1; p <= text.Length(); ++p)
+      if (text.At(p) == static_cast<unsigned char>(oldChar)) text.Set(p, newChar);
+    return;
+  }
   for (long n = 0; n < kMaxDirectReplacements; ++n) {
     if (!ReplaceFirst(command.text2.View(), command.text1.View(), text)) return;
   }
