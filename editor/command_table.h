@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "editor/command_codes.h"
 #include "editor/state.h"
 
 namespace tarnwick {
@@ -24,7 +25,7 @@ struct CommandRow {
 };
 
 constexpr int kCommandRows = 53;
-constexpr int kNotFound = 52;  // what LookUpCommand gives for an unknown word
+constexpr int kNotFound = code::kNotFound;  // what LookUpCommand gives for an unknown word
 
 extern const std::array<CommandRow, kCommandRows> kCommandTable;
 

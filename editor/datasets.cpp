@@ -2,14 +2,12 @@
 
 #include <string>
 
+#include "editor/command_codes.h"
 #include "selection/ranges.h"
 
 namespace tarnwick {
 
 namespace {
-
-constexpr int kKeepChangesCode = 39;  // SME; SMA (40) drops them
-constexpr int kSubsetModeCode = 38;   // SM
 
 constexpr const char* kEnteringSubsetMode = " entering subset mode";
 constexpr const char* kExitingSubsetMode = " exiting subset mode";
@@ -93,7 +91,7 @@ void LeaveSubsetMode(EditorState& state) {
     state.command.code = 0;
     return;
   }
-  const bool keep = state.command.code == kKeepChangesCode;
+  const bool keep = state.command.code == code::kSME;
   if (keep) {
     // Only text and dataset go back, each to the position the copy came from;
     // the subset's order and numbers stay behind.
@@ -108,7 +106,7 @@ void LeaveSubsetMode(EditorState& state) {
   state.lines.Clear();
 
   CommandSet returning = kSubsetOnlyBlocked;
-  returning.set(kSubsetModeCode);
+  returning.set(code::kSM);
   state.enabledCommands = (state.enabledCommands | returning) & ~kSubsetOnlyAllowed;
   state.disabledCommands &= ~state.enabledCommands;
 

@@ -1,5 +1,6 @@
 #include "editor/dispatcher.h"
 
+#include "editor/command_codes.h"
 #include "editor/command_table.h"
 #include "editor/messages.h"
 #include "editor/prompts.h"
@@ -9,9 +10,6 @@
 namespace tarnwick {
 
 namespace {
-
-constexpr int kQuitCode = 47;
-constexpr int kNewFileCode = 44;
 
 bool StartsWithLetter(const Text& s) { return !s.Empty() && IsLetter(s.At(1)); }
 
@@ -108,10 +106,10 @@ Text PrepareCommand(EditorState& state, std::string_view line) {
     // In subset mode NF stays refused even after EC NF: a restart would keep
     // subset mode on with the full table parked and lost.
     const bool newFileAllowed =
-        state.enabledCommands.test(kNewFileCode) && !(state.subsetMode && BlockedInSubsetMode(kNewFileCode));
+        state.enabledCommands.test(code::kNF) && !(state.subsetMode && BlockedInSubsetMode(code::kNF));
     if (found.code == 1) {
       state.argumentText = kCommandTable[static_cast<std::size_t>(found.entry - 1)].expansion;
-    } else if (found.code == kNewFileCode && newFileAllowed) {
+    } else if (found.code == code::kNF && newFileAllowed) {
       state.newFileRequested = true;
       state.argumentText = "Q";
     }
@@ -165,7 +163,7 @@ void RunCommandLoop(EditorState& state) {
       const LineText next = state.pendingCommand;
       Dispatch(state, next.View());
     }
-  } while (state.command.code != kQuitCode);
+  } while (state.command.code != code::kQ);
 }
 
 }  // namespace tarnwick

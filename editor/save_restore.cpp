@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/command_codes.h"
 #include "editor/datasets.h"
 #include "editor/messages.h"
 #include "editor/prompts.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kWritePosition = 387;
 constexpr int kRestorePosition = 360;
-constexpr int kLeaveKeepingCode = 39;  // SME
 
 }  // namespace
 
@@ -28,7 +28,7 @@ void SaveFile(EditorState& state) {
     // Called directly rather than through the command sets: after DC SME a
     // refused SME would leave only the subset to be written over the file.
     const int code = command.code;
-    command.code = kLeaveKeepingCode;
+    command.code = code::kSME;
     LeaveSubsetMode(state);
     command.code = code;
   }

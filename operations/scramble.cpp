@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/command_codes.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
 
@@ -14,7 +15,6 @@ static_assert(kScramblePeriod > 1 && kScramblePeriod < 94);
 constexpr int kLowestShifted = 33;   // '!'
 constexpr int kHighestShifted = 126;  // '~'
 constexpr int kCycle = kHighestShifted - kLowestShifted + 1;
-constexpr int kCodeDecode = 49;  // DEC
 
 // Shifts the visible characters of the first positions of text: odd
 // positions up and even positions down the cycle '!'..'~' (or the other way
@@ -45,7 +45,7 @@ void Unscramble(Text& text, int length) { Shift(text, length, true); }
 
 void ScrambleLines(EditorState& state) {
   CommandRecord& command = state.command;
-  const bool decode = command.code == kCodeDecode;
+  const bool decode = command.code == code::kDEC;
   const LineSpan span = ResolveRange(state);
   const int first = std::max(span.first, 1);
   const int last = std::min(span.last, state.LineCount());

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/command_codes.h"
 #include "editor/prompts.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
@@ -19,8 +20,6 @@ constexpr std::string_view kUnknownSortMode = "prog logic #4486";
 constexpr std::string_view kNotContiguous =
     " line numbers are not contiguous (combine primary or use subset mode)";
 
-constexpr int kCodeSortDuplicatesList = 30;  // SDE
-constexpr int kCodeSortDuplicatesMove = 31;  // SDX
 
 bool KnownSortMode(SortMode mode) { return mode == SortMode::kLineNumber || mode == SortMode::kKey; }
 
@@ -159,7 +158,7 @@ void SortLines(EditorState& state) {
   SortTable(state, first, last);
   if (!state.subsetMode) command.modified = true;
 
-  if (command.code == kCodeSortDuplicatesList || command.code == kCodeSortDuplicatesMove) {
+  if (command.code == code::kSDE || command.code == code::kSDX) {
     ClearListMarks(state);
     for (int p = first; p < last; ++p) {
       LineRecord& here = state.lines.Line(p);
@@ -172,10 +171,10 @@ void SortLines(EditorState& state) {
       }
     }
   }
-  if (command.code == kCodeSortDuplicatesList) {
+  if (command.code == code::kSDE) {
     ListMarkedLines(state);
   } else {
-    if (command.code == kCodeSortDuplicatesMove) ExchangeMarkedLines(state);
+    if (command.code == code::kSDX) ExchangeMarkedLines(state);
     if (command.echo)
       ListMarkedLines(state);
     else

@@ -2,17 +2,13 @@
 
 #include <string>
 
+#include "editor/command_codes.h"
 #include "text/numbers.h"
 #include "text/strings.h"
 
 namespace tarnwick {
 
 namespace {
-
-constexpr int kCodeO = 15;
-constexpr int kCodeA = 16;
-constexpr int kCodeML = 19;
-constexpr int kCodeMT = 20;
 
 constexpr std::string_view kDigits = "0123456789";
 
@@ -212,7 +208,7 @@ bool ParseLineRange(EditorState& state) {
     --q;
     while (q > 2 && IsDigit(args.At(q))) --q;
     BlankUpTo(args, q);
-  } else if (cmd.code == kCodeML) {
+  } else if (cmd.code == code::kML) {
     args = copy;  // what followed the range: the source line of ML
   } else {
     args.Clear();
@@ -284,7 +280,7 @@ bool ParseDelimitedTexts(EditorState& state) {
   if (complete < 2) cmd.text2Start = cmd.text2End = 0;
   if (complete < 1) cmd.text1Start = cmd.text1End = 0;
 
-  if (cmd.text1Start <= 0 && (cmd.code == kCodeA || cmd.code == kCodeO || cmd.code == kCodeMT)) return false;
+  if (cmd.text1Start <= 0 && (cmd.code == code::kA || cmd.code == code::kO || cmd.code == code::kMT)) return false;
 
   // The texts, read from the copy behind the first delimiter; positions in it
   // are columns counted from text 1.

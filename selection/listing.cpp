@@ -5,16 +5,12 @@
 #include <cstring>
 #include <random>
 
+#include "editor/command_codes.h"
 #include "selection/ranges.h"
 
 namespace tarnwick {
 
 namespace {
-
-constexpr int kCodeListExchange = 6;     // LX
-constexpr int kCodeMaskExchange = 7;     // LPX
-constexpr int kCodeListControls = 8;     // LH
-constexpr int kCodeSampleExchange = 10;  // LSX
 
 constexpr int kNumberWidth = 5;
 constexpr int kTextOffset = kNumberWidth + 1;  // the text starts after the number and a blank
@@ -73,7 +69,7 @@ void FormatInto(const EditorState& state, int lineNumber, std::string_view text,
   }
   std::memset(out + kTextOffset + shown, command.fillChar, kWindowColumns - shown);
 
-  if (command.code == kCodeListControls) {
+  if (command.code == code::kLH) {
     for (int i = 0; i < kListingWidth; ++i) {
       if (out[i] == '\t') out[i] = kTabSubstitute;
       else if (out[i] == '\r') out[i] = kReturnSubstitute;
@@ -107,9 +103,9 @@ void SelectAndList(EditorState& state, Filter selects, int exchangeCode) {
 
 }  // namespace
 
-void ListLines(EditorState& state) { SelectAndList(state, MatchesText, kCodeListExchange); }
+void ListLines(EditorState& state) { SelectAndList(state, MatchesText, code::kLX); }
 
-void ListMaskMatches(EditorState& state) { SelectAndList(state, MatchesMask, kCodeMaskExchange); }
+void ListMaskMatches(EditorState& state) { SelectAndList(state, MatchesMask, code::kLPX); }
 
 void ListSample(EditorState& state) {
   const CommandRecord& command = state.command;
@@ -127,7 +123,7 @@ void ListSample(EditorState& state) {
       ++found;
     }
   }
-  if (command.code == kCodeSampleExchange) ExchangeMarkedLines(state);
+  if (command.code == code::kLSX) ExchangeMarkedLines(state);
   ListMarkedLines(state);
 }
 
@@ -135,8 +131,8 @@ void ListMarkedLines(EditorState& state) {
   const CommandRecord& command = state.command;
   Console& console = state.console;
   // LX with echo off moves lines silently; every other listing shows them.
-  bool show = !(command.code == kCodeListExchange && !command.echo);
-  const bool glyphs = command.code == kCodeListControls && console.Utf8();
+  bool show = !(command.code == code::kLX && !command.echo);
+  const bool glyphs = command.code == code::kLH && console.Utf8();
   char line[kListingWidth];
   std::string wide;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/command_codes.h"
 #include "editor/prompts.h"
 #include "selection/mask.h"
 #include "text/strings.h"
@@ -10,8 +11,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int kCodePageForward = 2;   // LF
-constexpr int kCodePageBackward = 3;  // LT
 constexpr int kPageLines = 26;        // lines of the current dataset beyond the start line
 
 constexpr const char* kPageCodeCheck = "Logic 6894";
@@ -27,10 +26,10 @@ LineSpan ResolveRange(EditorState& state) {
   const int count = state.LineCount();
   LineSpan span{command.firstLine, command.lastLine};
 
-  if (command.code == kCodePageForward) {
+  if (command.code == code::kLF) {
     span = PageRange(state, command.firstLine != 0 ? command.firstLine : command.currentLine);
     if (count > 0) command.currentLine = span.last;
-  } else if (command.code == kCodePageBackward) {
+  } else if (command.code == code::kLT) {
     span = PageRange(state, command.firstLine != 0 ? command.firstLine : count);
     if (count > 0) command.currentLine = span.first;
   }
@@ -46,7 +45,7 @@ LineSpan ResolveRange(EditorState& state) {
 
 LineSpan PageRange(EditorState& state, int start) {
   const int code = state.command.code;
-  if (code != kCodePageForward && code != kCodePageBackward) TerminatingError(state, kPageCodeCheck);
+  if (code != code::kLF && code != code::kLT) TerminatingError(state, kPageCodeCheck);
 
   const int count = state.LineCount();
   if (count == 0) return kNoLines;
@@ -55,7 +54,7 @@ LineSpan PageRange(EditorState& state, int start) {
   if (start > count) start = count;
   if (start < 1) start = 1;
 
-  const bool forward = code == kCodePageForward;
+  const bool forward = code == code::kLF;
   const int step = forward ? 1 : -1;
   const int stop = forward ? count : 1;
   int e = start;
