@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/command_codes.h"
 #include "selection/listing.h"
 #include "selection/mask.h"
 #include "selection/ranges.h"
@@ -11,9 +12,6 @@
 namespace tarnwick {
 
 namespace {
-
-constexpr int kCodePut = 21;   // PP: in place of the anchor, removed from where it was
-constexpr int kCodeCopy = 23;  // CP: a copy after the anchor (IP, 22: after the anchor, removed)
 
 // A line changed in place when the found text and the anchor share it. Each
 // character carries a flag that says it is to be removed once the found
@@ -63,13 +61,13 @@ struct Places {
 // back out of the flagging (the anchor wins where the two overlap), the
 // found text goes in place of or after the anchor, and the flagged
 // characters are removed.
-void MoveWithinLine(int code, const Places& at, const std::string& found, LineText& text) {
+void MoveWithinLine(int commandCode, const Places& at, const std::string& found, LineText& text) {
   FlaggedLine line(text.View());
-  if (code != kCodeCopy) {
+  if (commandCode != code::kCP) {
     line.Flag(at.found, at.foundLength, 1);
     line.Flag(at.anchor, at.anchorLength, 0);
   }
-  if (code == kCodePut) {
+  if (commandCode == code::kPP) {
     line.Erase(at.anchor, at.anchorLength);
     line.Insert(at.anchor, found);
   } else {
@@ -80,10 +78,10 @@ void MoveWithinLine(int code, const Places& at, const std::string& found, LineTe
 
 // Another line: the found text leaves the source (PP, IP) and goes in place
 // of the anchor (PP) or after it (IP, CP).
-void MoveBetweenLines(int code, const Places& at, const std::string& found, LineText& source,
+void MoveBetweenLines(int commandCode, const Places& at, const std::string& found, LineText& source,
                       LineText& target) {
-  if (code != kCodeCopy) source.Erase(at.found, at.foundLength);
-  if (code == kCodePut) {
+  if (commandCode != code::kCP) source.Erase(at.found, at.foundLength);
+  if (commandCode == code::kPP) {
     target.Erase(at.anchor, at.anchorLength);
     target.Insert(at.anchor, found);
   } else {

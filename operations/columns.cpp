@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/command_codes.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
 #include "text/strings.h"
@@ -11,8 +12,6 @@
 namespace tarnwick {
 
 namespace {
-
-constexpr int kCodeInsertLine = 17;  // II
 
 // Column numbers of C beyond this lie past the end of every line; bounding
 // them keeps the arithmetic small whatever was typed.
@@ -105,7 +104,7 @@ void OverlayText(EditorState& state) {
     state.command.code = 0;
     return;
   }
-  const bool insertLine = command.code == kCodeInsertLine;
+  const bool insertLine = command.code == code::kII;
   const std::string_view replacement = SecondTextTyped(command) ? command.text2.View() : command.text1.View();
   const std::string shift(static_cast<std::size_t>(command.windowColumn - 1), ' ');
   ForSelectedLines(state, InDataset, [&](LineText& text) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "editor/command_codes.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
 #include "text/strings.h"
@@ -11,11 +12,6 @@
 namespace tarnwick {
 
 namespace {
-
-constexpr int kCodeReplaceFirst = 11;  // R
-constexpr int kCodeReplaceAll = 12;    // RA
-constexpr int kCodeExpandTabs = 13;    // RT
-constexpr int kCodeInsertTabs = 14;    // IT
 
 constexpr int kDefaultTabWidth = 8;
 constexpr int kLargestTabWidth = 31;
@@ -139,7 +135,7 @@ bool CheckTabWidth(EditorState& state) {
   if (command.number3 == 0) command.number3 = kDefaultTabWidth;
   command.text1 = "\t";
   command.text2 = std::string(static_cast<std::size_t>(command.number3), ' ');
-  if (command.code == kCodeInsertTabs) std::swap(command.text1, command.text2);
+  if (command.code == code::kIT) std::swap(command.text1, command.text2);
   return true;
 }
 
@@ -150,17 +146,17 @@ void ReplaceText(EditorState& state) {
     if (!MatchesText(state, i)) continue;
     LineRecord& line = state.lines.Line(i);
     switch (command.code) {
-      case kCodeReplaceFirst:
+      case code::kR:
         ReplaceFirstShown(state, line);
         break;
-      case kCodeReplaceAll:
+      case code::kRA:
         ReplaceEveryOccurrence(state, line);
         break;
-      case kCodeExpandTabs:
+      case code::kRT:
         ExpandTabs(line.text, command.number3);
         NoteChange(state, line);
         break;
-      case kCodeInsertTabs:
+      case code::kIT:
         CompressBlankCells(command, line.text);
         NoteChange(state, line);
         break;
