@@ -10,6 +10,13 @@ namespace tarnwick {
 namespace {
 constexpr int kEndMark = 26;
 constexpr std::size_t kBufferSize = 1 << 16;
+
+// CR, LF and the end mark are all below 32, so one comparison passes almost
+// every ordinary character.
+inline bool IsLineStop(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 32 && (u == '\r' || u == '\n' || u == kEndMark);
+}
 }
 
 int InputFile::Open(const std::string& name) {
@@ -60,7 +67,7 @@ int InputFile::ReadLine(Text& text) {
     const char* begin = buffer_.data() + pos_;
     const char* stop = begin;
     const char* limit = buffer_.data() + end_;
-    while (stop < limit && *stop != '\r' && *stop != '\n' && *stop != static_cast<char>(kEndMark)) ++stop;
+    while (stop < limit && !IsLineStop(*stop)) ++stop;
     const int run = static_cast<int>(stop - begin);
     const int take = run < capacity - count ? run : capacity - count;
     if (take > 0) {
@@ -91,6 +98,7 @@ int OutputFile::Open(const std::string& name, Mode mode) {
   errno = 0;
   file_ = std::fopen(name.c_str(), mode == Mode::kAppend ? "ab" : "wb");
   if (file_ == nullptr) return errno != 0 ? errno : EIO;
+  std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);  // a whole table goes out in few writes
   return 0;
 }
 
