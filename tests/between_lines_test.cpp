@@ -4,24 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_codes.h"
 #include "editor/state.h"
 #include "operations/between_lines.h"
 #include "platform/memory_console.h"
-#include "tests/edits_test_support.h"
-#include "tests/lines_test_support.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
 
-using lines_test::AddLines;
-using edits_test::ListedAt;
-using edits_test::RulerAt;
-using lines_test::Texts;
+using namespace code;  // command codes by name
 
-constexpr int kPP = 21;
-constexpr int kIP = 22;
-constexpr int kCP = 23;
-
+using test::AddLines;
+using test::ListedAt;
+using test::RulerAt;
+using test::Texts;
 
 TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
   struct Case {

@@ -6,23 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_codes.h"
 #include "editor/command_table.h"
 #include "editor/datasets.h"
 #include "editor/dispatcher.h"
 #include "editor/state.h"
 #include "platform/memory_console.h"
-#include "tests/lines_test_support.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
 
-using lines_test::AddLines;
-using lines_test::Datasets;
-using lines_test::Texts;
+using namespace code;  // command codes by name
 
-constexpr int kSM = 38;
-constexpr int kSME = 39;
-constexpr int kSMA = 40;
+using test::AddLines;
+using test::Datasets;
+using test::Texts;
 
 void Apply(EditorState& state, int code, void (*operation)(EditorState&)) {
   state.command.code = code;

@@ -4,23 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_codes.h"
 #include "editor/state.h"
 #include "operations/delete_new.h"
 #include "platform/memory_console.h"
-#include "tests/lines_test_support.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
 
-using lines_test::AddLines;
-using lines_test::Datasets;
-using lines_test::Listed;
-using lines_test::kRuler;
-using lines_test::Settled;
-using lines_test::Texts;
+using namespace code;  // command codes by name
 
-constexpr int kD = 26;
-constexpr int kNL = 27;
+using test::AddLines;
+using test::Datasets;
+using test::Listed;
+using test::kRuler;
+using test::Settled;
+using test::Texts;
 
 // What the range parser leaves: firstLine 0 and lastLine lineCount when no
 // range was typed.

@@ -6,18 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_codes.h"
 #include "editor/state.h"
 #include "platform/memory_console.h"
 #include "selection/listing.h"
-#include "tests/lines_test_support.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
 
-using lines_test::AddLines;
-using lines_test::Listed;
+using test::AddLines;
+using test::Listed;
 
-constexpr int kL = 1, kLF = 2, kLT = 3, kLP = 5, kLX = 6, kLPX = 7, kLH = 8, kLS = 9, kLSX = 10;
+using namespace code;  // command codes by name
 
 const std::string kRulerAt1 =
     "      1...5...10...15...20...25...30...35...40...45...50...55...60...65...70\n";
@@ -184,7 +185,7 @@ TEST(ListLines, ExchangeListsUnlessEchoIsOff) {
     Command(state, kLX, 2, 3);
     ListLines(state);
     EXPECT_EQ(console.output, " hidden dataset\n" + ListedRange(2, 3) + kRulerAt1);
-    EXPECT_EQ(lines_test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_EQ(test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
     EXPECT_EQ(state.command.currentDataset, 0);
   }
   {
@@ -195,7 +196,7 @@ TEST(ListLines, ExchangeListsUnlessEchoIsOff) {
     Command(state, kLX, 2, 3);
     ListLines(state);
     EXPECT_EQ(console.output, " hidden dataset\n" + kRulerAt1);
-    EXPECT_EQ(lines_test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_EQ(test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
     EXPECT_FALSE(AnyMarked(state));
   }
   {
@@ -296,7 +297,7 @@ TEST(ListSample, DrawsDistinctLinesOfTheCurrentDatasetInTableOrder) {
     state.command.number3 = 3;
     ListSample(state);
     EXPECT_EQ(console.output, " hidden dataset\n" + ListedRange(1, 3) + kRulerAt1);
-    EXPECT_EQ(lines_test::Datasets(state), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(test::Datasets(state), (std::vector<int>{0, 0, 0}));
   }
   {
     MemoryConsole console;

@@ -20,7 +20,7 @@ using argument_chain::RunTyped;
 constexpr bool kInvalid = false;
 constexpr bool kValid = true;
 
-constexpr int kL = 1, kLA = 4, kLP = 5, kLS = 9, kRT = 13, kC = 18, kML = 19, kPP = 21, kNL = 27;
+using namespace code;  // command codes by name
 constexpr int kSD = 29, kENC = 48;
 
 TEST(NumericArguments, CountsAndSignedNumbers) {

@@ -6,18 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_codes.h"
 #include "editor/program_exit.h"
 #include "editor/state.h"
 #include "platform/memory_console.h"
 #include "selection/ranges.h"
-#include "tests/lines_test_support.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
 
-using lines_test::AddLines;
+using test::AddLines;
 
-constexpr int kL = 1, kLF = 2, kLT = 3, kLA = 4;
+using namespace code;  // command codes by name
 
 // n lines "line 1" .. "line n"; the lines in hidden belong to the hidden dataset.
 void Fill(EditorState& state, int n, const std::set<int>& hidden = {}) {
@@ -183,7 +184,7 @@ TEST(ExchangeMarkedLines, MovesMarkedLinesAndFollowsUnlessStaying) {
     state.lines.Line(2).listMark = true;
     state.lines.Line(3).listMark = true;
     ExchangeMarkedLines(state);
-    EXPECT_EQ(lines_test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_EQ(test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
     EXPECT_EQ(state.command.currentDataset, 0);
     EXPECT_EQ(console.output, " hidden dataset\n");
     EXPECT_EQ(Marked(state), (std::vector<int>{2, 3}));  // the listing still shows them
@@ -198,7 +199,7 @@ TEST(ExchangeMarkedLines, MovesMarkedLinesAndFollowsUnlessStaying) {
     state.command.xStay = true;
     state.lines.Line(4).listMark = true;
     ExchangeMarkedLines(state);
-    EXPECT_EQ(lines_test::Datasets(state), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(test::Datasets(state), (std::vector<int>{1, 1, 1, 0}));
     EXPECT_EQ(state.command.currentDataset, 1);
     EXPECT_EQ(console.output, "");
   }

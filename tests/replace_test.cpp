@@ -4,29 +4,24 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_codes.h"
 #include "editor/state.h"
 #include "operations/replace.h"
 #include "platform/memory_console.h"
-#include "tests/edits_test_support.h"
-#include "tests/lines_test_support.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
 
-using edits_test::ListedAt;
-using edits_test::RulerAt;
-using lines_test::AddLines;
-using lines_test::Listed;
-using lines_test::kRuler;
-using lines_test::Texts;
+using namespace code;  // command codes by name
 
-constexpr int kR = 11;
-constexpr int kRA = 12;
-constexpr int kRT = 13;
-constexpr int kIT = 14;
-
-std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
+using test::Blanks;
+using test::ListedAt;
+using test::RulerAt;
+using test::AddLines;
+using test::Listed;
+using test::kRuler;
+using test::Texts;
 
 TEST(CheckTabWidth, WidthAndFilterTexts) {
   struct Case {

@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_codes.h"
 #include "editor/state.h"
 #include "operations/scramble.h"
 #include "platform/memory_console.h"
-#include "tests/lines_test_support.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
 
-using lines_test::AddLines;
-using lines_test::Listed;
-using lines_test::kRuler;
-using lines_test::Settled;
-using lines_test::Texts;
+using namespace code;  // command codes by name
 
-constexpr int kENC = 48;
-constexpr int kDEC = 49;
+using test::AddLines;
+using test::Listed;
+using test::kRuler;
+using test::Settled;
+using test::Texts;
 
 TEST(Scramble, ShiftsVisibleCharactersByPosition) {
   struct Case {

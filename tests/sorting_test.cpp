@@ -6,25 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "editor/command_codes.h"
 #include "editor/program_exit.h"
 #include "editor/state.h"
 #include "operations/sorting.h"
 #include "platform/memory_console.h"
-#include "tests/lines_test_support.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
 
-using lines_test::AddLines;
-using lines_test::Datasets;
-using lines_test::Listed;
-using lines_test::kRuler;
-using lines_test::Settled;
-using lines_test::Texts;
+using namespace code;  // command codes by name
 
-constexpr int kSD = 29;
-constexpr int kSDE = 30;
-constexpr int kSDX = 31;
+using test::AddLines;
+using test::Datasets;
+using test::Listed;
+using test::kRuler;
+using test::Settled;
+using test::Texts;
+
 const std::string kNotContiguous = " line numbers are not contiguous (combine primary or use subset mode)\n";
 
 // What ParseSortKey leaves for the sort.

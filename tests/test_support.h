@@ -1,13 +1,16 @@
-// Small helpers shared by the tests of D, NL, the sort and the scrambling:
-// filling a table, reading it back, and the listing lines they expect.
+// Helpers shared by the unit tests: filling a table, reading it back, and
+// the listing lines and rulers the commands are expected to write.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "editor/state.h"
 
-namespace tarnwick::lines_test {
+namespace tarnwick::test {
+
+inline std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // Appends lines numbered by position; dataset 1 unless datasets says otherwise.
 inline void AddLines(EditorState& state, const std::vector<std::string>& texts,
@@ -41,15 +44,28 @@ inline bool Settled(const EditorState& state) {
   return true;
 }
 
-// A listing line with window column 1 and fill '-', ended by a line end.
-inline std::string Listed(int number, const std::string& text) {
-  std::string n = std::to_string(number);
-  std::string line = std::string(5 - n.size(), ' ') + n + " " + text.substr(0, 70);
+// Listing line of a text with the window at column w and fill '-', ended by a line end.
+inline std::string ListedAt(int number, int w, const std::string& text) {
+  const std::string n = std::to_string(number);
+  const std::size_t from = static_cast<std::size_t>(w - 1);
+  std::string line = std::string(5 - n.size(), ' ') + n + " " + (text.size() > from ? text.substr(from, 70) : "");
   line.resize(76, '-');
   return line + "\n";
 }
 
-inline const std::string kRuler =
-    "      1...5...10...15...20...25...30...35...40...45...50...55...60...65...70\n";
+inline std::string Listed(int number, const std::string& text) { return ListedAt(number, 1, text); }
 
-}  // namespace tarnwick::lines_test
+// The ruler under a listing with the window at column w.
+inline std::string RulerAt(int w) {
+  std::string ruler(160, '.');
+  ruler[0] = '1';
+  for (int c = 5; c <= 160; c += 5) {
+    const std::string digits = std::to_string(c);
+    ruler.replace(static_cast<std::size_t>(c) - digits.size(), digits.size(), digits);
+  }
+  return "      " + ruler.substr(static_cast<std::size_t>(w - 1), 70) + "\n";
+}
+
+inline const std::string kRuler = RulerAt(1);
+
+}  // namespace tarnwick::test
