@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace tarnwick {
@@ -16,6 +17,27 @@ constexpr std::size_t kBufferSize = 1 << 16;
 inline bool IsLineStop(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u < 32 && (u == '\r' || u == '\n' || u == kEndMark);
+}
+
+// The first line stop at or after p. Eight bytes at a time are passed over
+// while none of them is below 32 (the test is exact for "some byte < 32").
+const char* SkipOrdinary(const char* p, const char* limit) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  for (;;) {
+    while (limit - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (((word - kOnes * 32) & ~word & kHigh) != 0) break;
+      p += 8;
+    }
+    // Look at the word that holds a control character (a tab, say) byte by byte.
+    const char* end = limit - p >= 8 ? p + 8 : limit;
+    for (; p < end; ++p) {
+      if (IsLineStop(*p)) return p;
+    }
+    if (p == limit) return p;
+  }
 }
 }
 
@@ -67,7 +89,7 @@ int InputFile::ReadLine(Text& text) {
     const char* begin = buffer_.data() + pos_;
     const char* stop = begin;
     const char* limit = buffer_.data() + end_;
-    while (stop < limit && !IsLineStop(*stop)) ++stop;
+    stop = SkipOrdinary(stop, limit);
     const int run = static_cast<int>(stop - begin);
     const int take = run < capacity - count ? run : capacity - count;
     if (take > 0) {
