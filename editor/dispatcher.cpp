@@ -58,12 +58,17 @@ void NumberShorthand(Text& c, LineText& argumentText) {
 }
 
 // NL followed by a line number and one more word: the second word is the
-// count, also after a dashed range.
+// count, also after a dashed range. Only a word that can be a signed count
+// is taken so; any other second word (NL 5 /x/new/) is left to the text
+// parser, since read as a count it could only make the command invalid.
 void NewLinesShorthand(const Text& c, LineText& argumentText) {
   if (!(c == "NL") || IsBlankText(argumentText.View())) return;
   const int p = FirstNotIn(" ", argumentText.View());
   if (p <= 0 || !IsDigit(argumentText.At(p))) return;
   if (CountWords(argumentText.View()) != 2) return;
+  const Text count = ExtractWord(argumentText.View(), 2);
+  const unsigned char sign = count.At(1);
+  if (!IsDigit(sign) && sign != '-' && sign != '+') return;
   // " >" goes in directly behind the first word. A line too full to take it
   // is left as typed rather than losing its last characters.
   if (argumentText.Length() + 2 > argumentText.Capacity()) return;
