@@ -27,15 +27,13 @@ struct FlaggedLine {
   void Flag(int pos, int count, char value) {
     for (int k = pos; k < pos + count; ++k) removed[static_cast<std::size_t>(k - 1)] = value;
   }
-  // Inserts before column pos; what is pushed past the line's capacity is
-  // lost, as in any insertion into a line.
+  // Inserts before column pos. The working line may run past the line's
+  // capacity for a moment: the characters flagged for removal still take
+  // room here, and a move within a full line must not push its last
+  // characters out. The line is cut when it is stored back.
   void Insert(int pos, std::string_view s) {
     text.insert(static_cast<std::size_t>(pos - 1), s);
     removed.insert(static_cast<std::size_t>(pos - 1), s.size(), 0);
-    if (text.size() > static_cast<std::size_t>(kLineCapacity)) {
-      text.resize(kLineCapacity);
-      removed.resize(kLineCapacity);
-    }
   }
   void Erase(int pos, int count) {
     text.erase(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(count));
@@ -73,7 +71,7 @@ void MoveWithinLine(int commandCode, const Places& at, const std::string& found,
   } else {
     line.Insert(at.anchor + at.anchorLength, found);
   }
-  text = line.Kept();
+  text = line.Kept();  // cut at 160 once the flagged characters are gone
 }
 
 // Another line: the found text leaves the source (PP, IP) and goes in place

@@ -33,7 +33,9 @@ TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
     std::vector<std::string> expected;
     std::vector<int> listed;
   };
+  const std::string x152(152, 'x');
   const std::string x153(153, 'x');
+  const std::string z156(156, 'z');
   const std::vector<Case> cases = {
       {"PP 0: the digits take the anchor's place", kPP, {"ab 34 Total"}, {}, 1, 1, "12", "NN", "Total", 0, 1,
        {"ab  34"}, {1}},
@@ -48,8 +50,12 @@ TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
        0, 1, {std::string("\0  12", 5)}, {1}},
       {"PP 0: both searches look only at the window", kPP, {"12 Total 34"}, {}, 1, 1, "12", "NN", "Total", 0, 4,
        {"12 34 "}, {1}},
-      {"IP 0 on a full line loses what the insertion pushes out", kIP, {"12Total" + x153}, {}, 1, 1, "12", "NN",
-       "Total", 0, 1, {"Total12" + x153.substr(2)}, {1}},
+      {"IP 0 within a full line keeps every character", kIP, {"12Total" + x153}, {}, 1, 1, "12", "NN", "Total", 0,
+       1, {"Total12" + x153}, {1}},
+      {"PP 0 within a full line keeps every character", kPP, {"12 Total" + x152}, {}, 1, 1, "12", "NN", "Total", 0,
+       1, {" 12" + x152}, {1}},
+      {"IP 0 with overlap on a full line is cut at 160 only at the end", kIP, {"x12y" + z156}, {}, 1, 1, "12", "NN",
+       "2y", 0, 1, {"x2y12" + z156.substr(1)}, {1}},
       {"PP 1: out of one line into the anchor of the next", kPP, {"a 12 b", "x Total y"}, {}, 1, 1, "12", "NN",
        "Total", 1, 1, {"a  b", "x 12 y"}, {1, 2}},
       {"IP 1", kIP, {"a 12 b", "Total"}, {}, 1, 1, "12", "NN", "Total", 1, 1, {"a  b", "Total12"}, {1, 2}},
