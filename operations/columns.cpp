@@ -59,10 +59,12 @@ void ForSelectedLines(EditorState& state, Filter filter, Rule rule) {
 bool InDataset(const EditorState& state, int i) { return InCurrentDataset(state, i); }
 bool ShowsText(const EditorState& state, int i) { return MatchesText(state, i); }
 
-// A second text counts as typed when its columns were set (text2End is 0
-// only when it was not), or when it holds something.
+// A second text counts as typed when its columns were set or it holds
+// something. Both columns are 0 only when it was not typed: a typed empty
+// text ends one column before it starts, and behind a column number left of
+// the window its end alone can come to 0 (II 1/abc// with the window at 5).
 bool SecondTextTyped(const CommandRecord& command) {
-  return command.text2End != 0 || !command.text2.Empty();
+  return command.text2Start != 0 || command.text2End != 0 || !command.text2.Empty();
 }
 
 // MT: the field characters under the template digits 1 to 9, digit by digit

@@ -93,6 +93,8 @@ TEST(OverlayText, OAndII) {
       {"II with window 11 moves the line right", kII, At(11, 11, false, "XY"), digits + "abcdefghij",
        Blanks(10) + digits + "XY"},
       {"II /a/b/ writes the second text", kII, At(1, 2, false, "aaa", "b", true), digits, "1b56"},
+      {"II 1/abc// with window 5 writes the empty second text", kII, At(5, 1, true, "abc", "", true), digits,
+       Blanks(4) + "456"},
       {"line number and text, window 1", kII, At(1, 1, true, "hello"), "old text here", "hello"},
       {"line number and text, window 11", kII, At(11, 1, true, "hello"), "old text here", Blanks(10) + "hello"},
       {"line number alone, window 1", kII, At(1, 1, true, ""), "old", ""},
