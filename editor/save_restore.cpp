@@ -75,7 +75,10 @@ void SaveAs(EditorState& state) {
     state.outputName = name;
   }
   if (state.outputName.Empty()) {
+    // Back to the input file, written from scratch as after start-up: an
+    // append chosen for another file must not add the lines to the input.
     state.outputName = state.inputName;
+    state.outputStatus = "written";
     return;
   }
   state.outputStatus = "RETURN";
