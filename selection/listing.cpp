@@ -45,8 +45,10 @@ constexpr std::array<char, kRulerColumns> kRuler = MakeRuler();
 void FormatInto(const EditorState& state, int lineNumber, std::string_view text, char* out) {
   const CommandRecord& command = state.command;
 
-  // The table never holds more than five digits' worth of lines; a number
-  // that does not fit shows as asterisks rather than widening the line.
+  // Blanks under the number and after it, then the digits over them from the
+  // right. The table never holds more than five digits' worth of lines; a
+  // number that does not fit shows as asterisks rather than widening the line.
+  std::memset(out, ' ', kTextOffset);
   if (lineNumber < 0 || lineNumber > kMaxListedNumber) {
     std::memset(out, '*', kNumberWidth);
   } else {
@@ -56,18 +58,16 @@ void FormatInto(const EditorState& state, int lineNumber, std::string_view text,
       out[at--] = static_cast<char>('0' + n % 10);
       n /= 10;
     } while (n > 0);
-    while (at >= 0) out[at--] = ' ';
   }
-  out[kNumberWidth] = ' ';
 
-  // The shown columns, then the fill up to the full width.
+  // The fill over all 70 columns (one fixed-size store), then the shown
+  // columns over it.
+  std::memset(out + kTextOffset, command.fillChar, kWindowColumns);
   const std::size_t from = static_cast<std::size_t>(command.windowColumn < 1 ? 1 : command.windowColumn) - 1;
-  std::size_t shown = 0;
   if (from < text.size()) {
-    shown = text.size() - from < kWindowColumns ? text.size() - from : kWindowColumns;
+    const std::size_t shown = text.size() - from < kWindowColumns ? text.size() - from : kWindowColumns;
     std::memcpy(out + kTextOffset, text.data() + from, shown);
   }
-  std::memset(out + kTextOffset + shown, command.fillChar, kWindowColumns - shown);
 
   if (command.code == code::kLH) {
     for (int i = 0; i < kListingWidth; ++i) {
