@@ -160,6 +160,9 @@ void LoadLines(EditorState& state, InputFile& input) {
 bool OpenOutputFile(EditorState& state, OutputFile& output, const Text& name) {
   state.outputStatus = "written";
   const std::string path = name.Str();
+  // A directory can be neither read nor made into a file: the name is refused
+  // at once, before any append could end the program over it.
+  if (IsDirectory(path)) return false;
   // A file that exists but cannot be read is still asked about, so that it is
   // never replaced without the user's word.
   if (!FileExists(path)) return output.Open(path, OutputFile::Mode::kCreate) == 0;

@@ -147,6 +147,11 @@ bool FileExists(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0;
 }
 
+bool IsDirectory(const std::string& name) {
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool CanOpenForReading(const std::string& name) {
   InputFile file;
   return file.Open(name) == 0;

@@ -62,6 +62,7 @@ class OutputFile {
 };
 
 bool FileExists(const std::string& name);
+bool IsDirectory(const std::string& name);
 bool CanOpenForReading(const std::string& name);
 
 }  // namespace tarnwick
