@@ -44,16 +44,23 @@ void NumberShorthand(Text& c, LineText& argumentText) {
   } else {
     n = FirstNotIn(" ", argumentText.View());
   }
+  // Built in a longer working copy: on a long line the blanks and the mark
+  // put in front would otherwise push the line number at the end partly out,
+  // and a cut "12" read as "1" would give the text to line 1.
+  Text work(argumentText.View());
   if (n < 6) {
-    argumentText.Insert(1, std::string(static_cast<std::size_t>(6 - n), ' '));
+    work.Insert(1, std::string(static_cast<std::size_t>(6 - n), ' '));
   } else if (c.Length() == 5 && n == 7) {
-    argumentText.Erase(1, 1);
+    work.Erase(1, 1);
   }
   n = 6;
   if (onlyNumber) n = 7;
-  argumentText.Insert(n, "001\n");
-  argumentText.Append("\n ");
-  argumentText.Append(c.View());
+  work.Insert(n, "001\n");
+  const std::string number = "\n " + c.Str();
+  // The typed text gives way to the line number at the line's capacity.
+  work.Truncate(argumentText.Capacity() - static_cast<int>(number.size()));
+  work.Append(number);
+  argumentText = work;
   c = "II";
 }
 
