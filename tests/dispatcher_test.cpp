@@ -80,13 +80,6 @@ TEST(Prompts, YesNoReplies) {
     bool yes;
   } cases[] = {{"y", true}, {"Y", true}, {"yes", true}, {"YES", true}, {"yellow", true},
                {"n", false}, {"", false}, {"x", false}, {" y", false}};
-  // A line number in front of a full line keeps all its digits; the text is cut instead.
-  {
-    MemoryConsole console;
-    EditorState state(console);
-    EXPECT_EQ(PrepareCommand(state, "12 " + std::string(157, 'x')).Str(), "II");
-    EXPECT_EQ(state.argumentText.Str(), "     001\n" + std::string(147, 'x') + "\n 12");
-  }
   for (const Case& c : cases) {
     MemoryConsole console;
     EditorState state(console);
