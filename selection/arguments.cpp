@@ -12,6 +12,16 @@ namespace {
 
 constexpr std::string_view kDigits = "0123456789";
 
+// A tab typed in the argument text separates like the blank it stands for:
+// the command word, the range and the column number may be followed by one.
+constexpr std::string_view kWhite = " \t";
+
+// Deletes the blanks and tabs at the start of s.
+void TrimLeadingWhite(Text& s) {
+  const int p = FirstNotIn(kWhite, s.View());
+  s.Erase(1, p == 0 ? s.Length() : p - 1);
+}
+
 bool StartsWith(const Text& s, unsigned char c) { return s.At(1) == c; }
 
 // Blanks positions 1..last of s.
@@ -101,7 +111,7 @@ void BlankOut(std::string_view part, Text& s) {
 }
 
 bool StartsNumeric(Text& s) {
-  const int p = FirstNotIn(" ", s.View());
+  const int p = FirstNotIn(kWhite, s.View());
   if (p == 0) return true;
   const unsigned char c = s.At(p);
   if (IsDigit(c)) return true;
@@ -153,7 +163,7 @@ bool ParseLineRange(EditorState& state) {
 
   if (first == '*') {  // the last line
     cmd.firstLine = lineCount;
-    const int p = FirstNotIn("* >", args.View());
+    const int p = FirstNotIn("* >\t", args.View());
     if (p == 0) {
       args.Clear();
     } else {
@@ -201,7 +211,7 @@ bool ParseLineRange(EditorState& state) {
   // Consume the range: everything up to the first character that cannot be
   // part of it. A '>' there goes with the range; digits glued to a following
   // text stay for the column number.
-  int q = FirstNotIn("1234567890 -*", args.View());
+  int q = FirstNotIn("1234567890 \t-*", args.View());
   if (q >= 3 && args.At(q) == '>') {
     BlankUpTo(args, q);
   } else if (q >= 3) {
@@ -218,7 +228,7 @@ bool ParseLineRange(EditorState& state) {
 
 bool ParseTextColumn(EditorState& state) {
   Text copy = state.argumentText;
-  TrimLeadingBlanks(copy);
+  TrimLeadingWhite(copy);
   if (copy.Empty() || !IsDigit(copy.At(1))) return true;
   const int i = FirstNotIn(kDigits, copy.View());
   if (i == 0) return false;  // a bare number where texts must follow
@@ -233,7 +243,7 @@ bool ParseDelimitedTexts(EditorState& state) {
   LineText& args = state.argumentText;
 
   Text copy = args;
-  TrimLeadingBlanks(copy);
+  TrimLeadingWhite(copy);
   if (copy.Empty()) return true;
   const unsigned char delimiter = copy.At(1);
   if (IsDigit(delimiter) || delimiter == '-' || delimiter == '>') return true;

@@ -18,8 +18,8 @@ bool ParseDelimitedTexts(EditorState& state);
 
 // Overwrites the first occurrence of part in s with as many blanks.
 void BlankOut(std::string_view part, Text& s);
-// The first non-blank character of s is absent, a digit, or '>' (which is
-// blanked); false for anything else.
+// The first character of s that is no blank or tab is absent, a digit, or
+// '>' (which is blanked); false for anything else.
 bool StartsNumeric(Text& s);
 // Characters a..b of s; empty when a <= 0, b < a or b > length.
 Text SliceText(std::string_view s, int a, int b);

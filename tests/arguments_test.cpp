@@ -108,6 +108,9 @@ TEST(ParseLineRange, ConsumesByBlanking) {
       {4, "LA *", ""},
       {11, "R 1-5 /cat/dog/", "      /cat/dog/"},
       {11, "R 12/a/b/", "  12/a/b/"},           // digits glued to a text are no range
+      // A tab after the command word or the range separates like a blank.
+      {26, "D\t1-3 /x/", "      /x/"},
+      {4, "LA\t* /x/", "     /x/"},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
@@ -181,6 +184,11 @@ TEST(ParseDelimitedTexts, TextsAndColumnsAsTyped) {
       {48, 1, "ENC 1-5 /a/b/", kInvalid},
       {4, 1, "LA /a/b/c/d/e/", kValid, "a", 0, 0, "b", 2, 2, "c", 4, 4, 0, false},
       {19, 1, "ML 1-5 /a/b/ 3", kValid, "a", 4, 4, "b", 6, 6, "", 0, 0, 0, false},
+      // A tab in front of the texts is white space, never the delimiter.
+      {4, 1, "LA\t/x/", kValid, "x", 0, 0, "", 0, 0, "", 0, 0, 0, false},
+      {4, 1, "LA\t", kValid, "", 0, 0, "", 0, 0, "", 0, 0, 0, false},
+      {26, 1, "D\t1-3 /x/", kValid, "x", 3, 3, "", 0, 0, "", 0, 0, 0, false},
+      {15, 1, "O\t5 3/x/", kValid, "x", 3, 3, "", 0, 0, "", 0, 0, 3, false},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
@@ -299,6 +307,7 @@ TEST(Arguments, AuxiliaryOperations) {
                                                        {"  >5", true, "   5"},
                                                        {" >>5", true, "  >5"},
                                                        {"  +5", false, "  +5"},
+                                                       {" \t>5", true, " \t 5"},
                                                        {" x", false, " x"}}) {
     Text s = c.text;
     EXPECT_EQ(StartsNumeric(s), c.numeric) << c.text;

@@ -49,6 +49,7 @@ TEST(NumericArguments, CountsAndSignedNumbers) {
       {kLS, 100, "LS", kValid, 0, 0, 0, 0},
       {kLS, 100, "LS 12", kValid, 0, 0, 0, 12},
       {kLS, 100, "LS > 7", kValid, 0, 0, 0, 7},
+      {kLS, 100, "LS\t7", kValid, 0, 0, 0, 7},
       {kLS, 100, "LS 5x", kInvalid},
       {kLS, 100, "LS x", kInvalid},
       {kLS, 100, "LS -5", kInvalid},
