@@ -42,14 +42,9 @@ void ReadProgramParameter(EditorState& state) {
   if (state.parameters.size() > 1) {
     TerminatingError(state, " program was given more than one input parameter");
   }
-  // The directory of the program's own file, up to its last backslash. Paths
-  // here use '/', so this stays empty and names resolve against the current
-  // directory.
-  const Text path(state.programPath);
-  const int last = LastCharPos('\\', path.View());
-  Text directory(path.Sub(1, last));
-  LowerCase(directory);
-  state.baseDirectory = directory;
+  // The base directory stays empty: names resolve against the current
+  // directory. A backslash is an ordinary character of a path here, so the
+  // program's own path says nothing about a directory.
 }
 
 void AskFileNames(EditorState& state, InputFile& input) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/startup.h"
 #include "platform/files.h"
+#include "platform/memory_console.h"
 
 namespace tarnwick {
 namespace {
@@ -62,6 +64,18 @@ TEST(InputFile, DirectoryDoesNotOpen) {
   InputFile input;
   EXPECT_NE(input.Open(std::filesystem::temp_directory_path().string()), 0);
   EXPECT_FALSE(input.IsOpen());
+}
+
+// A backslash in the program's own path is part of a name, not a directory:
+// file names keep resolving against the current directory.
+TEST(FileNames, BaseDirectoryStaysEmpty) {
+  MemoryConsole console;
+  EditorState state(console);
+  state.parameters = {"in.txt"};
+  state.programPath = "Tools\\Bin\\tarnwick";
+  ReadProgramParameter(state);
+  EXPECT_EQ(state.baseDirectory.Str(), "");
+  EXPECT_EQ(JoinPath(state.baseDirectory, "in.txt").Str(), "in.txt");
 }
 
 }  // namespace
