@@ -495,6 +495,33 @@ TEST_F(ShippedHelp, EveryCommandFindsItsTopic) {
   EXPECT_TRUE(MentionsWord(RunHelp(*index_, "").output, "TARNWICK"));
 }
 
+// The topic a command finds shows the command as it is typed: a line that
+// starts with the command word followed by real arguments or by nothing but
+// its description, not only by the "[range]" of its syntax line.
+TEST_F(ShippedHelp, EveryTopicShowsItsCommandAsTyped) {
+  for (const CommandRow& row : kCommandTable) {
+    const std::string name = row.name;
+    if (name.empty() || name == "___") continue;
+    SCOPED_TRACE(name);
+    const std::string shown = RunHelp(*index_, name, {"", ""}).output;
+    bool typed = false;
+    std::size_t start = 0;
+    for (std::size_t end; !typed && (end = shown.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = shown.substr(start, end - start);
+      const std::size_t word = line.find_first_not_of(' ');
+      if (word == std::string::npos || line.compare(word, name.size(), name) != 0) continue;
+      const std::size_t next = word + name.size();
+      if (next == line.size()) {
+        typed = true;
+      } else if (line[next] == ' ') {
+        const std::size_t argument = line.find_first_not_of(' ', next);
+        typed = argument != std::string::npos && line[argument] != '[';
+      }
+    }
+    EXPECT_TRUE(typed);
+  }
+}
+
 TEST_F(ShippedHelp, PagesFitTheScreenAndAllReachesTheEnd) {
   const int count = index_->Count();
   auto keyword = [&](int i) { return index_->entries[static_cast<std::size_t>(i - 1)]->keyword.Str(); };
