@@ -29,23 +29,6 @@ void RestoreAndReraise(int signal) {
   raise(signal);
 }
 
-class RawInput {
- public:
-  explicit RawInput(const termios& saved) : saved_(saved) {
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  }
-  ~RawInput() { tcsetattr(STDIN_FILENO, TCSANOW, &saved_); }
-  RawInput(const RawInput&) = delete;
-  RawInput& operator=(const RawInput&) = delete;
-
- private:
-  termios saved_;
-};
-
 }  // namespace
 
 TerminalConsole::TerminalConsole() : utf8_(LocaleIsUtf8()) {
@@ -68,8 +51,25 @@ void TerminalConsole::Write(std::string_view text) { std::fwrite(text.data(), 1,
 
 void TerminalConsole::EndLine() { std::fputc('\n', stdout); }
 
+void TerminalConsole::EnterKeyMode() {
+  if (!haveSaved_ || keyMode_) return;
+  termios raw = saved_;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  keyMode_ = true;
+}
+
+void TerminalConsole::LeaveKeyMode() {
+  if (!keyMode_) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  keyMode_ = false;
+}
+
 std::string TerminalConsole::ReadLine(int maxChars) {
   Flush();
+  LeaveKeyMode();
   std::string line;
   int c;
   bool any = false;
@@ -98,6 +98,8 @@ bool TerminalConsole::ReadRawByte(unsigned char& c, int timeoutMs) {
 bool TerminalConsole::KeyWaiting() {
   if (pendingKey_ >= 0) return true;
   if (!haveSaved_) return false;
+  // From the first test on, keys pressed are neither echoed nor held for a line.
+  EnterKeyMode();
   // A listing asks once per line; looking at the keyboard every few
   // milliseconds still stops it at once and keeps long listings fast.
   const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -106,7 +108,6 @@ bool TerminalConsole::KeyWaiting() {
   if (now - lastPollMs_ < kPollIntervalMs) return false;
   lastPollMs_ = now;
   Flush();  // the lines written so far are on screen while the user decides
-  RawInput raw(saved_);
   unsigned char c = 0;
   if (ReadRawByte(c, 0)) pendingKey_ = c;
   return pendingKey_ >= 0;
@@ -115,7 +116,7 @@ bool TerminalConsole::KeyWaiting() {
 int TerminalConsole::ReadKey() {
   if (pendingKey_ < 0 && haveSaved_) {
     Flush();
-    RawInput raw(saved_);
+    EnterKeyMode();
     unsigned char c = 0;
     if (ReadRawByte(c, -1)) pendingKey_ = c;
   }
@@ -129,7 +130,7 @@ void TerminalConsole::Clear() { Write("\x1b[2J\x1b[H"); }
 int TerminalConsole::CursorRow() {
   if (!haveSaved_) return 1;
   Flush();
-  RawInput raw(saved_);
+  EnterKeyMode();  // the answer comes as input, unechoed; the next line read leaves the mode
   Write("\x1b[6n");
   Flush();
   // The answer is ESC [ row ; column R.
@@ -156,6 +157,7 @@ void TerminalConsole::ClearToEndOfLine() { Write("\x1b[K"); }
 
 void TerminalConsole::ShowMessage(std::string_view text) {
   Flush();
+  LeaveKeyMode();
   const std::string body(text);
   const std::string rule(body.size() + 4, '-');
   std::fprintf(stderr, "\a\n+%s+\n|  %s  |\n+%s+\n  Press Enter to close.", rule.c_str(), body.c_str(),

@@ -1,6 +1,7 @@
 // The terminal: canonical input with the terminal's own echo. The key test
-// switches to non-canonical input without echo only while it polls, and the
-// terminal's settings are restored on every way out.
+// switches to non-canonical input without echo and leaves it so until the
+// next line is read, so that keys pressed while a listing scrolls do not show
+// in it; the terminal's settings are restored on every way out.
 #pragma once
 
 #include <termios.h>
@@ -33,10 +34,13 @@ class TerminalConsole : public Console {
  private:
   void Flush();
   bool ReadRawByte(unsigned char& c, int timeoutMs);
+  void EnterKeyMode();
+  void LeaveKeyMode();
 
   termios saved_{};
   long long lastPollMs_ = -1000;
   bool haveSaved_ = false;
+  bool keyMode_ = false;  // non-canonical, no echo
   int pendingKey_ = -1;
   bool utf8_;
 };
