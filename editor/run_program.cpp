@@ -29,7 +29,7 @@ void RunOnce(EditorState& state) {
     console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + state.inputName.Str());
     input.Close();
   }
-  state.outputStatus = "written";
+  state.outputStatus = kWritten;
   if (!state.restarting) {
     console.EndLine();
     console.WriteLine(" At any time enter H for help or Q to quit");

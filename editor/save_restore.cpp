@@ -35,9 +35,9 @@ void SaveFile(EditorState& state) {
   OutputFile output;
   const std::string status = state.outputStatus.Str();
   OutputFile::Mode mode;
-  if (status == "appended") {
+  if (status == kAppended) {
     mode = OutputFile::Mode::kAppend;
-  } else if (status == "created" || status == "written") {
+  } else if (status == kCreated || status == kWritten) {
     mode = OutputFile::Mode::kCreate;
   } else {
     TerminatingError(state, "Logic #9437 (" + status + ")");
@@ -78,10 +78,10 @@ void SaveAs(EditorState& state) {
     // Back to the input file, written from scratch as after start-up: an
     // append chosen for another file must not add the lines to the input.
     state.outputName = state.inputName;
-    state.outputStatus = "written";
+    state.outputStatus = kWritten;
     return;
   }
-  state.outputStatus = "RETURN";
+  state.outputStatus = kNotYetOpened;
   OutputFile output;
   if (OpenOutputFile(state, output, state.outputName)) {
     output.Close();

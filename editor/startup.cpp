@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kProductName = "Tarnwick";
 constexpr const char* kVersion = "3.2";
 constexpr const char* kDefaultExtensions = "pgntxtbatdoc";
+constexpr const char* kInputLabel = "  Input:  ";
 constexpr int kMemoryCheckEvery = 100;
 constexpr int kMemoryCheckTenths = 300;
 
@@ -62,7 +63,7 @@ void AskFileNames(EditorState& state, InputFile& input) {
       console.EndLine();
       console.WriteLine(" The default file name is...");
       console.EndLine();
-      console.WriteLine("  Input:  " + state.inputName.Str());
+      console.WriteLine(kInputLabel + state.inputName.Str());
       console.EndLine();
       console.WriteLine(" Press Enter for default (or type new name)");
     }
@@ -88,7 +89,7 @@ void AskFileNames(EditorState& state, InputFile& input) {
     state.outputName = state.inputName;
     if (showNames) {
       console.EndLine();
-      console.WriteLine("  Input:  " + state.inputName.Str());
+      console.WriteLine(kInputLabel + state.inputName.Str());
       console.WriteLine("  Output: " + state.outputName.Str());
     }
     if (input.Open(state.inputName.Str()) == 0) return;
@@ -102,7 +103,7 @@ void AskFileNames(EditorState& state, InputFile& input) {
 }
 
 void CreateNewFile(EditorState& state) {
-  state.outputStatus = "RETURN";
+  state.outputStatus = kNotYetOpened;
   OutputFile output;
   if (!OpenOutputFile(state, output, state.outputName)) {
     state.console.EndLine();
@@ -145,15 +146,13 @@ void LoadLines(EditorState& state, InputFile& input) {
     console.EndLine();
     console.WriteLine(" Lines read have reached maximum: " + std::to_string(kMaxLines));
     console.WriteLine(" Any balance ignored");
-    console.EndLine();
-    console.Write(" Press Enter to continue... ");
-    console.ReadLine(kLineCapacity);
+    PressEnter(state);
     console.EndLine();
   }
 }
 
 bool OpenOutputFile(EditorState& state, OutputFile& output, const Text& name) {
-  state.outputStatus = "written";
+  state.outputStatus = kWritten;
   const std::string path = name.Str();
   // A directory can be neither read nor made into a file: the name is refused
   // at once, before any append could end the program over it.
@@ -178,11 +177,11 @@ bool OpenOutputFile(EditorState& state, OutputFile& output, const Text& name) {
   char choice = reply[0];
   if (choice >= 'a' && choice <= 'z') choice = static_cast<char>(choice - 'a' + 'A');
   if (choice == 'O') {
-    state.outputStatus = "created";
+    state.outputStatus = kCreated;
     return output.Open(path, OutputFile::Mode::kCreate) == 0;
   }
   if (choice == 'A') {
-    state.outputStatus = "appended";
+    state.outputStatus = kAppended;
     ReportIoError(state, 537, output.Open(path, OutputFile::Mode::kAppend));
     return true;
   }
