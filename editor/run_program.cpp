@@ -5,6 +5,7 @@
 #include "editor/dispatcher.h"
 #include "editor/messages.h"
 #include "editor/program_exit.h"
+#include "editor/prompts.h"
 #include "editor/startup.h"
 #include "editor/state.h"
 #include "help/help_loader.h"
@@ -47,24 +48,27 @@ int RunProgram(Console& console, const std::vector<std::string>& parameters, con
   EditorState state(console);
   state.parameters = parameters;
   state.programPath = programPath;
+  // Every way of ending arrives here as ProgramExit, the end of the input too.
   try {
-    ReadProgramParameter(state);
-    state.restarting = false;
-    state.subsetMode = false;
-    SetInitialCommandSets(state);
-    for (;;) {
-      RunOnce(state);
-      if (!state.newFileRequested) return 0;
-      state.restarting = true;
+    try {
+      ReadProgramParameter(state);
+      state.restarting = false;
+      state.subsetMode = false;
+      SetInitialCommandSets(state);
+      for (;;) {
+        RunOnce(state);
+        if (!state.newFileRequested) CloseAndExit(state);
+        state.restarting = true;
+      }
+    } catch (const InputEnded&) {
+      // Nothing more can be typed, so the program ends without saving and
+      // says so when changes are lost.
+      if (!state.command.modified) EndProgram(0);
+      console.WriteError("tarnwick: input ended; unsaved changes were not saved");
+      EndProgram(1);
     }
   } catch (const ProgramExit& exit) {
     return exit.status;
-  } catch (const InputEnded&) {
-    // The input has ended: nothing more can be typed, so the program ends
-    // without saving and says so when changes are lost.
-    if (!state.command.modified) return 0;
-    console.WriteError("tarnwick: input ended; unsaved changes were not saved");
-    return 1;
   }
 }
 
