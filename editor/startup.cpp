@@ -43,9 +43,13 @@ void ReadProgramParameter(EditorState& state) {
   if (state.parameters.size() > 1) {
     TerminatingError(state, " program was given more than one input parameter");
   }
-  // The base directory stays empty: names resolve against the current
-  // directory. A backslash is an ordinary character of a path here, so the
-  // program's own path says nothing about a directory.
+  // The directory of the program's own file, up to its last backslash, in
+  // lower case. Paths here are written with '/', so it stays empty and names
+  // resolve against the current directory, as on any command line.
+  const Text path(state.programPath);
+  Text directory(path.Sub(1, LastCharPos('\\', path.View())));
+  LowerCase(directory);
+  state.baseDirectory = directory;
 }
 
 void AskFileNames(EditorState& state, InputFile& input) {

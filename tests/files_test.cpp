@@ -66,16 +66,27 @@ TEST(InputFile, DirectoryDoesNotOpen) {
   EXPECT_FALSE(input.IsOpen());
 }
 
-// A backslash in the program's own path is part of a name, not a directory:
-// file names keep resolving against the current directory.
-TEST(FileNames, BaseDirectoryStaysEmpty) {
-  MemoryConsole console;
-  EditorState state(console);
-  state.parameters = {"in.txt"};
-  state.programPath = "Tools\\Bin\\tarnwick";
-  ReadProgramParameter(state);
-  EXPECT_EQ(state.baseDirectory.Str(), "");
-  EXPECT_EQ(JoinPath(state.baseDirectory, "in.txt").Str(), "in.txt");
+// The base directory is the program's directory up to its last backslash,
+// in lower case; a path written with '/' gives none, so names resolve against
+// the current directory.
+TEST(FileNames, BaseDirectoryFromTheProgramPath) {
+  struct Case {
+    std::vector<std::string> parameters;
+    const char* programPath;
+    const char* baseDirectory;
+  } cases[] = {
+      {{"in.txt"}, "/usr/local/bin/tarnwick", ""},
+      {{"in.txt"}, "Tools\\Bin\\tarnwick", "tools\\bin\\"},
+      {{}, "Tools\\Bin\\tarnwick", ""},  // only with the one parameter
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    EditorState state(console);
+    state.parameters = c.parameters;
+    state.programPath = c.programPath;
+    ReadProgramParameter(state);
+    EXPECT_EQ(state.baseDirectory.Str(), c.baseDirectory) << c.programPath;
+  }
 }
 
 }  // namespace
