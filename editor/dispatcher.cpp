@@ -32,8 +32,9 @@ void NormaliseHelpQuit(Text& c, LineText& argumentText) {
   c = Squashed(argumentText.View());
 }
 
-// A line that begins with a line number becomes II for that line, the typed
-// text placed from the first displayed column.
+// A line that begins with a line number becomes II for that line: the "001"
+// mark is the column number in front of the typed text, so the text goes to
+// column 1 (II then moves it right by the window column less one).
 void NumberShorthand(Text& c, LineText& argumentText) {
   if (c.Empty() || !IsAllDigits(c.View())) return;
   bool onlyNumber = false;
@@ -119,7 +120,7 @@ Text PrepareCommand(EditorState& state, std::string_view line) {
     // subset mode on with the full table parked and lost.
     const bool newFileAllowed =
         state.enabledCommands.test(code::kNF) && !(state.subsetMode && BlockedInSubsetMode(code::kNF));
-    if (found.code == 1) {
+    if (found.code == code::kL) {
       state.argumentText = kCommandTable[static_cast<std::size_t>(found.entry - 1)].expansion;
     } else if (found.code == code::kNF && newFileAllowed) {
       state.newFileRequested = true;
