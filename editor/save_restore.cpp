@@ -45,7 +45,11 @@ void SaveFile(EditorState& state) {
   // A file that cannot be opened is reported even when there is no line to write.
   ReportIoError(state, kWritePosition, output.Open(state.outputName.Str(), mode));
   const std::string_view lineEnd = state.bareLineFeeds ? "\n" : "\r\n";
+  constexpr int kLookAhead = 8;
   for (int i = 1; i <= state.LineCount(); ++i) {
+    // After a sort the records lie scattered in memory; asking for a later
+    // one early hides most of the wait for it.
+    if (i + kLookAhead <= state.LineCount()) __builtin_prefetch(state.lines.Line(i + kLookAhead).text.Data());
     LineText& text = state.lines.Line(i).text;
     TrimTrailingBlanks(text);
     ReportIoError(state, kWritePosition, output.WriteLine(text.View(), lineEnd));
