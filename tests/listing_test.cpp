@@ -16,6 +16,7 @@ namespace tarnwick {
 namespace {
 
 using test::AddLines;
+using test::Fill;
 using test::Listed;
 
 using namespace code;  // command codes by name
@@ -28,16 +29,6 @@ class Utf8MemoryConsole : public MemoryConsole {
  public:
   bool Utf8() const override { return true; }
 };
-
-void Fill(EditorState& state, int n, const std::set<int>& hidden = {}) {
-  std::vector<std::string> texts;
-  std::vector<int> datasets;
-  for (int i = 1; i <= n; ++i) {
-    texts.push_back("line " + std::to_string(i));
-    datasets.push_back(hidden.count(i) ? 0 : 1);
-  }
-  AddLines(state, texts, datasets);
-}
 
 // The command as the parsers leave it: no range means firstLine 0 and
 // lastLine lineCount.

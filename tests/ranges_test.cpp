@@ -17,19 +17,9 @@ namespace tarnwick {
 namespace {
 
 using test::AddLines;
+using test::Fill;
 
 using namespace code;  // command codes by name
-
-// n lines "line 1" .. "line n"; the lines in hidden belong to the hidden dataset.
-void Fill(EditorState& state, int n, const std::set<int>& hidden = {}) {
-  std::vector<std::string> texts;
-  std::vector<int> datasets;
-  for (int i = 1; i <= n; ++i) {
-    texts.push_back("line " + std::to_string(i));
-    datasets.push_back(hidden.count(i) ? 0 : 1);
-  }
-  AddLines(state, texts, datasets);
-}
 
 std::vector<int> Marked(const EditorState& state) {
   std::vector<int> marked;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,17 @@ inline void AddLines(EditorState& state, const std::vector<std::string>& texts,
     line.lineNumber = state.LineCount();
     line.dataset = static_cast<uint8_t>(k < datasets.size() ? datasets[k] : 1);
   }
+}
+
+// n lines "line 1" .. "line n"; the lines in hidden belong to the hidden dataset.
+inline void Fill(EditorState& state, int n, const std::set<int>& hidden = {}) {
+  std::vector<std::string> texts;
+  std::vector<int> datasets;
+  for (int i = 1; i <= n; ++i) {
+    texts.push_back("line " + std::to_string(i));
+    datasets.push_back(hidden.count(i) ? 0 : 1);
+  }
+  AddLines(state, texts, datasets);
 }
 
 inline std::vector<std::string> Texts(const EditorState& state) {
