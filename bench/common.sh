@@ -1,7 +1,7 @@
 # Shared by the bench scripts: the program, a scratch directory, a full file,
 # and timing of two commands in one run.
 set -euo pipefail
-BUILD=${BUILD:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build}
+BUILD=$(cd "${BUILD:-$(dirname "${BASH_SOURCE[0]}")/../build}" && pwd)
 TARNWICK=$BUILD/tarnwick
 [ -x "$TARNWICK" ] || { echo "build the program first: $TARNWICK" >&2; exit 1; }
 command -v hyperfine >/dev/null || { apt-get update >/dev/null && apt-get install -y hyperfine >/dev/null; }

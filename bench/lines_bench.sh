@@ -12,7 +12,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:-$root/build/tarnwick}
+program=${1:-${BUILD:-$root/build}/tarnwick}
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 if ! command -v hyperfine >/dev/null; then

@@ -8,7 +8,7 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:-$root/build/tarnwick}
+program=${1:-${BUILD:-$root/build}/tarnwick}
 [ -x "$program" ] || { echo "no program at $program (build it, or give its path)" >&2; exit 2; }
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 if ! command -v hyperfine >/dev/null 2>&1; then
