@@ -11,11 +11,11 @@ namespace tarnwick {
 
 namespace {
 
-bool StartsWithLetter(const Text& s) { return !s.Empty() && IsLetter(s.At(1)); }
+bool StartsWithLetter(const TextBase& s) { return !s.Empty() && IsLetter(s.At(1)); }
 
 // Q... becomes Q (the rest is dropped); H... becomes the help command with
 // its topic words.
-void NormaliseHelpQuit(Text& c, LineText& argumentText) {
+void NormaliseHelpQuit(TextBase& c, LineText& argumentText) {
   const unsigned char first = c.At(1);
   if (first == 'Q' || first == 'q') {
     c = "Q";
@@ -35,7 +35,7 @@ void NormaliseHelpQuit(Text& c, LineText& argumentText) {
 // A line that begins with a line number becomes II for that line: the "001"
 // mark is the column number in front of the typed text, so the text goes to
 // column 1 (II then moves it right by the window column less one).
-void NumberShorthand(Text& c, LineText& argumentText) {
+void NumberShorthand(TextBase& c, LineText& argumentText) {
   if (c.Empty() || !IsAllDigits(c.View())) return;
   bool onlyNumber = false;
   int n;
@@ -69,7 +69,7 @@ void NumberShorthand(Text& c, LineText& argumentText) {
 // count, also after a dashed range. Only a word that can be a signed count
 // is taken so; any other second word (NL 5 /x/new/) is left to the text
 // parser, since read as a count it could only make the command invalid.
-void NewLinesShorthand(const Text& c, LineText& argumentText) {
+void NewLinesShorthand(const TextBase& c, LineText& argumentText) {
   if (!(c == "NL") || IsBlankText(argumentText.View())) return;
   const int p = FirstNotIn(" ", argumentText.View());
   if (p <= 0 || !IsDigit(argumentText.At(p))) return;

@@ -155,7 +155,7 @@ void LoadLines(EditorState& state, InputFile& input) {
   }
 }
 
-bool OpenOutputFile(EditorState& state, OutputFile& output, const Text& name) {
+bool OpenOutputFile(EditorState& state, OutputFile& output, const TextBase& name) {
   state.outputStatus = kWritten;
   const std::string path = name.Str();
   // A directory can be neither read nor made into a file: the name is refused
@@ -192,7 +192,7 @@ bool OpenOutputFile(EditorState& state, OutputFile& output, const Text& name) {
   return false;
 }
 
-FileName AddDefaultExtension(const EditorState& state, const Text& name) {
+FileName AddDefaultExtension(const EditorState& state, const TextBase& name) {
   if (CharPosFrom('.', 1, name.View()) >= 0) return JoinPath(state.baseDirectory, name);
   const std::string_view extensions(kDefaultExtensions);
   for (std::size_t i = 0; i + 3 <= extensions.size(); i += 3) {
@@ -203,7 +203,7 @@ FileName AddDefaultExtension(const EditorState& state, const Text& name) {
   return JoinPath(state.baseDirectory, name);
 }
 
-FileName JoinPath(const Text& directory, const Text& name) {
+FileName JoinPath(const TextBase& directory, const TextBase& name) {
   const FileName dir(directory);
   const FileName file(name);
   if (CharPosFrom('\\', 1, file.View()) >= 0) return file;

@@ -18,8 +18,8 @@ void CreateNewFile(EditorState& state);
 void LoadLines(EditorState& state, InputFile& input);
 // Opens the named output file for writing (asking first when it exists);
 // sets outputStatus. False: the user cancelled or the file cannot be made.
-bool OpenOutputFile(EditorState& state, OutputFile& output, const Text& name);
-FileName AddDefaultExtension(const EditorState& state, const Text& name);
-FileName JoinPath(const Text& directory, const Text& name);
+bool OpenOutputFile(EditorState& state, OutputFile& output, const TextBase& name);
+FileName AddDefaultExtension(const EditorState& state, const TextBase& name);
+FileName JoinPath(const TextBase& directory, const TextBase& name);
 
 }  // namespace tarnwick

@@ -29,14 +29,14 @@ Text ExpandedLine(const LineText& raw) {
   return line;
 }
 
-KeywordText KeywordField(const Text& line) {
+KeywordText KeywordField(const TextBase& line) {
   KeywordText keyword;
   if (line.Length() >= kKeywordColumn) keyword = line.Sub(kKeywordColumn, kKeywordCapacity);
   if (IsBlankText(keyword.View())) keyword.Clear();
   return keyword;
 }
 
-std::optional<std::string> ShownText(const Text& line) {
+std::optional<std::string> ShownText(const TextBase& line) {
   Text shown = line.Sub(1, kTextColumns);
   TrimTrailingBlanks(shown);
   if (shown.Empty()) return std::nullopt;

@@ -25,7 +25,7 @@ constexpr std::string_view kAllEndMark = "!PAGEND";
 constexpr int kPageLines = 27;  // a longer page leaves no room for the empty line
 constexpr int kRetryLength = 3;
 
-bool Contains(const Text& s, std::string_view part) { return s.View().find(part) != std::string_view::npos; }
+bool Contains(const TextBase& s, std::string_view part) { return s.View().find(part) != std::string_view::npos; }
 
 HelpEntry& Entry(HelpIndex& index, int i) { return *index.entries[static_cast<std::size_t>(i - 1)]; }
 
@@ -54,7 +54,7 @@ class AllModeMarkers {
   std::vector<std::pair<int, KeywordText>> saved_;
 };
 
-int FirstMatch(HelpIndex& index, const Text& search) {
+int FirstMatch(HelpIndex& index, const TextBase& search) {
   for (int i = 1; i <= index.Count(); ++i) {
     if (Contains(Entry(index, i).keyword, search.View())) return i;
   }
@@ -63,7 +63,7 @@ int FirstMatch(HelpIndex& index, const Text& search) {
 
 // Of all entries whose keyword field holds the search text, the one whose
 // matched keyword is shortest; the earliest of equal lengths.
-int ChooseTopic(HelpIndex& index, const Text& search, int first) {
+int ChooseTopic(HelpIndex& index, const TextBase& search, int first) {
   int chosen = first;
   std::size_t shortest = std::string_view::npos;
   for (int i = first; i <= index.Count(); ++i) {
@@ -133,7 +133,7 @@ void PageTopic(EditorState& state, HelpIndex& index, int entry, LineText& nextCo
 
 }  // namespace
 
-void ShowHelp(EditorState& state, HelpIndex& index, Text& argumentText, LineText& nextCommand) {
+void ShowHelp(EditorState& state, HelpIndex& index, TextBase& argumentText, LineText& nextCommand) {
   for (;;) {
     nextCommand.Clear();
     SquashBlanks(argumentText);
@@ -159,7 +159,7 @@ void ShowHelp(EditorState& state, HelpIndex& index, Text& argumentText, LineText
   }
 }
 
-void MakeHelpCommand(const Text& reply, LineText& nextCommand) {
+void MakeHelpCommand(const TextBase& reply, LineText& nextCommand) {
   nextCommand.Clear();
   const int words = CountWords(reply.View());
   if (words == 1) {

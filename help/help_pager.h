@@ -7,8 +7,8 @@
 
 namespace tarnwick {
 
-void ShowHelp(EditorState& state, HelpIndex& index, Text& argumentText, LineText& nextCommand);
-void MakeHelpCommand(const Text& reply, LineText& nextCommand);
+void ShowHelp(EditorState& state, HelpIndex& index, TextBase& argumentText, LineText& nextCommand);
+void MakeHelpCommand(const TextBase& reply, LineText& nextCommand);
 void HelpCommand(EditorState& state);  // H
 
 }  // namespace tarnwick

@@ -36,7 +36,7 @@ int32_t OrderingKey(int basePosition, int offset) {
   return static_cast<int32_t>(basePosition) * kOrderStride + offset;
 }
 
-void AppendNewLine(EditorState& state, const Text& text, uint8_t dataset, int32_t key) {
+void AppendNewLine(EditorState& state, const TextBase& text, uint8_t dataset, int32_t key) {
   LineRecord& line = state.lines.Append();
   line.text = text;
   line.deleteMark = false;

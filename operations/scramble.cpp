@@ -19,7 +19,7 @@ constexpr int kCycle = kHighestShifted - kLowestShifted + 1;
 // Shifts the visible characters of the first positions of text: odd
 // positions up and even positions down the cycle '!'..'~' (or the other way
 // round when reversing), by the position modulo the period.
-void Shift(Text& text, int length, bool reverse) {
+void Shift(TextBase& text, int length, bool reverse) {
   const int m = (length <= 0 || length > text.Length()) ? text.Length() : length;
   for (int i = 1; i <= m; ++i) {
     int c = text.At(i);
@@ -40,8 +40,8 @@ void Shift(Text& text, int length, bool reverse) {
 
 }  // namespace
 
-void Scramble(Text& text, int length) { Shift(text, length, false); }
-void Unscramble(Text& text, int length) { Shift(text, length, true); }
+void Scramble(TextBase& text, int length) { Shift(text, length, false); }
+void Unscramble(TextBase& text, int length) { Shift(text, length, true); }
 
 void ScrambleLines(EditorState& state) {
   CommandRecord& command = state.command;

@@ -9,8 +9,8 @@ namespace tarnwick {
 
 constexpr int kScramblePeriod = 7;
 
-void Scramble(Text& text, int length);
-void Unscramble(Text& text, int length);
+void Scramble(TextBase& text, int length);
+void Unscramble(TextBase& text, int length);
 void ScrambleLines(EditorState& state);
 
 }  // namespace tarnwick

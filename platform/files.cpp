@@ -78,7 +78,7 @@ bool InputFile::AtEnd() {
   return c == EOF || c == kEndMark;
 }
 
-int InputFile::ReadLine(Text& text) {
+int InputFile::ReadLine(TextBase& text) {
   text.Clear();
   if (file_ == nullptr) return EBADF;
   char kept[kMaxText];

@@ -27,7 +27,7 @@ class InputFile {
   // No characters left, or the next one is the end mark (code 26).
   bool AtEnd();
   // Reads the next line into text (cut to its capacity); gives the error code.
-  int ReadLine(Text& text);
+  int ReadLine(TextBase& text);
   // Whether a line end was seen and whether every one seen was a bare LF.
   bool SawLineEnd() const { return sawLineEnd_; }
   bool OnlyBareLineFeeds() const { return sawLineEnd_ && !sawCarriageReturn_; }

@@ -17,19 +17,19 @@ constexpr std::string_view kDigits = "0123456789";
 constexpr std::string_view kWhite = " \t";
 
 // Deletes the blanks and tabs at the start of s.
-void TrimLeadingWhite(Text& s) {
+void TrimLeadingWhite(TextBase& s) {
   const int p = FirstNotIn(kWhite, s.View());
   s.Erase(1, p == 0 ? s.Length() : p - 1);
 }
 
-bool StartsWith(const Text& s, unsigned char c) { return s.At(1) == c; }
+bool StartsWith(const TextBase& s, unsigned char c) { return s.At(1) == c; }
 
 // Blanks positions 1..last of s.
-void BlankUpTo(Text& s, int last) {
+void BlankUpTo(TextBase& s, int last) {
   for (int i = 1; i <= last && i <= s.Length(); ++i) s.Set(i, ' ');
 }
 
-void DeleteFirst(std::string_view part, Text& s) { ReplaceFirst("", part, s); }
+void DeleteFirst(std::string_view part, TextBase& s) { ReplaceFirst("", part, s); }
 
 // The digits without leading zeros (a lone 0 stays).
 std::string_view Significant(std::string_view digits) {
@@ -84,7 +84,7 @@ int BoundedDigitsValue(std::string_view digits) {
   return TooLarge(digits) ? kLargestNumber : static_cast<int>(TextToInt(Significant(digits)));
 }
 
-int TakeBoundedNumber(Text& s) {
+int TakeBoundedNumber(TextBase& s) {
   // Look at the digits TakeSignedNumber is about to read, on a copy that is
   // normalised the same way, to tell a too-large number from a typed 0.
   Text probe = s;
@@ -103,14 +103,14 @@ int TakeBoundedNumber(Text& s) {
   return value;
 }
 
-void BlankOut(std::string_view part, Text& s) {
+void BlankOut(std::string_view part, TextBase& s) {
   // Blanking blanks changes nothing; skipping it also keeps ReplaceFirst's
   // guard for full texts from firing.
   if (part.find_first_not_of(' ') == std::string_view::npos) return;
   ReplaceFirst(std::string(part.size(), ' '), part, s);
 }
 
-bool StartsNumeric(Text& s) {
+bool StartsNumeric(TextBase& s) {
   const int p = FirstNotIn(kWhite, s.View());
   if (p == 0) return true;
   const unsigned char c = s.At(p);
@@ -127,7 +127,7 @@ Text SliceText(std::string_view s, int a, int b) {
   return Text(s.substr(static_cast<std::size_t>(a - 1), static_cast<std::size_t>(b - a + 1)));
 }
 
-void ExpandEscapes(Text& t, int& end) {
+void ExpandEscapes(TextBase& t, int& end) {
   if (t.View().find("&&") == std::string_view::npos) return;
   const int before = t.Length();
   while (ReplaceFirst("\t", "&&Tab", t)) {

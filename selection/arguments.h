@@ -17,14 +17,14 @@ bool ParseTextColumn(EditorState& state);
 bool ParseDelimitedTexts(EditorState& state);
 
 // Overwrites the first occurrence of part in s with as many blanks.
-void BlankOut(std::string_view part, Text& s);
+void BlankOut(std::string_view part, TextBase& s);
 // The first character of s that is no blank or tab is absent, a digit, or
 // '>' (which is blanked); false for anything else.
-bool StartsNumeric(Text& s);
+bool StartsNumeric(TextBase& s);
 // Characters a..b of s; empty when a <= 0, b < a or b > length.
 Text SliceText(std::string_view s, int a, int b);
 // "&&Tab" to tab and "&&Car" to carriage return; end moves left by what t lost.
-void ExpandEscapes(Text& t, int& end);
+void ExpandEscapes(TextBase& t, int& end);
 
 // Typed numbers hold at most this value. A longer digit run reads as this
 // value rather than as 0, which every parser takes for "nothing given": a
@@ -33,6 +33,6 @@ constexpr int kLargestNumber = 32767;
 // The value of an all-digit text, kLargestNumber when it is larger.
 int BoundedDigitsValue(std::string_view digits);
 // TakeSignedNumber, except that digits beyond 32767 read as +-kLargestNumber.
-int TakeBoundedNumber(Text& s);
+int TakeBoundedNumber(TextBase& s);
 
 }  // namespace tarnwick

@@ -12,12 +12,12 @@ namespace {
 constexpr int kMaxMask = 31;
 constexpr int kMaxKeyColumn = 160;
 
-bool StartsWith(const Text& s, unsigned char c) { return s.At(1) == c; }
+bool StartsWith(const TextBase& s, unsigned char c) { return s.At(1) == c; }
 
-void DeleteFirst(std::string_view part, Text& s) { ReplaceFirst("", part, s); }
+void DeleteFirst(std::string_view part, TextBase& s) { ReplaceFirst("", part, s); }
 
 // The first 31 characters of the argument text, squashed: what C reads.
-Text TripleWindow(const Text& args) {
+Text TripleWindow(const TextBase& args) {
   Text copy = args;
   copy.Truncate(kShortCapacity);
   SquashBlanks(copy);

@@ -16,16 +16,26 @@ std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
 // A text with the capacity of the field a helper is applied to.
-Text Field(int capacity, std::string_view s) {
-  switch (capacity) {
-    case kLineCapacity:
-      return LineText(s);
-    case kShortCapacity:
-      return ShortText(s);
-    default:
-      return Text(s);
+class Field {
+ public:
+  Field(int capacity, std::string_view s) : capacity_(capacity) { Get() = s; }
+  TextBase& Get() {
+    switch (capacity_) {
+      case kLineCapacity:
+        return line_;
+      case kShortCapacity:
+        return short_;
+      default:
+        return text_;
+    }
   }
-}
+
+ private:
+  int capacity_;
+  Text text_;
+  LineText line_;
+  ShortText short_;
+};
 
 TEST(StringHelpers, CharacterAndTextTests) {
   struct Case {
@@ -167,7 +177,7 @@ TEST(StringHelpers, Words) {
 TEST(StringHelpers, InPlaceChanges) {
   struct Case {
     const char* helper;
-    std::function<void(Text&)> apply;
+    std::function<void(TextBase&)> apply;
     std::string text;
     std::string expected;
     int capacity = kMaxText;
@@ -199,24 +209,25 @@ TEST(StringHelpers, InPlaceChanges) {
       {"SquashUpper", SquashUpper, " y\xe9 ", "Y\xe9"},
       {"UpperCase", UpperCase, "abz{`AZ1\xe9", "ABZ{`AZ1\xe9"},
       {"LowerCase", LowerCase, "ABZ[@az1\xc9", "abz[@az1\xc9"},
-      {"AppendChar", [](Text& s) { AppendChar(s, 'c'); }, "ab", "abc"},
-      {"AppendChar", [](Text& s) { AppendChar(s, 'y'); }, full255, full255},
-      {"AppendChar", [](Text& s) { AppendChar(s, 'y'); }, Repeat('x', 160), Repeat('x', 160), kLineCapacity},
-      {"FitWidth 3", [](Text& s) { FitWidth(s, 3); }, "abcdef", "abc"},
-      {"FitWidth 5", [](Text& s) { FitWidth(s, 5); }, "ab", "ab   "},
-      {"FitWidth 300", [](Text& s) { FitWidth(s, 300); }, "ab", "ab" + Blanks(253)},
-      {"FitWidth 4", [](Text& s) { FitWidth(s, 4); }, "", "    "},
-      {"FitWidth 0", [](Text& s) { FitWidth(s, 0); }, "abc", ""},
-      {"FitWidth -2", [](Text& s) { FitWidth(s, -2); }, "abc", ""},
-      {"FitWidth 200", [](Text& s) { FitWidth(s, 200); }, "ab", "ab" + Blanks(158), kLineCapacity},
-      {"FitWidth 300", [](Text& s) { FitWidth(s, 300); }, Repeat('x', 160), Repeat('x', 160), kLineCapacity},
-      {"FitWidth 40", [](Text& s) { FitWidth(s, 40); }, "key", "key" + Blanks(28), kShortCapacity},
-      {"FitWidthWith 5 *", [](Text& s) { FitWidthWith(s, 5, '*'); }, "ab", "ab***"},
-      {"FitWidthWith 2 *", [](Text& s) { FitWidthWith(s, 2, '*'); }, "abcdef", "ab"},
+      {"AppendChar", [](TextBase& s) { AppendChar(s, 'c'); }, "ab", "abc"},
+      {"AppendChar", [](TextBase& s) { AppendChar(s, 'y'); }, full255, full255},
+      {"AppendChar", [](TextBase& s) { AppendChar(s, 'y'); }, Repeat('x', 160), Repeat('x', 160), kLineCapacity},
+      {"FitWidth 3", [](TextBase& s) { FitWidth(s, 3); }, "abcdef", "abc"},
+      {"FitWidth 5", [](TextBase& s) { FitWidth(s, 5); }, "ab", "ab   "},
+      {"FitWidth 300", [](TextBase& s) { FitWidth(s, 300); }, "ab", "ab" + Blanks(253)},
+      {"FitWidth 4", [](TextBase& s) { FitWidth(s, 4); }, "", "    "},
+      {"FitWidth 0", [](TextBase& s) { FitWidth(s, 0); }, "abc", ""},
+      {"FitWidth -2", [](TextBase& s) { FitWidth(s, -2); }, "abc", ""},
+      {"FitWidth 200", [](TextBase& s) { FitWidth(s, 200); }, "ab", "ab" + Blanks(158), kLineCapacity},
+      {"FitWidth 300", [](TextBase& s) { FitWidth(s, 300); }, Repeat('x', 160), Repeat('x', 160), kLineCapacity},
+      {"FitWidth 40", [](TextBase& s) { FitWidth(s, 40); }, "key", "key" + Blanks(28), kShortCapacity},
+      {"FitWidthWith 5 *", [](TextBase& s) { FitWidthWith(s, 5, '*'); }, "ab", "ab***"},
+      {"FitWidthWith 2 *", [](TextBase& s) { FitWidthWith(s, 2, '*'); }, "abcdef", "ab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.helper) + " \"" + c.text + "\" capacity " + std::to_string(c.capacity));
-    Text s = Field(c.capacity, c.text);
+    Field field(c.capacity, c.text);
+    TextBase& s = field.Get();
     c.apply(s);
     EXPECT_EQ(s.Str(), c.expected);
     EXPECT_EQ(s.Capacity(), c.capacity);
@@ -228,17 +239,17 @@ TEST(StringHelpers, InPlaceChanges) {
 TEST(StringHelpers, ReplaceAndTabs) {
   struct Case {
     const char* call;
-    std::function<bool(Text&)> apply;
+    std::function<bool(TextBase&)> apply;
     std::string text;
     std::string expected;
     bool result;
     int capacity = kMaxText;
   };
   auto replace = [](std::string newText, std::string oldText) {
-    return [newText, oldText](Text& s) { return ReplaceFirst(newText, oldText, s); };
+    return [newText, oldText](TextBase& s) { return ReplaceFirst(newText, oldText, s); };
   };
   auto expand = [](int width) {
-    return [width](Text& s) {
+    return [width](TextBase& s) {
       ExpandTabs(s, width);
       return true;
     };
@@ -274,7 +285,8 @@ TEST(StringHelpers, ReplaceAndTabs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
-    Text s = Field(c.capacity, c.text);
+    Field field(c.capacity, c.text);
+    TextBase& s = field.Get();
     EXPECT_EQ(c.apply(s), c.result);
     EXPECT_EQ(s.Str(), c.expected);
   }

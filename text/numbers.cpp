@@ -13,7 +13,7 @@ constexpr int kMostHexDigits = 8;
 
 // A text starts a number when its first character is a blank, a minus sign
 // or a digit.
-bool StartsNumber(const Text& s) {
+bool StartsNumber(const TextBase& s) {
   if (s.Empty()) return false;
   const unsigned char c = s.At(1);
   return c == ' ' || c == '-' || IsDigit(c);
@@ -28,7 +28,7 @@ int HexValue(unsigned char c) {
 
 }  // namespace
 
-int TakeSignedNumber(Text& s) {
+int TakeSignedNumber(TextBase& s) {
   bool negative = false;
   if (!StartsNumber(s)) return 0;
   if (s.At(1) == ' ') {

@@ -12,7 +12,7 @@ namespace tarnwick {
 // Reads an optional minus sign and digits at the front of s, removes what it
 // read and the blanks after it, and gives the number (-32767..32767); 0 when s
 // does not start with a number or the value is too large.
-int TakeSignedNumber(Text& s);
+int TakeSignedNumber(TextBase& s);
 
 // Whole-text conversion: optional leading blanks, sign, decimal digits or '$'
 // and hexadecimal digits, nothing after. 0 when the text is not valid.

@@ -21,7 +21,7 @@ unsigned char Byte(std::string_view s, std::size_t i) { return static_cast<unsig
 
 // Replaces every run of `run` blanks by one blank, again and again until
 // no such run is left.
-void ShrinkRuns(Text& s, int run) {
+void ShrinkRuns(TextBase& s, int run) {
   const std::string blanks(static_cast<std::size_t>(run), ' ');
   while (ReplaceFirst(" ", blanks, s)) {
   }
@@ -160,19 +160,19 @@ Text ExtractWord(std::string_view s, int n) {
 
 // ---- Changing a text in place ----
 
-void TrimLeadingBlanks(Text& s) {
+void TrimLeadingBlanks(TextBase& s) {
   int count = 0;
   while (count < s.Length() && s.At(count + 1) == kBlank) ++count;
   s.Erase(1, count);
 }
 
-void TrimTrailingBlanks(Text& s) {
+void TrimTrailingBlanks(TextBase& s) {
   int length = s.Length();
   while (length > 0 && s.At(length) == kBlank) --length;
   s.Truncate(length);
 }
 
-void SquashBlanks(Text& s) {
+void SquashBlanks(TextBase& s) {
   if (IsSquashed(s.View())) return;
   // One pass from left to right, writing over the text itself: the write
   // position never passes the read position.
@@ -194,7 +194,7 @@ void SquashBlanks(Text& s) {
   s.Truncate(kept);
 }
 
-void CollapseBlanks(Text& s) {
+void CollapseBlanks(TextBase& s) {
   if (s.View().find("  ") == std::string_view::npos) return;
   // Shrinking 33, then 8, 4 and 2 blanks at a time leaves every run as one blank.
   ShrinkRuns(s, 33);
@@ -203,32 +203,32 @@ void CollapseBlanks(Text& s) {
   ShrinkRuns(s, 2);
 }
 
-void SquashUpper(Text& s) {
+void SquashUpper(TextBase& s) {
   SquashBlanks(s);
   UpperCase(s);
 }
 
-void UpperCase(Text& s) {
+void UpperCase(TextBase& s) {
   for (int p = 1; p <= s.Length(); ++p) {
     const unsigned char c = s.At(p);
     if (c >= 'a' && c <= 'z') s.Set(p, static_cast<char>(c - 'a' + 'A'));
   }
 }
 
-void LowerCase(Text& s) {
+void LowerCase(TextBase& s) {
   for (int p = 1; p <= s.Length(); ++p) {
     const unsigned char c = s.At(p);
     if (c >= 'A' && c <= 'Z') s.Set(p, static_cast<char>(c - 'A' + 'a'));
   }
 }
 
-void AppendChar(Text& s, char ch) {
+void AppendChar(TextBase& s, char ch) {
   if (!s.Full()) s.Append(ch);
 }
 
-void FitWidth(Text& s, int n) { FitWidthWith(s, n, ' '); }
+void FitWidth(TextBase& s, int n) { FitWidthWith(s, n, ' '); }
 
-void FitWidthWith(Text& s, int n, char fill) {
+void FitWidthWith(TextBase& s, int n, char fill) {
   if (n <= 0) {
     s.Clear();
     return;
@@ -239,7 +239,7 @@ void FitWidthWith(Text& s, int n, char fill) {
   while (s.Length() < n) s.Append(fill);
 }
 
-void ExpandTabs(Text& s, int width) {
+void ExpandTabs(TextBase& s, int width) {
   if (CountChar(kTab, s.View()) == 0) return;
   if (width < 1) width = 1;
   if (width > 31) width = 31;
@@ -253,7 +253,7 @@ void ExpandTabs(Text& s, int width) {
   }
 }
 
-bool ReplaceFirst(std::string_view newText, std::string_view oldText, Text& s) {
+bool ReplaceFirst(std::string_view newText, std::string_view oldText, TextBase& s) {
   if (oldText.empty()) return false;
   const std::size_t found = s.View().find(oldText);
   if (found == std::string_view::npos) return false;

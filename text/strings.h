@@ -29,18 +29,18 @@ int CountWords(std::string_view s);
 Text ExtractWord(std::string_view s, int n);  // empty when there is no word n
 
 // Changing a text in place.
-void TrimLeadingBlanks(Text& s);
-void TrimTrailingBlanks(Text& s);
-void SquashBlanks(Text& s);
-void CollapseBlanks(Text& s);
-void SquashUpper(Text& s);
-void UpperCase(Text& s);
-void LowerCase(Text& s);
-void AppendChar(Text& s, char ch);
-void FitWidth(Text& s, int n);
-void FitWidthWith(Text& s, int n, char fill);
-void ExpandTabs(Text& s, int width);
-bool ReplaceFirst(std::string_view newText, std::string_view oldText, Text& s);
+void TrimLeadingBlanks(TextBase& s);
+void TrimTrailingBlanks(TextBase& s);
+void SquashBlanks(TextBase& s);
+void CollapseBlanks(TextBase& s);
+void SquashUpper(TextBase& s);
+void UpperCase(TextBase& s);
+void LowerCase(TextBase& s);
+void AppendChar(TextBase& s, char ch);
+void FitWidth(TextBase& s, int n);
+void FitWidthWith(TextBase& s, int n, char fill);
+void ExpandTabs(TextBase& s, int width);
+bool ReplaceFirst(std::string_view newText, std::string_view oldText, TextBase& s);
 
 // Convenience: a squashed (or squashed and upper-cased) copy.
 Text Squashed(std::string_view s);

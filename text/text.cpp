@@ -2,7 +2,7 @@
 
 namespace tarnwick {
 
-void Text::Insert(int pos, std::string_view s) {
+void TextBase::Insert(int pos, std::string_view s) {
   if (pos < 1) pos = 1;
   if (pos > len_ + 1) pos = len_ + 1;
   const int at = pos - 1;
@@ -20,7 +20,7 @@ void Text::Insert(int pos, std::string_view s) {
   len_ = at + add + tail;
 }
 
-void Text::Erase(int pos, int count) {
+void TextBase::Erase(int pos, int count) {
   if (count <= 0 || pos > len_) return;
   if (pos < 1) {
     count -= 1 - pos;
@@ -33,7 +33,7 @@ void Text::Erase(int pos, int count) {
   len_ -= count;
 }
 
-std::string_view Text::Sub(int pos, int count) const {
+std::string_view TextBase::Sub(int pos, int count) const {
   if (count <= 0 || pos > len_) return {};
   if (pos < 1) {
     count -= 1 - pos;

@@ -1,7 +1,8 @@
-// Text: a length-counted run of at most 255 single-byte characters with a
-// fixed capacity. Every store into a Text cuts the value at its capacity, so
+// Texts: length-counted runs of at most 255 single-byte characters with a
+// fixed capacity. Every store into a text cuts the value at its capacity, so
 // a field can never grow beyond what it is meant to hold. Fields use the
-// BoundedText aliases below; a plain Text is a 255-character working copy.
+// BoundedText aliases below; a plain Text is a 255-character working copy;
+// operations that work on any text take a TextBase.
 //
 // Positions in the public interface are 1-based, as everywhere in the editor;
 // characters compare as unsigned bytes.
@@ -15,24 +16,22 @@ namespace tarnwick {
 
 constexpr int kMaxText = 255;
 
-class Text {
+// The operations every text offers, whatever its capacity. The characters
+// live in the bounded type that holds them, sized to its capacity, so a line
+// record carries room for 160 characters, not 255.
+class TextBase {
  public:
-  Text() : cap_(kMaxText) {}
-  Text(std::string_view s) : cap_(kMaxText) { Assign(s); }  // NOLINT: implicit by design
-  Text(const char* s) : cap_(kMaxText) { Assign(s); }       // NOLINT
-  Text(const Text& other) : cap_(other.cap_), len_(other.len_) {
-    std::memcpy(data_, other.data_, static_cast<std::size_t>(len_));
-  }
+  TextBase(const TextBase&) = delete;  // a copy is made as one of the bounded types
   // Assignment keeps the capacity of the destination and cuts the value to it.
-  Text& operator=(const Text& other) {
+  TextBase& operator=(const TextBase& other) {
     if (this != &other) Assign(other.View());
     return *this;
   }
-  Text& operator=(std::string_view s) {
+  TextBase& operator=(std::string_view s) {
     Assign(s);
     return *this;
   }
-  Text& operator=(const char* s) {
+  TextBase& operator=(const char* s) {
     Assign(s);
     return *this;
   }
@@ -58,7 +57,7 @@ class Text {
   void Clear() { len_ = 0; }
   void Assign(std::string_view s) {
     len_ = static_cast<int>(s.size() < static_cast<std::size_t>(cap_) ? s.size() : static_cast<std::size_t>(cap_));
-    // An empty view may carry a null pointer, which memmove must not get.
+    // An empty view may hold a null pointer, which memmove must not be given.
     if (len_ > 0) std::memmove(data_, s.data(), static_cast<std::size_t>(len_));
   }
   // Appends, cutting at the capacity.
@@ -77,37 +76,44 @@ class Text {
   // The characters from 1-based position pos, count of them (clamped to the text).
   std::string_view Sub(int pos, int count) const;
 
-  friend bool operator==(const Text& a, const Text& b) { return a.View() == b.View(); }
-  friend bool operator==(const Text& a, std::string_view b) { return a.View() == b; }
-  friend bool operator==(const Text& a, const char* b) { return a.View() == std::string_view(b); }
+  friend bool operator==(const TextBase& a, const TextBase& b) { return a.View() == b.View(); }
+  friend bool operator==(const TextBase& a, std::string_view b) { return a.View() == b; }
+  friend bool operator==(const TextBase& a, const char* b) { return a.View() == std::string_view(b); }
 
  protected:
-  explicit Text(int capacity) : cap_(capacity) {}
+  TextBase(char* storage, int capacity) : data_(storage), cap_(capacity) {}
+  ~TextBase() = default;
 
  private:
+  char* data_;
   int cap_;
   int len_ = 0;
-  char data_[kMaxText];
 };
 
-// A Text whose capacity is fixed by its type. Copies between capacities cut
-// to the destination.
+// A text whose capacity is fixed by its type, with its characters inside.
+// Copies between capacities cut to the destination.
 template <int N>
-class BoundedText : public Text {
+class BoundedText : public TextBase {
   static_assert(N >= 1 && N <= kMaxText);
 
  public:
-  BoundedText() : Text(N) {}
-  BoundedText(std::string_view s) : Text(N) { Assign(s); }  // NOLINT
-  BoundedText(const char* s) : Text(N) { Assign(s); }       // NOLINT
-  BoundedText(const Text& other) : Text(N) { Assign(other.View()); }  // NOLINT
-  BoundedText(const BoundedText& other) : Text(N) { Assign(other.View()); }
+  BoundedText() : TextBase(storage_, N) {}
+  BoundedText(std::string_view s) : TextBase(storage_, N) { Assign(s); }  // NOLINT: implicit by design
+  BoundedText(const char* s) : TextBase(storage_, N) { Assign(s); }       // NOLINT
+  BoundedText(const TextBase& other) : TextBase(storage_, N) { Assign(other.View()); }  // NOLINT
+  BoundedText(const BoundedText& other) : TextBase(storage_, N) { Assign(other.View()); }
   BoundedText& operator=(const BoundedText& other) {
     Assign(other.View());
     return *this;
   }
-  using Text::operator=;
+  using TextBase::operator=;
+
+ private:
+  char storage_[N];
 };
+
+// The working text: room for the longest text, 255 characters.
+using Text = BoundedText<kMaxText>;
 
 constexpr int kLineCapacity = 160;     // line texts, command lines, delimited texts
 constexpr int kFileNameCapacity = 127; // file names

@@ -23,7 +23,7 @@ void ShowHints(Console& console, int pass) {
 }
 
 // One asterisk, H or Q answers the editor instead of correcting the field.
-bool IsSingleAnswer(const Text& reply) {
+bool IsSingleAnswer(const TextBase& reply) {
   if (reply.Length() != 1) return false;
   const unsigned char c = reply.At(1);
   return c == '*' || c == 'H' || c == 'h' || c == 'Q' || c == 'q';
@@ -31,20 +31,20 @@ bool IsSingleAnswer(const Text& reply) {
 
 // A shorter reply that ends in a three-character extension is a whole new
 // file name: the rest of the old field goes.
-void ApplyFileNameRule(Text& reply, int fieldLength) {
+void ApplyFileNameRule(TextBase& reply, int fieldLength) {
   const int n = reply.Length();
   if (n >= 4 && fieldLength > n && reply.At(n - 3) == '.') FitWidthWith(reply, fieldLength, '*');
 }
 
 // Blanks typed at the end of the reply would otherwise keep the characters
 // above them; the user meant to blank those out.
-void TrailingBlanksToAsterisks(Text& reply) {
+void TrailingBlanksToAsterisks(TextBase& reply) {
   for (int pos = reply.Length(); pos >= 1 && reply.At(pos) == ' '; --pos) reply.Set(pos, '*');
 }
 
 // Lays the reply over the field column by column: an asterisk blanks the
 // character above it, a blank keeps it, anything else replaces it.
-void Underwrite(Text& field, Text reply) {
+void Underwrite(TextBase& field, Text reply) {
   const int width = std::max(field.Length(), reply.Length());
   FitWidth(field, width);
   FitWidth(reply, width);
