@@ -20,7 +20,10 @@ bool LocaleIsUtf8() {
 BatchConsole::BatchConsole(std::FILE* in, std::FILE* out, std::FILE* err)
     : in_(in), out_(out), err_(err), utf8_(LocaleIsUtf8()) {
   // Listings of thousands of lines go out in large blocks.
-  std::setvbuf(out_, nullptr, _IOFBF, 1 << 16);
+  // The stream keeps using its buffer until the process ends, after this
+  // console is gone, so the buffer lives as long as the process.
+  static char buffer[1 << 16];
+  std::setvbuf(out_, buffer, _IOFBF, sizeof buffer);
 }
 
 BatchConsole::~BatchConsole() { std::fflush(out_); }

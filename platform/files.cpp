@@ -111,34 +111,48 @@ int InputFile::ReadLine(TextBase& text) {
   return error_;
 }
 
-OutputFile::~OutputFile() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+OutputFile::~OutputFile() { Close(); }
 
 int OutputFile::Open(const std::string& name, Mode mode) {
   if (file_ != nullptr) Close();
   errno = 0;
   file_ = std::fopen(name.c_str(), mode == Mode::kAppend ? "ab" : "wb");
   if (file_ == nullptr) return errno != 0 ? errno : EIO;
-  std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);  // a whole table goes out in few writes
+  // Lines are gathered here and go out in large blocks, not one stream call
+  // per line.
+  buffer_.resize(kBufferSize);
+  used_ = 0;
   return 0;
+}
+
+int OutputFile::Flush() {
+  if (used_ == 0) return 0;
+  errno = 0;
+  const std::size_t written = std::fwrite(buffer_.data(), 1, used_, file_);
+  const bool complete = written == used_;
+  used_ = 0;
+  return complete ? 0 : (errno != 0 ? errno : EIO);
 }
 
 int OutputFile::WriteLine(std::string_view text, std::string_view lineEnd) {
   if (file_ == nullptr) return EBADF;
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-      std::fwrite(lineEnd.data(), 1, lineEnd.size(), file_) != lineEnd.size()) {
-    return errno != 0 ? errno : EIO;
+  for (const std::string_view part : {text, lineEnd}) {
+    if (part.size() > buffer_.size() - used_) {
+      if (const int error = Flush()) return error;
+    }
+    if (!part.empty()) std::memcpy(buffer_.data() + used_, part.data(), part.size());
+    used_ += part.size();
   }
   return 0;
 }
 
 int OutputFile::Close() {
   if (file_ == nullptr) return 0;
+  const int flushError = Flush();
   errno = 0;
   const int result = std::fclose(file_);
   file_ = nullptr;
+  if (flushError != 0) return flushError;
   return result == 0 ? 0 : (errno != 0 ? errno : EIO);
 }
 

@@ -58,7 +58,11 @@ class OutputFile {
   bool IsOpen() const { return file_ != nullptr; }
 
  private:
+  int Flush();
+
   std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;  // lines not yet handed to the stream
+  std::size_t used_ = 0;
 };
 
 bool FileExists(const std::string& name);
