@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,56 @@ struct SortItem {
   uint32_t position;  // index into the range before the sort
 };
 
+// Keys of at most eight bytes on lines numbered in ascending order (as they
+// are between commands): LineLess is then the key order with equal keys kept
+// in place, which a stable radix sort on the key bytes and length gives in a
+// few linear passes. Anything else is left to the comparison sort.
+template <typename Iterator>
+bool RadixSortShortKeys(const EditorState& state, Iterator begin, std::size_t n) {
+  if (state.sort.sortKeyLength > static_cast<int>(kPrefixBytes)) return false;
+  struct Item {
+    unsigned char digit[kPrefixBytes + 1];  // key bytes zero-padded, then the key length
+    uint32_t position;
+  };
+  std::vector<Item> items(n);
+  std::size_t longest = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const LineRecord& line = *begin[static_cast<std::ptrdiff_t>(k)];
+    if (k > 0 && line.lineNumber <= begin[static_cast<std::ptrdiff_t>(k - 1)]->lineNumber) return false;
+    const std::string_view key = SortKey(state, line);
+    Item& item = items[k];
+    std::memset(item.digit, 0, sizeof item.digit);
+    std::memcpy(item.digit, key.data(), key.size());
+    item.digit[kPrefixBytes] = static_cast<unsigned char>(key.size());
+    item.position = static_cast<uint32_t>(k);
+    longest = std::max(longest, key.size());
+  }
+  // Descending: every digit is complemented, so that an ascending pass puts
+  // the greater key first; a shorter key that is a prefix of a longer one
+  // then comes after it, as the key order says.
+  if (state.sort.sortDescending) {
+    for (Item& item : items) {
+      for (unsigned char& d : item.digit) d = static_cast<unsigned char>(~d);
+    }
+  }
+  // Least significant digit first: the length, then the key bytes from the
+  // last one used to the first. Each pass is a stable counting sort.
+  std::vector<Item> other(n);
+  std::vector<std::size_t> digits{kPrefixBytes};
+  for (std::size_t d = longest; d-- > 0;) digits.push_back(d);
+  for (const std::size_t d : digits) {
+    std::size_t counts[257] = {};
+    for (const Item& item : items) ++counts[item.digit[d] + 1];
+    for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
+    for (const Item& item : items) other[counts[item.digit[d]]++] = item;
+    items.swap(other);
+  }
+  std::vector<std::unique_ptr<LineRecord>> sorted(n);
+  for (std::size_t k = 0; k < n; ++k) sorted[k] = std::move(begin[static_cast<std::ptrdiff_t>(items[k].position)]);
+  std::move(sorted.begin(), sorted.end(), begin);
+  return true;
+}
+
 }  // namespace
 
 std::string_view SortKey(const EditorState& state, const LineRecord& line) {
@@ -97,6 +148,7 @@ void SortTable(EditorState& state, int first, int last) {
   // references are then put into the new order; the records never move.
   const std::size_t n = static_cast<std::size_t>(last - first + 1);
   const bool byKey = state.sort.sortMode == SortMode::kKey;
+  if (byKey && RadixSortShortKeys(state, begin, n)) return;
   std::vector<SortItem> items(n);
   std::vector<unsigned char> keys;
   if (byKey) keys.reserve(n * static_cast<std::size_t>(std::clamp(state.sort.sortKeyLength, 0, kLineCapacity)));

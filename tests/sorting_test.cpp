@@ -198,12 +198,15 @@ TEST(SortLines, MatchesAStableSortOfTheKeys) {
   std::mt19937 random(20240607);
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
-    std::uniform_int_distribution<int> lineCount(1, 400), lineLength(0, 20), letter(0, 3), keyStart(1, 25),
+    // Keys up to eight bytes and longer ones; a character code 0 and one above
+    // 127 among the letters, so that byte order and key length both count.
+    const std::string alphabet(" abc\0\xe9", 6);
+    std::uniform_int_distribution<int> lineCount(1, 400), lineLength(0, 20), letter(0, 5), keyStart(1, 25),
         keyLength(1, 10), coin(0, 1);
     std::vector<std::string> texts(static_cast<std::size_t>(lineCount(random)));
     for (std::string& t : texts) {
       t.resize(static_cast<std::size_t>(lineLength(random)));
-      for (char& ch : t) ch = " abc"[letter(random)];
+      for (char& ch : t) ch = alphabet[static_cast<std::size_t>(letter(random))];
     }
     const int start = keyStart(random), length = keyLength(random);
     const bool descending = coin(random) == 1;
