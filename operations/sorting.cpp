@@ -81,7 +81,7 @@ bool RadixSortShortKeys(const EditorState& state, Iterator begin, std::size_t n)
     const std::string_view key = SortKey(state, line);
     Item& item = items[k];
     std::memset(item.digit, 0, sizeof item.digit);
-    std::memcpy(item.digit, key.data(), key.size());
+    if (!key.empty()) std::memcpy(item.digit, key.data(), key.size());  // an empty key may have no data
     item.digit[kPrefixBytes] = static_cast<unsigned char>(key.size());
     item.position = static_cast<uint32_t>(k);
     longest = std::max(longest, key.size());
