@@ -32,6 +32,15 @@ Field TypedField(const CommandRecord& command) {
   return field;
 }
 
+// The typed field, when it begins on the line. A text that would begin left
+// of column 1 has no columns to go to: the command is refused.
+bool TakeTypedField(EditorState& state, Field& field) {
+  field = TypedField(state.command);
+  if (field.b >= 1) return true;
+  state.command.code = 0;
+  return false;
+}
+
 // Blanks up to column length, when the text is shorter.
 void PadTo(LineText& text, int length) {
   if (text.Length() < length) text.Append(std::string(static_cast<std::size_t>(length - text.Length()), ' '));
@@ -55,9 +64,6 @@ void ForSelectedLines(EditorState& state, Filter filter, Rule rule) {
   }
   if (state.command.echo) ListMarkedLines(state);
 }
-
-bool InDataset(const EditorState& state, int i) { return InCurrentDataset(state, i); }
-bool ShowsText(const EditorState& state, int i) { return MatchesText(state, i); }
 
 // A second text counts as typed when its columns were set or it holds
 // something. Both columns are 0 only when it was not typed: a typed empty
@@ -100,16 +106,12 @@ bool TakeOverlayLine(EditorState& state) {
 
 void OverlayText(EditorState& state) {
   const CommandRecord& command = state.command;
-  const Field field = TypedField(command);
-  // A text that would begin left of column 1 has no columns to go to.
-  if (field.b < 1) {
-    state.command.code = 0;
-    return;
-  }
+  Field field;
+  if (!TakeTypedField(state, field)) return;
   const bool insertLine = command.code == code::kII;
   const std::string_view replacement = SecondTextTyped(command) ? command.text2.View() : command.text1.View();
   const std::string shift(static_cast<std::size_t>(command.windowColumn - 1), ' ');
-  ForSelectedLines(state, InDataset, [&](LineText& text) {
+  ForSelectedLines(state, InCurrentDataset, [&](LineText& text) {
     PadTo(text, field.b - 1);
     text.Erase(field.b, field.w);
     text.Insert(field.b, replacement);
@@ -122,14 +124,11 @@ void OverlayText(EditorState& state) {
 
 void AlignText(EditorState& state) {
   const CommandRecord& command = state.command;
-  const Field field = TypedField(command);
-  if (field.b < 1) {
-    state.command.code = 0;
-    return;
-  }
+  Field field;
+  if (!TakeTypedField(state, field)) return;
   const std::size_t asterisk = command.text1.View().find('*');
   const int s = asterisk == std::string_view::npos ? 0 : static_cast<int>(asterisk);
-  ForSelectedLines(state, InDataset, [&](LineText& text) {
+  ForSelectedLines(state, InCurrentDataset, [&](LineText& text) {
     Text content(text.Sub(field.b, field.w));
     TrimLeadingBlanks(content);
     TrimTrailingBlanks(content);
@@ -148,7 +147,7 @@ void CopyColumns(EditorState& state) {
   const int from = std::clamp(command.text1Start, 1, kColumnBound);
   const int to = std::clamp(command.text1End, 0, kColumnBound);
   const int before = std::clamp(command.text2Start, 1, kColumnBound);
-  ForSelectedLines(state, ShowsText, [&](LineText& text) {
+  ForSelectedLines(state, MatchesText, [&](LineText& text) {
     PadTo(text, before - 1);
     const std::string copied(text.Sub(from, to - from + 1));
     text.Insert(before, copied);
@@ -157,12 +156,9 @@ void CopyColumns(EditorState& state) {
 
 void RearrangeText(EditorState& state) {
   const CommandRecord& command = state.command;
-  const Field field = TypedField(command);
-  if (field.b < 1) {
-    state.command.code = 0;
-    return;
-  }
-  ForSelectedLines(state, InDataset, [&](LineText& text) {
+  Field field;
+  if (!TakeTypedField(state, field)) return;
+  ForSelectedLines(state, InCurrentDataset, [&](LineText& text) {
     const Text result = RearrangedField(command.text1.View(), text.Sub(field.b, field.w));
     text.Erase(field.b, field.w);
     text.Insert(field.b, result.View());
