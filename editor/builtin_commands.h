@@ -1,7 +1,7 @@
 // The commands the dispatcher carries out itself: W, E, CBC, K, I, DC, EC.
 #pragma once
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

@@ -1,8 +1,8 @@
 #include "editor/command_table.h"
 
 #include "editor/builtin_commands.h"
-#include "editor/command_codes.h"
-#include "editor/datasets.h"
+#include "state/command_codes.h"
+#include "operations/datasets.h"
 #include "editor/save_restore.h"
 #include "help/help_loader.h"
 #include "help/help_pager.h"

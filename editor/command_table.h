@@ -6,8 +6,8 @@
 #include <array>
 #include <string_view>
 
-#include "editor/command_codes.h"
-#include "editor/state.h"
+#include "state/command_codes.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

@@ -1,9 +1,9 @@
 #include "editor/dispatcher.h"
 
-#include "editor/command_codes.h"
+#include "state/command_codes.h"
 #include "editor/command_table.h"
-#include "editor/messages.h"
-#include "editor/prompts.h"
+#include "state/messages.h"
+#include "state/prompts.h"
 #include "selection/arguments.h"
 #include "text/strings.h"
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "editor/dispatcher.h"
-#include "editor/messages.h"
-#include "editor/program_exit.h"
-#include "editor/prompts.h"
+#include "state/messages.h"
+#include "state/program_exit.h"
+#include "state/prompts.h"
 #include "editor/startup.h"
-#include "editor/state.h"
+#include "state/state.h"
 #include "help/help_loader.h"
 #include "platform/files.h"
 #include "selection/listing.h"

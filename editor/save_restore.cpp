@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "editor/command_codes.h"
-#include "editor/datasets.h"
-#include "editor/messages.h"
-#include "editor/prompts.h"
+#include "state/command_codes.h"
+#include "operations/datasets.h"
+#include "state/messages.h"
+#include "state/prompts.h"
 #include "editor/startup.h"
 #include "platform/files.h"
 #include "text/strings.h"
-#include "text/timing.h"
-#include "text/underwrite.h"
+#include "platform/timing.h"
+#include "platform/underwrite.h"
 
 namespace tarnwick {
 

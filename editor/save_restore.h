@@ -2,7 +2,7 @@
 // RES, Q (NF arrives here as Q with a restart requested).
 #pragma once
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "editor/messages.h"
-#include "editor/program_exit.h"
-#include "editor/prompts.h"
+#include "state/messages.h"
+#include "state/program_exit.h"
+#include "state/prompts.h"
 #include "text/strings.h"
-#include "text/timing.h"
+#include "platform/timing.h"
 
 namespace tarnwick {
 

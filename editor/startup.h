@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "editor/state.h"
+#include "state/state.h"
 #include "platform/files.h"
 
 namespace tarnwick {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/prompts.h"
+#include "state/prompts.h"
 #include "platform/files.h"
 #include "text/strings.h"
 

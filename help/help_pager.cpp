@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/prompts.h"
+#include "state/prompts.h"
 #include "help/help_loader.h"
 #include "text/strings.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

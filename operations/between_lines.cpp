@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/command_codes.h"
+#include "state/command_codes.h"
 #include "selection/listing.h"
 #include "selection/mask.h"
 #include "selection/ranges.h"

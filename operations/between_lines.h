@@ -2,7 +2,7 @@
 // same line or in a line a fixed distance away.
 #pragma once
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

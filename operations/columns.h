@@ -3,7 +3,7 @@
 // template, ML gives lines the text of one line.
 #pragma once
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

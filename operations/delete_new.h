@@ -2,7 +2,7 @@
 // selected line.
 #pragma once
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

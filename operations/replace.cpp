@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "editor/command_codes.h"
+#include "state/command_codes.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
 #include "text/strings.h"

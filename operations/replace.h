@@ -2,7 +2,7 @@
 // tabs, and turn blank tab cells into tabs.
 #pragma once
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editor/command_codes.h"
+#include "state/command_codes.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
 

@@ -2,7 +2,7 @@
 // changes no length and no blank, and its inverse.
 #pragma once
 
-#include "editor/state.h"
+#include "state/state.h"
 #include "text/text.h"
 
 namespace tarnwick {

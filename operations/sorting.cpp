@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/command_codes.h"
-#include "editor/prompts.h"
+#include "state/command_codes.h"
+#include "state/prompts.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor/command_codes.h"
+#include "state/command_codes.h"
 #include "text/numbers.h"
 #include "text/strings.h"
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "editor/command_codes.h"
+#include "state/command_codes.h"
 #include "selection/ranges.h"
 
 namespace tarnwick {

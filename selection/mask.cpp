@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editor/prompts.h"
+#include "state/prompts.h"
 
 namespace tarnwick {
 

@@ -3,7 +3,7 @@
 // and the check that a sample pattern fits its mask.
 #pragma once
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

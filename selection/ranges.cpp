@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "editor/command_codes.h"
-#include "editor/prompts.h"
+#include "state/command_codes.h"
+#include "state/prompts.h"
 #include "selection/mask.h"
 #include "text/strings.h"
 

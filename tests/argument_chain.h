@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "editor/command_table.h"
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick::argument_chain {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/dispatcher.h"
-#include "editor/messages.h"
+#include "state/messages.h"
 #include "platform/memory_console.h"
 #include "selection/arguments.h"
 #include "tests/argument_chain.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/command_codes.h"
+#include "state/command_codes.h"
 #include "editor/command_table.h"
-#include "editor/datasets.h"
+#include "operations/datasets.h"
 #include "editor/dispatcher.h"
-#include "editor/state.h"
+#include "state/state.h"
 #include "platform/memory_console.h"
 #include "tests/test_support.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/command_codes.h"
-#include "editor/state.h"
+#include "state/command_codes.h"
+#include "state/state.h"
 #include "operations/delete_new.h"
 #include "platform/memory_console.h"
 #include "tests/test_support.h"

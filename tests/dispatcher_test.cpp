@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "editor/dispatcher.h"
-#include "editor/program_exit.h"
-#include "editor/prompts.h"
+#include "state/program_exit.h"
+#include "state/prompts.h"
 #include "platform/memory_console.h"
 
 namespace tarnwick {

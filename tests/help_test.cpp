@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "editor/command_table.h"
-#include "editor/program_exit.h"
-#include "editor/state.h"
+#include "state/program_exit.h"
+#include "state/state.h"
 #include "help/help_loader.h"
 #include "help/help_pager.h"
 #include "platform/memory_console.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/program_exit.h"
+#include "state/program_exit.h"
 #include "platform/memory_console.h"
 #include "selection/mask.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/command_codes.h"
-#include "editor/program_exit.h"
-#include "editor/state.h"
+#include "state/command_codes.h"
+#include "state/program_exit.h"
+#include "state/state.h"
 #include "operations/sorting.h"
 #include "platform/memory_console.h"
 #include "tests/test_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick::test {
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "text/timing.h"
+#include "platform/timing.h"
 
 namespace tarnwick {
 namespace {

@@ -1,8 +1,8 @@
-#include "editor/prompts.h"
+#include "state/prompts.h"
 
 #include <string>
 
-#include "editor/program_exit.h"
+#include "state/program_exit.h"
 
 namespace tarnwick {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

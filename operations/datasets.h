@@ -6,7 +6,7 @@
 
 #include <initializer_list>
 
-#include "editor/state.h"
+#include "state/state.h"
 
 namespace tarnwick {
 

@@ -1,8 +1,8 @@
-#include "editor/datasets.h"
+#include "operations/datasets.h"
 
 #include <string>
 
-#include "editor/command_codes.h"
+#include "state/command_codes.h"
 #include "selection/ranges.h"
 
 namespace tarnwick {

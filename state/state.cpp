@@ -1,4 +1,4 @@
-#include "editor/state.h"
+#include "state/state.h"
 
 #include <chrono>
 

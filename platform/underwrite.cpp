@@ -1,4 +1,4 @@
-#include "text/underwrite.h"
+#include "platform/underwrite.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "editor/line_store.h"
+#include "state/line_store.h"
 
 namespace tarnwick {
 

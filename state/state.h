@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/command_record.h"
-#include "editor/line_store.h"
-#include "help/help_index.h"
+#include "state/command_record.h"
+#include "state/line_store.h"
+#include "state/help_index.h"
 #include "platform/console.h"
 #include "text/text.h"
 

@@ -1,4 +1,4 @@
-#include "text/timing.h"
+#include "platform/timing.h"
 
 #include <chrono>
 #include <thread>
