@@ -20,7 +20,7 @@ namespace {
 void RunOnce(EditorState& state) {
   Console& console = state.console;
   ResetRunState(state);
-  InputFile input;
+  InputFile input(state.files);
   AskFileNames(state, input);
   if (state.LineCount() != 0) {
     ListMarkedLines(state);
@@ -45,7 +45,12 @@ void RunOnce(EditorState& state) {
 }  // namespace
 
 int RunProgram(Console& console, const std::vector<std::string>& parameters, const std::string& programPath) {
-  EditorState state(console);
+  return RunProgram(console, SystemFiles(), parameters, programPath);
+}
+
+int RunProgram(Console& console, FileSystem& files, const std::vector<std::string>& parameters,
+               const std::string& programPath) {
+  EditorState state(console, files);
   state.parameters = parameters;
   state.programPath = programPath;
   // Every way of ending arrives here as ProgramExit, the end of the input too.

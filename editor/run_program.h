@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace tarnwick {
 
 int RunProgram(Console& console, const std::vector<std::string>& parameters, const std::string& programPath);
+// The same on the given files (in-memory ones in tests).
+int RunProgram(Console& console, FileSystem& files, const std::vector<std::string>& parameters,
+               const std::string& programPath);
 
 }  // namespace tarnwick

@@ -32,7 +32,7 @@ void SaveFile(EditorState& state) {
     LeaveSubsetMode(state);
     command.code = code;
   }
-  OutputFile output;
+  OutputFile output(state.files);
   const std::string status = state.outputStatus.Str();
   OutputFile::Mode mode;
   if (status == kAppended) {
@@ -86,7 +86,7 @@ void SaveAs(EditorState& state) {
     return;
   }
   state.outputStatus = kNotYetOpened;
-  OutputFile output;
+  OutputFile output(state.files);
   if (OpenOutputFile(state, output, state.outputName)) {
     output.Close();
     SaveFile(state);
@@ -105,7 +105,7 @@ void RestoreFile(EditorState& state) {
   state.command.currentDataset = 1;
   const FileName name = state.savedName.Empty() ? state.inputName : state.savedName;
   state.lines.Clear();
-  InputFile input;
+  InputFile input(state.files);
   ReportIoError(state, kRestorePosition, input.Open(name.Str()));
   LoadLines(state, input);
   state.console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + name.Str());

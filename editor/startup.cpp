@@ -108,7 +108,7 @@ void AskFileNames(EditorState& state, InputFile& input) {
 
 void CreateNewFile(EditorState& state) {
   state.outputStatus = kNotYetOpened;
-  OutputFile output;
+  OutputFile output(state.files);
   if (!OpenOutputFile(state, output, state.outputName)) {
     state.console.EndLine();
     state.console.WriteLine(" bad file name");
@@ -160,10 +160,10 @@ bool OpenOutputFile(EditorState& state, OutputFile& output, const TextBase& name
   const std::string path = name.Str();
   // A directory can be neither read nor made into a file: the name is refused
   // at once, before any append could end the program over it.
-  if (IsDirectory(path)) return false;
+  if (IsDirectory(state.files, path)) return false;
   // A file that exists but cannot be read is still asked about, so that it is
   // never replaced without the user's word.
-  if (!FileExists(path)) return output.Open(path, OutputFile::Mode::kCreate) == 0;
+  if (!FileExists(state.files, path)) return output.Open(path, OutputFile::Mode::kCreate) == 0;
   Console& console = state.console;
   console.EndLine();
   console.WriteLine(" The file " + path + " already exists.");
@@ -198,7 +198,7 @@ FileName AddDefaultExtension(const EditorState& state, const TextBase& name) {
   for (std::size_t i = 0; i + 3 <= extensions.size(); i += 3) {
     const BoundedText<63> candidate(name.Str() + "." + std::string(extensions.substr(i, 3)));
     const FileName joined = JoinPath(state.baseDirectory, candidate);
-    if (CanOpenForReading(joined.Str())) return joined;
+    if (CanOpenForReading(state.files, joined.Str())) return joined;
   }
   return JoinPath(state.baseDirectory, name);
 }

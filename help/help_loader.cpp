@@ -93,7 +93,7 @@ std::unique_ptr<HelpIndex> ReadHelpIndex(EditorState& state, InputFile& file) {
 std::unique_ptr<HelpIndex> LoadHelpIndex(EditorState& state, std::unique_ptr<HelpIndex> current,
                                          const char* fileName) {
   if (current) return current;
-  InputFile file;
+  InputFile file(state.files);
   if (file.Open(fileName) != 0) return nullptr;
   // The index is handed over only when it is complete; running out of memory
   // on the way counts as a help file that cannot be loaded.

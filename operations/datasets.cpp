@@ -56,22 +56,18 @@ void EnterSubsetMode(EditorState& state) {
     state.command.code = 0;
     return;
   }
-  state.disabledCommands = (state.disabledCommands | kSubsetOnlyBlocked) & ~kSubsetOnlyAllowed;
-  state.enabledCommands = (state.enabledCommands & ~state.disabledCommands) | kSubsetOnlyAllowed;
-
-  state.savedLines = std::move(state.lines);
-  state.subsetMode = true;
-
+  // The copies are made before anything is switched: when memory runs out
+  // on the way, the editor is still in the full table as before.
   // The subset has exactly one entry per copied line and never grows.
   const int current = state.command.currentDataset;
   int count = 0;
-  for (int i = 1; i <= state.savedLines.Count(); ++i) {
-    if (state.savedLines.Line(i).dataset == current) ++count;
+  for (int i = 1; i <= state.lines.Count(); ++i) {
+    if (state.lines.Line(i).dataset == current) ++count;
   }
   LineTable subset;
   subset.Reserve(count);
-  for (int i = 1; i <= state.savedLines.Count(); ++i) {
-    const LineRecord& source = state.savedLines.Line(i);
+  for (int i = 1; i <= state.lines.Count(); ++i) {
+    const LineRecord& source = state.lines.Line(i);
     if (source.dataset != current) continue;
     LineRecord& copy = subset.Append();
     copy.lineNumber = subset.Count();
@@ -81,6 +77,10 @@ void EnterSubsetMode(EditorState& state) {
     copy.listMark = source.listMark;
     copy.dataset = source.dataset;
   }
+  state.disabledCommands = (state.disabledCommands | kSubsetOnlyBlocked) & ~kSubsetOnlyAllowed;
+  state.enabledCommands = (state.enabledCommands & ~state.disabledCommands) | kSubsetOnlyAllowed;
+  state.savedLines = std::move(state.lines);
+  state.subsetMode = true;
   state.lines = std::move(subset);
   state.console.WriteLine(kEnteringSubsetMode);
 }

@@ -1,9 +1,8 @@
 #include "platform/files.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace tarnwick {
@@ -46,28 +45,46 @@ int InputFile::Open(const std::string& name) {
   sawLineEnd_ = sawCarriageReturn_ = false;
   pos_ = end_ = 0;
   error_ = 0;
-  struct stat info {};
-  if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return EISDIR;
-  errno = 0;
-  file_ = std::fopen(name.c_str(), "rb");
-  if (file_ == nullptr) return errno != 0 ? errno : ENOENT;
+  linesRead_ = linesEnded_ = cutLines_ = firstCutLine_ = endMarkLine_ = 0;
   buffer_.resize(kBufferSize);
+  FileSystem::Handle handle = -1;
+  if (const int error = files_.Open(name, OpenMode::kRead, 0, handle)) return error;
+  FileInfo info;
+  int error = files_.StatOpen(handle, info);
+  if (error == 0 && info.kind == FileKind::kDirectory) error = EISDIR;
+  // A FIFO or socket may wait for ever and a device such as /dev/zero never
+  // ends: they are refused like a file that is not there.
+  if (error == 0 && (info.kind == FileKind::kFifo || info.kind == FileKind::kSocket)) error = EINVAL;
+  if (error == 0 && (info.kind == FileKind::kCharDevice || info.kind == FileKind::kBlockDevice)) {
+    FileInfo null;
+    const bool isNull = info.kind == FileKind::kCharDevice && files_.Stat("/dev/null", null) == 0 &&
+                        null.kind == FileKind::kCharDevice && null.specialDevice == info.specialDevice;
+    if (!isNull) error = EINVAL;
+  }
+  if (error != 0) {
+    files_.Close(handle);
+    return error;
+  }
+  handle_ = handle;
+  open_ = true;
   return 0;
 }
 
 void InputFile::Close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  if (open_) files_.Close(handle_);
+  open_ = false;
+  handle_ = -1;
 }
 
 // Lines are cut out of a block of the file at a time.
 bool InputFile::Fill() {
   if (pos_ < end_) return true;
-  if (file_ == nullptr) return false;
-  errno = 0;
-  end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  if (!open_) return false;
+  std::size_t got = 0;
+  const int error = files_.Read(handle_, buffer_.data(), buffer_.size(), got);
+  if (error != 0) error_ = error;
+  end_ = got;
   pos_ = 0;
-  if (end_ == 0 && std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
   return end_ > 0;
 }
 
@@ -75,14 +92,28 @@ int InputFile::Peek() { return Fill() ? static_cast<unsigned char>(buffer_[pos_]
 
 bool InputFile::AtEnd() {
   const int c = Peek();
+  if (c == kEndMark && endMarkLine_ == 0) endMarkLine_ = linesEnded_ + 1;
   return c == EOF || c == kEndMark;
+}
+
+long long InputFile::BytesAfterEndMark() {
+  if (!AtEnd() || Peek() != kEndMark) return 0;
+  ++pos_;  // the mark itself
+  long long count = 0;
+  while (Fill()) {
+    count += static_cast<long long>(end_ - pos_);
+    pos_ = end_;
+  }
+  return count;
 }
 
 int InputFile::ReadLine(TextBase& text) {
   text.Clear();
-  if (file_ == nullptr) return EBADF;
+  if (!open_) return EBADF;
+  ++linesRead_;
   char kept[kMaxText];
   int count = 0;
+  bool cut = false;
   const int capacity = text.Capacity();
   while (Fill()) {
     // Take the ordinary characters up to the next line end or end mark.
@@ -92,21 +123,27 @@ int InputFile::ReadLine(TextBase& text) {
     stop = SkipOrdinary(stop, limit);
     const int run = static_cast<int>(stop - begin);
     const int take = run < capacity - count ? run : capacity - count;
+    if (take < run) cut = true;
     if (take > 0) {
       std::memcpy(kept + count, begin, static_cast<std::size_t>(take));
       count += take;
     }
     pos_ += static_cast<std::size_t>(run);
     if (stop == limit) continue;  // the line goes on in the next block
-    if (*stop == static_cast<char>(kEndMark)) break;  // the mark stays and keeps ending the input
+    if (*stop == static_cast<char>(kEndMark)) {
+      if (endMarkLine_ == 0) endMarkLine_ = linesEnded_ + 1;
+      break;  // the mark stays and keeps ending the input
+    }
     ++pos_;
     sawLineEnd_ = true;
+    ++linesEnded_;
     if (*stop == '\r') {
       sawCarriageReturn_ = true;
       if (Peek() == '\n') ++pos_;
     }
     break;
   }
+  if (cut && cutLines_++ == 0) firstCutLine_ = linesRead_;
   text.Assign(std::string_view(kept, static_cast<std::size_t>(count)));
   return error_;
 }
@@ -114,28 +151,24 @@ int InputFile::ReadLine(TextBase& text) {
 OutputFile::~OutputFile() { Close(); }
 
 int OutputFile::Open(const std::string& name, Mode mode) {
-  if (file_ != nullptr) Close();
-  errno = 0;
-  file_ = std::fopen(name.c_str(), mode == Mode::kAppend ? "ab" : "wb");
-  if (file_ == nullptr) return errno != 0 ? errno : EIO;
-  // Lines are gathered here and go out in large blocks, not one stream call
-  // per line.
+  if (open_) Close();
   buffer_.resize(kBufferSize);
   used_ = 0;
+  const OpenMode how = mode == Mode::kAppend ? OpenMode::kAppend : OpenMode::kTruncate;
+  if (const int error = files_.Open(name, how, 0666, handle_)) return error;
+  open_ = true;
   return 0;
 }
 
 int OutputFile::Flush() {
   if (used_ == 0) return 0;
-  errno = 0;
-  const std::size_t written = std::fwrite(buffer_.data(), 1, used_, file_);
-  const bool complete = written == used_;
+  const int error = files_.Write(handle_, buffer_.data(), used_);
   used_ = 0;
-  return complete ? 0 : (errno != 0 ? errno : EIO);
+  return error;
 }
 
 int OutputFile::WriteLine(std::string_view text, std::string_view lineEnd) {
-  if (file_ == nullptr) return EBADF;
+  if (!open_) return EBADF;
   for (const std::string_view part : {text, lineEnd}) {
     if (part.size() > buffer_.size() - used_) {
       if (const int error = Flush()) return error;
@@ -147,27 +180,25 @@ int OutputFile::WriteLine(std::string_view text, std::string_view lineEnd) {
 }
 
 int OutputFile::Close() {
-  if (file_ == nullptr) return 0;
+  if (!open_) return 0;
   const int flushError = Flush();
-  errno = 0;
-  const int result = std::fclose(file_);
-  file_ = nullptr;
-  if (flushError != 0) return flushError;
-  return result == 0 ? 0 : (errno != 0 ? errno : EIO);
+  const int closeError = files_.Close(handle_);
+  open_ = false;
+  return flushError != 0 ? flushError : closeError;
 }
 
-bool FileExists(const std::string& name) {
-  struct stat info {};
-  return ::stat(name.c_str(), &info) == 0;
+bool FileExists(FileSystem& files, const std::string& name) {
+  FileInfo info;
+  return files.Stat(name, info) == 0;
 }
 
-bool IsDirectory(const std::string& name) {
-  struct stat info {};
-  return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+bool IsDirectory(FileSystem& files, const std::string& name) {
+  FileInfo info;
+  return files.Stat(name, info) == 0 && info.kind == FileKind::kDirectory;
 }
 
-bool CanOpenForReading(const std::string& name) {
-  InputFile file;
+bool CanOpenForReading(FileSystem& files, const std::string& name) {
+  InputFile file(files);
   return file.Open(name) == 0;
 }
 

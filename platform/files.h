@@ -1,28 +1,30 @@
-// Text files as the editor reads and writes them. Input lines end at CR,
+// Text files as the editor reads them. Input lines end at CR,
 // CR LF or a bare LF; a character of code 26 ends the input; at most 160
-// characters of a line are kept. Output lines are written with the line end
-// the caller chooses. Failures give the system's error code (0 = success).
+// characters of a line are kept. Failures give the system's error code
+// (0 = success).
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "text/text.h"
 
 namespace tarnwick {
 
 class InputFile {
  public:
-  InputFile() = default;
+  explicit InputFile(FileSystem& files) : files_(files) {}
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() { Close(); }
 
-  // Opens for reading; gives the error code. A directory does not open.
+  // Opens for reading; gives the error code. Only what can be read to an end
+  // without waiting opens: not a directory, a FIFO, a socket, nor a device
+  // other than /dev/null.
   int Open(const std::string& name);
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return open_; }
   void Close();
   // No characters left, or the next one is the end mark (code 26).
   bool AtEnd();
@@ -32,21 +34,38 @@ class InputFile {
   bool SawLineEnd() const { return sawLineEnd_; }
   bool OnlyBareLineFeeds() const { return sawLineEnd_ && !sawCarriageReturn_; }
 
+  // What the reading could not keep: lines longer than they could hold, and
+  // the bytes behind an end mark that stopped the reading.
+  int CutLines() const { return cutLines_; }
+  int FirstCutLine() const { return firstCutLine_; }
+  // The line in which the end mark stands (0: none was met).
+  int EndMarkLine() const { return endMarkLine_; }
+  // Reads on past the end mark and gives the number of bytes behind it.
+  long long BytesAfterEndMark();
+
  private:
   bool Fill();  // false at the end of the file (or on a read error)
   int Peek();
 
-  std::FILE* file_ = nullptr;
+  FileSystem& files_;
+  FileSystem::Handle handle_ = -1;
+  bool open_ = false;
   std::vector<char> buffer_;
   std::size_t pos_ = 0, end_ = 0;
   int error_ = 0;
   bool sawLineEnd_ = false;
   bool sawCarriageReturn_ = false;
+  int linesRead_ = 0;
+  int linesEnded_ = 0;
+  int cutLines_ = 0;
+  int firstCutLine_ = 0;
+  int endMarkLine_ = 0;
 };
 
+// Lines gathered and handed to the file in large blocks.
 class OutputFile {
  public:
-  OutputFile() = default;
+  explicit OutputFile(FileSystem& files) : files_(files) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
@@ -55,18 +74,20 @@ class OutputFile {
   int Open(const std::string& name, Mode mode);
   int WriteLine(std::string_view text, std::string_view lineEnd);
   int Close();  // gives the error of the final flush, if any
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return open_; }
 
  private:
   int Flush();
 
-  std::FILE* file_ = nullptr;
-  std::vector<char> buffer_;  // lines not yet handed to the stream
+  FileSystem& files_;
+  FileSystem::Handle handle_ = -1;
+  bool open_ = false;
+  std::vector<char> buffer_;  // lines not yet handed to the file
   std::size_t used_ = 0;
 };
 
-bool FileExists(const std::string& name);
-bool IsDirectory(const std::string& name);
-bool CanOpenForReading(const std::string& name);
+bool FileExists(FileSystem& files, const std::string& name);
+bool IsDirectory(FileSystem& files, const std::string& name);
+bool CanOpenForReading(FileSystem& files, const std::string& name);
 
 }  // namespace tarnwick

@@ -4,8 +4,9 @@
 
 namespace tarnwick {
 
-EditorState::EditorState(Console& c)
+EditorState::EditorState(Console& c, FileSystem& f)
     : console(c),
+      files(f),
       random(static_cast<std::mt19937::result_type>(
           std::chrono::system_clock::now().time_since_epoch().count())) {
   SetInitialCommandSets(*this);
@@ -30,6 +31,7 @@ void ResetRunState(EditorState& state) {
   state.savedName.Clear();
   state.inputName = "trial.txt";
   state.bareLineFeeds = false;
+  state.outputStamp = EditorState::FileStamp{};
 }
 
 }  // namespace tarnwick

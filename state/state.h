@@ -13,6 +13,7 @@
 #include "state/line_store.h"
 #include "state/help_index.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "text/text.h"
 
 namespace tarnwick {
@@ -29,10 +30,12 @@ struct SortSettings {
 };
 
 struct EditorState {
-  explicit EditorState(Console& c);
+  // Files default to the process's own; tests hand in an in-memory set.
+  explicit EditorState(Console& c, FileSystem& f = SystemFiles());
   ~EditorState();
 
   Console& console;
+  FileSystem& files;
 
   // The table in use; in subset mode the subset's copies, with the full table parked.
   LineTable lines;
@@ -52,6 +55,14 @@ struct EditorState {
   FileName baseDirectory;
   // Saving writes bare LF line ends when the loaded file used only those.
   bool bareLineFeeds = false;
+  // The output file as this session last read or saved it, so that a save
+  // notices when another program has changed it since.
+  struct FileStamp {
+    std::string name;  // empty: nothing noted
+    long long size = 0;
+    long long modifiedNs = 0;
+    unsigned long long device = 0, inode = 0;
+  } outputStamp;
 
   CommandSet enabledCommands;
   CommandSet disabledCommands;

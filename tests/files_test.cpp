@@ -1,16 +1,19 @@
 // Reading input files: the line ends, the end mark, the cut at the line's
-// capacity, also where a line end falls on the edge of a block read.
+// capacity, also where a line end falls on the edge of a block read; what
+// cannot be read to an end; the in-memory files and their injected faults.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "editor/startup.h"
 #include "platform/files.h"
 #include "platform/memory_console.h"
+#include "platform/memory_files.h"
 
 namespace tarnwick {
 namespace {
@@ -18,13 +21,15 @@ namespace {
 struct Read {
   std::vector<std::string> lines;
   bool onlyBareLineFeeds;
+  int cutLines, firstCutLine, endMarkLine;
+  long long bytesAfterMark;
 };
 
 Read ReadAll(const std::string& content) {
-  const auto path = std::filesystem::temp_directory_path() / ("tarnwick-files-" + std::to_string(::getpid()));
-  std::ofstream(path, std::ios::binary) << content;
-  InputFile input;
-  EXPECT_EQ(input.Open(path.string()), 0);
+  MemoryFileSystem files;
+  files.SetFile("in.txt", content);
+  InputFile input(files);
+  EXPECT_EQ(input.Open("in.txt"), 0);
   Read result;
   do {
     LineText line;
@@ -32,7 +37,10 @@ Read ReadAll(const std::string& content) {
     result.lines.push_back(line.Str());
   } while (!input.AtEnd());
   result.onlyBareLineFeeds = input.OnlyBareLineFeeds();
-  std::filesystem::remove(path);
+  result.cutLines = input.CutLines();
+  result.firstCutLine = input.FirstCutLine();
+  result.endMarkLine = input.EndMarkLine();
+  result.bytesAfterMark = input.BytesAfterEndMark();
   return result;
 }
 
@@ -60,10 +68,118 @@ TEST(InputFile, LinesAndLineEnds) {
   }
 }
 
-TEST(InputFile, DirectoryDoesNotOpen) {
-  InputFile input;
-  EXPECT_NE(input.Open(std::filesystem::temp_directory_path().string()), 0);
-  EXPECT_FALSE(input.IsOpen());
+// What the reading drops is counted: lines cut at their capacity (the
+// first of them named) and the bytes behind an end mark.
+TEST(InputFile, WhatCouldNotBeKept) {
+  const std::string longLine(200, 'x');
+  struct Case {
+    std::string content;
+    int cutLines, firstCutLine, endMarkLine;
+    long long bytesAfterMark;
+  } cases[] = {
+      {"a\r\nb\r\n", 0, 0, 0, 0},
+      {"a\r\n" + longLine + "\r\nb\r\n" + longLine, 2, 2, 0, 0},
+      {std::string(160, 'y') + "\r\n", 0, 0, 0, 0},
+      {"x\r\ny\x1az\r\nmore\r\n", 0, 0, 2, 9},
+      {"x\r\n\x1a", 0, 0, 2, 0},  // a mark at the very end drops nothing
+      {"x\r\n\x1a\x1a", 0, 0, 2, 1},
+  };
+  for (const Case& c : cases) {
+    const Read read = ReadAll(c.content);
+    EXPECT_EQ(read.cutLines, c.cutLines) << c.content;
+    EXPECT_EQ(read.firstCutLine, c.firstCutLine) << c.content;
+    EXPECT_EQ(read.endMarkLine, c.endMarkLine) << c.content;
+    EXPECT_EQ(read.bytesAfterMark, c.bytesAfterMark) << c.content;
+  }
+}
+
+// Only what can be read to an end without waiting opens; /dev/null does.
+TEST(InputFile, RefusesWhatCannotBeReadToAnEnd) {
+  MemoryFileSystem files;
+  files.MakeDirectory("dir");
+  files.MakeDevice("fifo", FileKind::kFifo);
+  files.MakeDevice("socket", FileKind::kSocket);
+  files.MakeDevice("/dev/null", FileKind::kCharDevice, 0x103);
+  files.MakeDevice("/dev/zero", FileKind::kCharDevice, 0x105);
+  files.SetFile("secret", "x", 0200);
+  for (const char* name : {"dir", "fifo", "socket", "/dev/zero", "secret", "missing"}) {
+    InputFile input(files);
+    EXPECT_NE(input.Open(name), 0) << name;
+    EXPECT_FALSE(input.IsOpen()) << name;
+  }
+  InputFile null(files);
+  EXPECT_EQ(null.Open("/dev/null"), 0);
+  EXPECT_EQ(files.OpenHandles(), 1);
+}
+
+// The same on the process's own files: a FIFO without a writer neither
+// blocks nor opens, /dev/zero does not open, a directory does not open.
+TEST(InputFile, SystemFilesRefuseFifoAndEndlessDevices) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tarnwick-fifo-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, std::string("/dev/zero"), dir.string()}) {
+    InputFile input(SystemFiles());
+    EXPECT_NE(input.Open(name), 0) << name;
+  }
+  InputFile null(SystemFiles());
+  EXPECT_EQ(null.Open("/dev/null"), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// Injected faults: the nth call of a kind fails with the given error, once;
+// a failing write leaves half its bytes behind, as a full disk may.
+TEST(MemoryFiles, FaultsAtTheNthCall) {
+  MemoryFileSystem files;
+  files.FailAt(FileCall::kWrite, 3, ENOSPC);
+  files.FailAt(FileCall::kClose, 1, EIO);
+  FileSystem::Handle h = -1;
+  ASSERT_EQ(files.Open("out", OpenMode::kCreateNew, 0644, h), 0);
+  EXPECT_EQ(files.Write(h, "ab", 2), 0);
+  EXPECT_EQ(files.Write(h, "cd", 2), 0);
+  EXPECT_EQ(files.Write(h, "efgh", 4), ENOSPC);
+  EXPECT_EQ(files.Write(h, "ij", 2), 0);
+  EXPECT_EQ(files.Close(h), EIO);
+  EXPECT_EQ(files.OpenHandles(), 0);
+  EXPECT_EQ(files.Content("out"), "abcdefij");
+
+  files.FailAt(FileCall::kOpen, 1, EACCES);
+  EXPECT_EQ(files.Open("out", OpenMode::kRead, 0, h), EACCES);
+  files.FailAt(FileCall::kRead, 1, ENOMEM, true);
+  ASSERT_EQ(files.Open("out", OpenMode::kRead, 0, h), 0);
+  char buffer[4];
+  std::size_t got = 0;
+  EXPECT_THROW(files.Read(h, buffer, sizeof buffer, got), std::bad_alloc);
+  EXPECT_EQ(files.Read(h, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(got, 4u);
+}
+
+// Permissions as an ordinary user meets them, hard links sharing one file,
+// symbolic links followed.
+TEST(MemoryFiles, PermissionsAndLinks) {
+  MemoryFileSystem files;
+  files.SetFile("ro", "old", 0444);
+  files.MakeDirectory("locked", 0555);
+  files.SetFile("locked/f", "in", 0644);
+  FileSystem::Handle h = -1;
+  EXPECT_EQ(files.Open("ro", OpenMode::kUpdate, 0, h), EACCES);
+  EXPECT_EQ(files.Open("locked/new", OpenMode::kCreateNew, 0644, h), EACCES);
+  EXPECT_EQ(files.Rename("locked/f", "locked/g"), EACCES);
+  EXPECT_EQ(files.CheckWritable("locked/f"), 0);
+  EXPECT_EQ(files.CheckWritable("ro"), EACCES);
+
+  files.SetFile("a", "shared");
+  files.MakeHardLink("a", "b");
+  FileInfo info;
+  ASSERT_EQ(files.Stat("b", info), 0);
+  EXPECT_EQ(info.links, 2u);
+  files.MakeSymlink("link", "a");
+  ASSERT_EQ(files.LinkStat("link", info), 0);
+  EXPECT_EQ(info.kind, FileKind::kSymlink);
+  ASSERT_EQ(files.Stat("link", info), 0);
+  EXPECT_EQ(info.kind, FileKind::kRegular);
+  EXPECT_EQ(files.Content("link"), "shared");
 }
 
 // The base directory is the program's directory up to its last backslash,
