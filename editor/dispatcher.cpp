@@ -1,5 +1,7 @@
 #include "editor/dispatcher.h"
 
+#include <new>
+
 #include "state/command_codes.h"
 #include "editor/command_table.h"
 #include "state/messages.h"
@@ -102,6 +104,24 @@ bool RunChecks(EditorState& state, const CommandRow& row) {
   return true;
 }
 
+// Memory ran out inside a command. The table is whole (records are replaced,
+// never half-built), but the command may have changed some lines and left
+// marks: the marks go, the lines are numbered by position again, and the
+// changes count as unsaved. The program goes on.
+void SettleAfterMemoryFailure(EditorState& state) {
+  for (LineTable* table : {&state.lines, &state.savedLines}) {
+    for (int i = 1; i <= table->Count(); ++i) {
+      table->Line(i).listMark = false;
+      table->Line(i).deleteMark = false;
+    }
+  }
+  if (!state.subsetMode) Renumber(state.lines);
+  state.pendingCommand.Clear();
+  state.command.modified = true;
+  state.command.code = 0;
+  state.console.WriteLine(" not enough memory - command not completed");
+}
+
 }  // namespace
 
 Text PrepareCommand(EditorState& state, std::string_view line) {
@@ -149,10 +169,15 @@ void Dispatch(EditorState& state, std::string_view line) {
   if (code == 1 || code == 6) SearchShorthand(state.argumentText);
 
   const CommandRow* row = RowForCode(code);
-  if (row == nullptr || row->operation == nullptr || !RunChecks(state, *row)) {
-    command.code = 0;
-  } else {
-    row->operation(state);
+  try {
+    if (row == nullptr || row->operation == nullptr || !RunChecks(state, *row)) {
+      command.code = 0;
+    } else {
+      row->operation(state);
+    }
+  } catch (const std::bad_alloc&) {
+    SettleAfterMemoryFailure(state);
+    return;
   }
 
   if (command.code == 0) {

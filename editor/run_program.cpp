@@ -1,5 +1,6 @@
 #include "editor/run_program.h"
 
+#include <new>
 #include <string>
 
 #include "editor/dispatcher.h"
@@ -16,6 +17,8 @@ namespace tarnwick {
 
 namespace {
 
+constexpr int kLoadPosition = 593;
+
 // One run from the file-name dialogue to the end of the command loop.
 void RunOnce(EditorState& state) {
   Console& console = state.console;
@@ -23,14 +26,23 @@ void RunOnce(EditorState& state) {
   InputFile input(state.files);
   AskFileNames(state, input);
   if (state.LineCount() != 0) {
+    // A new file: the answer at its append / overwrite / cancel question
+    // decides how the first save writes it.
     ListMarkedLines(state);
   } else {
     console.EndLine();
-    LoadLines(state, input);
+    try {
+      ReportIoError(state, kLoadPosition, LoadLines(state, input, state.lines));
+    } catch (const std::bad_alloc&) {
+      state.lines.Clear();
+      ShowMessageWindow(state, "Not enough memory to read " + state.inputName.Str());
+    }
     console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + state.inputName.Str());
+    WriteLoadLosses(state, input);
     input.Close();
+    NoteOutputStamp(state, state.inputName.Str());
+    state.outputStatus = kWritten;
   }
-  state.outputStatus = kWritten;
   if (!state.restarting) {
     console.EndLine();
     console.WriteLine(" At any time enter H for help or Q to quit");

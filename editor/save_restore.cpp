@@ -7,6 +7,7 @@
 #include "state/messages.h"
 #include "state/prompts.h"
 #include "editor/startup.h"
+#include "editor/careful_save.h"
 #include "platform/files.h"
 #include "text/strings.h"
 #include "platform/timing.h"
@@ -21,7 +22,7 @@ constexpr int kRestorePosition = 360;
 
 }  // namespace
 
-void SaveFile(EditorState& state) {
+bool SaveFile(EditorState& state) {
   CommandRecord& command = state.command;
   if (state.subsetMode) {
     // Leave subset mode keeping the changes, so the full table is written.
@@ -32,37 +33,50 @@ void SaveFile(EditorState& state) {
     LeaveSubsetMode(state);
     command.code = code;
   }
-  OutputFile output(state.files);
   const std::string status = state.outputStatus.Str();
-  OutputFile::Mode mode;
+  WriteMode mode = WriteMode::kReplace;
   if (status == kAppended) {
-    mode = OutputFile::Mode::kAppend;
-  } else if (status == kCreated || status == kWritten) {
-    mode = OutputFile::Mode::kCreate;
-  } else {
+    mode = WriteMode::kAppend;
+  } else if (!(status == kCreated || status == kWritten)) {
     TerminatingError(state, "Logic #9437 (" + status + ")");
   }
-  // A file that cannot be opened is reported even when there is no line to write.
-  ReportIoError(state, kWritePosition, output.Open(state.outputName.Str(), mode));
-  const std::string_view lineEnd = state.bareLineFeeds ? "\n" : "\r\n";
-  constexpr int kLookAhead = 8;
-  for (int i = 1; i <= state.LineCount(); ++i) {
-    // After a sort the records lie scattered in memory; asking for a later
-    // one early hides most of the wait for it.
-    if (i + kLookAhead <= state.LineCount()) __builtin_prefetch(state.lines.Line(i + kLookAhead).text.Data());
-    LineText& text = state.lines.Line(i).text;
-    TrimTrailingBlanks(text);
-    ReportIoError(state, kWritePosition, output.WriteLine(text.View(), lineEnd));
+  const std::string name = state.outputName.Str();
+  if (ChangedOnDisk(state, name)) {
+    state.console.Write(" the file has changed since it was read - save anyway? y/n > ");
+    if (!AskYesNo(state)) {
+      state.console.WriteLine(kFileNotSaved);
+      return false;
+    }
   }
-  // Buffered lines reach the disk on closing; a failure there is a failed write.
-  ReportIoError(state, kWritePosition, output.Close());
+  const std::string_view lineEnd = state.bareLineFeeds ? "\n" : "\r\n";
+  const WriteOutcome outcome = WriteTableSafely(state.files, state.lines, name, mode, lineEnd);
+  if (outcome.refused) {
+    state.console.WriteLine(kFileNotSaved);
+    return false;
+  }
+  if (outcome.error != 0) {
+    WriteIoErrorMessage(state, kWritePosition, outcome.error, name);
+    if (!outcome.backupKept.empty()) {
+      state.console.WriteLine(" the previous content of the file is kept in " + outcome.backupKept);
+    }
+    return false;
+  }
+  // The stored lines lose their trailing blanks as the saved ones did.
+  for (int i = 1; i <= state.LineCount(); ++i) TrimTrailingBlanks(state.lines.Line(i).text);
   state.console.WriteLine(" " + std::to_string(state.LineCount()) + " records " + status + " - " +
                           JoinPath(state.baseDirectory, state.outputName).Str());
+  NoteOutputStamp(state, name, outcome.written);
   command.modified = false;
+  return true;
 }
 
+// A save that did not happen rejects the command, so " invalid command"
+// follows its message.
 void SaveCommand(EditorState& state) {
-  SaveFile(state);
+  if (!SaveFile(state)) {
+    state.command.code = 0;
+    return;
+  }
   state.savedName = state.outputName;
 }
 
@@ -70,6 +84,12 @@ void SaveAs(EditorState& state) {
   const FileName previousName = state.outputName;
   const ShortText previousStatus = state.outputStatus;
   const Text name = Squashed(state.argumentText.View());
+  if (name.Length() > kFileNameCapacity) {
+    // Cut, the name would be another file's.
+    state.console.WriteLine(kFileNotSaved);
+    state.command.code = 0;
+    return;
+  }
   if (name.Empty()) {
     UnderwriteField(state.console, "enter filename", state.outputName);
     if (state.outputName == "*" || state.outputName == "Q" || state.outputName == "H") state.outputName.Clear();
@@ -86,30 +106,50 @@ void SaveAs(EditorState& state) {
     return;
   }
   state.outputStatus = kNotYetOpened;
-  OutputFile output(state.files);
-  if (OpenOutputFile(state, output, state.outputName)) {
-    output.Close();
-    SaveFile(state);
-    state.savedName = state.outputName;
-  } else {
+  const bool existed = FileExists(state.files, state.outputName.Str());
+  if (!OpenOutputFile(state, state.outputName)) {
     // Cancelled, or the file cannot be made: later saves go where they went
     // before, so a file the user kept is never replaced by a plain SAV.
     state.outputName = previousName;
     state.outputStatus = previousStatus;
     state.console.WriteLine(kFileNotSaved);
     state.command.code = 0;
+    return;
   }
+  if (!SaveFile(state)) {
+    // Not saved: the empty file made for the save goes again, and later
+    // saves go where they went before.
+    if (!existed) state.files.Remove(state.outputName.Str());
+    state.outputName = previousName;
+    state.outputStatus = previousStatus;
+    state.command.code = 0;
+    return;
+  }
+  state.savedName = state.outputName;
 }
 
 void RestoreFile(EditorState& state) {
-  state.command.currentDataset = 1;
   const FileName name = state.savedName.Empty() ? state.inputName : state.savedName;
-  state.lines.Clear();
+  // The file is read into a table of its own; the lines in use are given
+  // up only when it has been read completely.
   InputFile input(state.files);
-  ReportIoError(state, kRestorePosition, input.Open(name.Str()));
-  LoadLines(state, input);
+  int error = input.Open(name.Str());
+  LineTable restored;
+  if (error == 0) {
+    restored.Reserve(kMaxLines);
+    error = LoadLines(state, input, restored);
+  }
+  if (error != 0) {
+    WriteIoErrorMessage(state, kRestorePosition, error, name.View());
+    state.command.code = 0;
+    return;
+  }
+  state.command.currentDataset = 1;
+  state.lines = std::move(restored);
   state.console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + name.Str());
+  WriteLoadLosses(state, input);
   input.Close();
+  NoteOutputStamp(state, name.Str());
   state.command.modified = false;
 }
 
@@ -117,7 +157,13 @@ void QuitCommand(EditorState& state) {
   if (!state.command.modified) return;
   state.console.Write(" save current file? y/n > ");
   if (AskYesNo(state)) {
-    SaveFile(state);
+    if (!SaveFile(state)) {
+      // The edits are still only in memory: the program does not end, and a
+      // new file is not started.
+      state.newFileRequested = false;
+      state.command.code = 0;
+      return;
+    }
     PauseTenths(10);
   }
 }

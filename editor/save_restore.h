@@ -6,7 +6,10 @@
 
 namespace tarnwick {
 
-void SaveFile(EditorState& state);
+// Writes the whole table to the output file and reports it. False: nothing
+// was saved (the reason has been written), the file on disk is as it was and
+// modified stays on.
+bool SaveFile(EditorState& state);
 void SaveCommand(EditorState& state);    // SAV
 void SaveAs(EditorState& state);         // SA
 void RestoreFile(EditorState& state);    // RES

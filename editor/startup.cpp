@@ -18,6 +18,7 @@ constexpr const char* kDefaultExtensions = "pgntxtbatdoc";
 constexpr const char* kInputLabel = "  Input:  ";
 constexpr int kMemoryCheckEvery = 100;
 constexpr int kMemoryCheckTenths = 300;
+constexpr int kAppendOpenPosition = 537;
 
 void WriteBanner(Console& console) {
   console.EndLine();
@@ -26,6 +27,12 @@ void WriteBanner(Console& console) {
   console.EndLine();
   console.WriteLine("   ( Maximum sized file  = " + std::to_string(kMaxLines) + " lines      )");
   console.WriteLine("   ( Maximum line length =   " + std::to_string(kLineCapacity) + " characters )");
+}
+
+void WriteBadFileName(Console& console) {
+  console.EndLine();
+  console.WriteLine(" bad file name");
+  console.EndLine();
 }
 
 // Asks at the file-name prompt and gives the squashed answer.
@@ -73,6 +80,7 @@ void AskFileNames(EditorState& state, InputFile& input) {
     }
   }
   for (;;) {
+    const bool fromParameter = haveAnswer;
     if (!haveAnswer) answer = AskForName(state);
     haveAnswer = false;
     SquashBlanks(answer);
@@ -83,6 +91,12 @@ void AskFileNames(EditorState& state, InputFile& input) {
         console.EndLine();
         console.Write(" Is " + answer.Str() + " a file name? y/n > ");
         if (!AskYesNo(state)) continue;
+      }
+      // A longer name is refused rather than cut to a different file's name.
+      if (answer.Length() > kFileNameCapacity) {
+        WriteBadFileName(console);
+        if (fromParameter) EndProgram(0);
+        continue;
       }
       state.inputName = answer;
     }
@@ -108,14 +122,11 @@ void AskFileNames(EditorState& state, InputFile& input) {
 
 void CreateNewFile(EditorState& state) {
   state.outputStatus = kNotYetOpened;
-  OutputFile output(state.files);
-  if (!OpenOutputFile(state, output, state.outputName)) {
-    state.console.EndLine();
-    state.console.WriteLine(" bad file name");
-    state.console.EndLine();
+  if (!OpenOutputFile(state, state.outputName)) {
+    WriteBadFileName(state.console);
     EndProgram(0);
   }
-  output.Close();
+  NoteOutputStamp(state, state.outputName.Str());
   for (int i = 1; i <= 10; ++i) {
     LineRecord& line = state.lines.Append();
     FitWidth(line.text, 70);
@@ -126,26 +137,29 @@ void CreateNewFile(EditorState& state) {
   state.command.modified = true;
 }
 
-void LoadLines(EditorState& state, InputFile& input) {
-  state.lines.Clear();
+int LoadLines(EditorState& state, InputFile& input, LineTable& into) {
+  into.Clear();
   int32_t started = GetTicks();
+  int error = 0;
   do {
-    LineRecord& line = state.lines.Append();
-    ReportIoError(state, 593, input.ReadLine(line.text));
-    line.lineNumber = state.LineCount();
+    LineRecord& line = into.Append();
+    error = input.ReadLine(line.text);
+    if (error != 0) break;
+    line.lineNumber = into.Count();
     line.deleteMark = false;
     line.listMark = false;
     line.dataset = 1;
-    if (state.LineCount() % kMemoryCheckEvery == 0 && TenthsSince(started) > kMemoryCheckTenths) {
+    if (into.Count() % kMemoryCheckEvery == 0 && TenthsSince(started) > kMemoryCheckTenths) {
       Beep(state);
       state.console.Write(" memory low....continue? y/n > ");
       if (!AskYesNo(state)) CloseAndExit(state);
       state.console.EndLine();
       started = GetTicks();
     }
-  } while (state.LineCount() < kMaxLines && !input.AtEnd());
+  } while (into.Count() < kMaxLines && !input.AtEnd());
+  if (error != 0) return error;
   state.bareLineFeeds = input.OnlyBareLineFeeds();
-  if (state.LineCount() >= kMaxLines) {
+  if (into.Count() >= kMaxLines) {
     Console& console = state.console;
     console.EndLine();
     console.WriteLine(" Lines read have reached maximum: " + std::to_string(kMaxLines));
@@ -153,17 +167,65 @@ void LoadLines(EditorState& state, InputFile& input) {
     PressEnter(state);
     console.EndLine();
   }
+  return 0;
 }
 
-bool OpenOutputFile(EditorState& state, OutputFile& output, const TextBase& name) {
+void WriteLoadLosses(EditorState& state, InputFile& input) {
+  if (input.CutLines() > 0) {
+    state.console.WriteLine(" " + std::to_string(input.CutLines()) + " lines were longer than " +
+                            std::to_string(kLineCapacity) + " characters and were cut (first: line " +
+                            std::to_string(input.FirstCutLine()) + ")");
+  }
+  const int markLine = input.EndMarkLine();
+  if (markLine > 0) {
+    const long long rest = input.BytesAfterEndMark();
+    if (rest > 0) {
+      state.console.WriteLine(" the file continues after an end mark (code 26) at line " + std::to_string(markLine) +
+                              ": " + std::to_string(rest) + " bytes were not read");
+    }
+  }
+}
+
+void NoteOutputStamp(EditorState& state, const std::string& name) {
+  FileInfo info;
+  if (state.files.Stat(name, info) != 0) {
+    state.outputStamp = EditorState::FileStamp{};
+    return;
+  }
+  NoteOutputStamp(state, name, info);
+}
+
+void NoteOutputStamp(EditorState& state, const std::string& name, const FileInfo& info) {
+  state.outputStamp = EditorState::FileStamp{name, info.size, info.modifiedNs, info.device, info.inode};
+}
+
+bool ChangedOnDisk(EditorState& state, const std::string& name) {
+  const EditorState::FileStamp& stamp = state.outputStamp;
+  if (stamp.name.empty() || stamp.name != name) return false;
+  FileInfo info;
+  if (state.files.Stat(name, info) != 0) return false;  // gone: saving makes it anew
+  return info.size != stamp.size || info.modifiedNs != stamp.modifiedNs || info.device != stamp.device ||
+         info.inode != stamp.inode;
+}
+
+bool OpenOutputFile(EditorState& state, const TextBase& name) {
   state.outputStatus = kWritten;
   const std::string path = name.Str();
-  // A directory can be neither read nor made into a file: the name is refused
-  // at once, before any append could end the program over it.
-  if (IsDirectory(state.files, path)) return false;
+  // A directory can be neither read nor made into a file, and a FIFO or a
+  // socket could make the save wait for ever: such a name is refused at once.
+  FileInfo info;
+  const bool exists = state.files.Stat(path, info) == 0;
+  if (exists && (info.kind == FileKind::kDirectory || info.kind == FileKind::kFifo ||
+                 info.kind == FileKind::kSocket)) {
+    return false;
+  }
   // A file that exists but cannot be read is still asked about, so that it is
   // never replaced without the user's word.
-  if (!FileExists(state.files, path)) return output.Open(path, OutputFile::Mode::kCreate) == 0;
+  if (!exists) {
+    FileSystem::Handle handle = -1;
+    if (state.files.Open(path, OpenMode::kCreateNew, 0666, handle) != 0) return false;
+    return state.files.Close(handle) == 0;
+  }
   Console& console = state.console;
   console.EndLine();
   console.WriteLine(" The file " + path + " already exists.");
@@ -181,12 +243,20 @@ bool OpenOutputFile(EditorState& state, OutputFile& output, const TextBase& name
   char choice = reply[0];
   if (choice >= 'a' && choice <= 'z') choice = static_cast<char>(choice - 'a' + 'A');
   if (choice == 'O') {
+    // Nothing is discarded yet: the save replaces the file as a whole, and
+    // until then it keeps its content.
     state.outputStatus = kCreated;
-    return output.Open(path, OutputFile::Mode::kCreate) == 0;
+    return state.files.CheckWritable(path) == 0;
   }
   if (choice == 'A') {
     state.outputStatus = kAppended;
-    ReportIoError(state, 537, output.Open(path, OutputFile::Mode::kAppend));
+    FileSystem::Handle handle = -1;
+    int error = state.files.Open(path, OpenMode::kAppend, 0666, handle);
+    if (error == 0) error = state.files.Close(handle);
+    if (error != 0) {
+      WriteIoErrorMessage(state, kAppendOpenPosition, error, path);
+      return false;
+    }
     return true;
   }
   return false;
@@ -195,8 +265,11 @@ bool OpenOutputFile(EditorState& state, OutputFile& output, const TextBase& name
 FileName AddDefaultExtension(const EditorState& state, const TextBase& name) {
   if (CharPosFrom('.', 1, name.View()) >= 0) return JoinPath(state.baseDirectory, name);
   const std::string_view extensions(kDefaultExtensions);
+  // A candidate too long for a file name is not tried: cut, it would be
+  // another file's name.
+  if (name.Length() + 4 > kFileNameCapacity) return JoinPath(state.baseDirectory, name);
   for (std::size_t i = 0; i + 3 <= extensions.size(); i += 3) {
-    const BoundedText<63> candidate(name.Str() + "." + std::string(extensions.substr(i, 3)));
+    const FileName candidate(name.Str() + "." + std::string(extensions.substr(i, 3)));
     const FileName joined = JoinPath(state.baseDirectory, candidate);
     if (CanOpenForReading(state.files, joined.Str())) return joined;
   }

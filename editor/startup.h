@@ -15,10 +15,19 @@ void ReadProgramParameter(EditorState& state);
 // file has been created and the table holds its ten lines.
 void AskFileNames(EditorState& state, InputFile& input);
 void CreateNewFile(EditorState& state);
-void LoadLines(EditorState& state, InputFile& input);
-// Opens the named output file for writing (asking first when it exists);
-// sets outputStatus. False: the user cancelled or the file cannot be made.
-bool OpenOutputFile(EditorState& state, OutputFile& output, const TextBase& name);
+// Reads the open input into the table; gives the read error (0: all read).
+int LoadLines(EditorState& state, InputFile& input, LineTable& into);
+// After the records-read line: one line for each kind of loss in the reading.
+void WriteLoadLosses(EditorState& state, InputFile& input);
+// Settles how the named output file is written (asking first when it
+// exists) and sets outputStatus; a missing file is made empty. False: the
+// user cancelled, or the file cannot be made, written or appended to.
+bool OpenOutputFile(EditorState& state, const TextBase& name);
+// Notes the file's size and time as read or saved, so that a later save can
+// tell whether another program changed it meanwhile.
+void NoteOutputStamp(EditorState& state, const std::string& name);
+void NoteOutputStamp(EditorState& state, const std::string& name, const FileInfo& info);
+bool ChangedOnDisk(EditorState& state, const std::string& name);
 FileName AddDefaultExtension(const EditorState& state, const TextBase& name);
 FileName JoinPath(const TextBase& directory, const TextBase& name);
 

@@ -1,5 +1,6 @@
 #include "state/prompts.h"
 
+#include <cstring>
 #include <string>
 
 #include "state/program_exit.h"
@@ -35,10 +36,23 @@ void TerminatingError(EditorState& state, std::string_view text) {
   ShowMessageWindow(state, text);
 }
 
+namespace {
+
+std::string IoErrorText(int position, int errorCode) {
+  return "An I/O error has occurred at " + std::to_string(position) + ". The result code is " +
+         std::to_string(errorCode);
+}
+
+}  // namespace
+
 void ReportIoError(EditorState& state, int position, int errorCode) {
   if (errorCode == 0) return;
-  ShowMessageWindow(state, "An I/O error has occurred at " + std::to_string(position) +
-                               ". The result code is " + std::to_string(errorCode));
+  ShowMessageWindow(state, IoErrorText(position, errorCode));
+}
+
+void WriteIoErrorMessage(EditorState& state, int position, int errorCode, std::string_view name) {
+  state.console.WriteLine(" " + IoErrorText(position, errorCode) + " (" + std::strerror(errorCode) + ") - " +
+                          std::string(name));
 }
 
 void ShowMessageWindow(EditorState& state, std::string_view text) {

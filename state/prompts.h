@@ -19,6 +19,9 @@ void PressEnter(EditorState& state);
 // Returns when the last file operation succeeded (errorCode 0); otherwise
 // reports the position and the system's error code and ends the program.
 void ReportIoError(EditorState& state, int position, int errorCode);
+// The same report as a message on the console, with the system's text and the
+// file's name, for a failure the session survives (a save, a restore).
+void WriteIoErrorMessage(EditorState& state, int position, int errorCode, std::string_view name);
 [[noreturn]] void ShowMessageWindow(EditorState& state, std::string_view text);
 
 }  // namespace tarnwick

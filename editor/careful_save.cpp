@@ -1,0 +1,312 @@
+#include "editor/careful_save.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace tarnwick {
+
+namespace {
+
+using Handle = FileSystem::Handle;
+constexpr std::size_t kBlockSize = 1 << 16;
+constexpr int kMaxLinkHops = 40;
+
+std::string Join(const std::string& directory, const std::string& name) {
+  if (directory == ".") return name;
+  if (directory == "/") return "/" + name;
+  return directory + "/" + name;
+}
+
+// The file a name stands for, following symbolic links (relative targets
+// count from the link's directory). A name that does not exist is itself.
+int FollowLinks(FileSystem& files, const std::string& name, std::string& resolved) {
+  std::string current = name;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    FileInfo info;
+    if (files.LinkStat(current, info) != 0 || info.kind != FileKind::kSymlink) {
+      resolved = current;
+      return 0;
+    }
+    std::string target;
+    if (const int error = files.ReadLink(current, target)) return error;
+    current = !target.empty() && target[0] == '/' ? target : Join(DirectoryOf(current), target);
+  }
+  return ELOOP;
+}
+
+// Runs a step that writes into the file itself, so that running out of
+// memory on the way still leads to the repair of the file.
+template <typename Step>
+int Guarded(Step step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
+}
+
+// Closes a handle on leaving, unless it was closed on purpose.
+class OpenGuard {
+ public:
+  OpenGuard(FileSystem& files) : files_(files) {}
+  ~OpenGuard() { Release(); }
+  Handle handle = -1;
+  bool open = false;
+  int Close() {
+    open = false;
+    return files_.Close(handle);
+  }
+  void Release() {
+    if (open) files_.Close(handle);
+    open = false;
+  }
+
+ private:
+  FileSystem& files_;
+};
+
+// Removes a file on leaving, unless kept.
+class RemoveGuard {
+ public:
+  RemoveGuard(FileSystem& files) : files_(files) {}
+  ~RemoveGuard() {
+    if (!name.empty()) files_.Remove(name);
+  }
+  std::string name;
+
+ private:
+  FileSystem& files_;
+};
+
+// Lines gathered in one block allocated before anything is opened.
+class BlockWriter {
+ public:
+  BlockWriter(FileSystem& files, std::vector<char>& block) : files_(files), block_(block) {}
+  int WriteTable(Handle handle, const LineTable& lines, std::string_view lineEnd) {
+    used_ = 0;
+    constexpr int kLookAhead = 8;
+    for (int i = 1; i <= lines.Count(); ++i) {
+      // After a sort the records lie scattered in memory; asking for a later
+      // one early hides most of the wait for it.
+      if (i + kLookAhead <= lines.Count()) __builtin_prefetch(lines.Line(i + kLookAhead).text.Data());
+      std::string_view text = lines.Line(i).text.View();
+      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+      if (const int error = Add(handle, text)) return error;
+      if (const int error = Add(handle, lineEnd)) return error;
+    }
+    return Flush(handle);
+  }
+  long long Written() const { return written_; }
+
+ private:
+  int Add(Handle handle, std::string_view part) {
+    if (part.size() > block_.size() - used_) {
+      if (const int error = Flush(handle)) return error;
+    }
+    std::memcpy(block_.data() + used_, part.data(), part.size());
+    used_ += part.size();
+    return 0;
+  }
+  int Flush(Handle handle) {
+    if (used_ == 0) return 0;
+    const int error = files_.Write(handle, block_.data(), used_);
+    written_ += static_cast<long long>(used_);
+    used_ = 0;
+    return error;
+  }
+
+  FileSystem& files_;
+  std::vector<char>& block_;
+  std::size_t used_ = 0;
+  long long written_ = 0;
+};
+
+// Copies the whole content of from into the open handle.
+int CopyContent(FileSystem& files, const std::string& from, Handle to, std::vector<char>& block) {
+  OpenGuard source(files);
+  if (const int error = files.Open(from, OpenMode::kRead, 0, source.handle)) return error;
+  source.open = true;
+  for (;;) {
+    std::size_t got = 0;
+    if (const int error = files.Read(source.handle, block.data(), block.size(), got)) return error;
+    if (got == 0) break;
+    if (const int error = files.Write(to, block.data(), got)) return error;
+  }
+  return source.Close();
+}
+
+// A name for a new file in directory that no file has; made at once.
+int CreateUnique(FileSystem& files, const std::string& directory, const std::string& base, unsigned permissions,
+                 OpenGuard& file, RemoveGuard& remove) {
+  const auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    const std::string name =
+        Join(directory, "." + base + ".tarnwick-" + std::to_string((seed + static_cast<unsigned>(attempt)) % 1000000007));
+    error = files.Open(name, OpenMode::kCreateNew, permissions, file.handle);
+    if (error == 0) {
+      file.open = true;
+      remove.name = name;
+    }
+  }
+  return error;
+}
+
+// A new file beside the target, renamed over it.
+int ReplaceByRename(FileSystem& files, const LineTable& lines, const std::string& path, const FileInfo* old,
+                    std::string_view lineEnd, std::vector<char>& block) {
+  const std::string directory = DirectoryOf(path);
+  OpenGuard file(files);
+  RemoveGuard temporary(files);
+  if (const int error = CreateUnique(files, directory, BaseNameOf(path), old ? 0600 : 0666, file, temporary)) {
+    return error;
+  }
+  BlockWriter writer(files, block);
+  if (const int error = writer.WriteTable(file.handle, lines, lineEnd)) return error;
+  if (old != nullptr) {
+    // The owner can be given only where the system permits; the bits always.
+    files.SetOwner(file.handle, old->owner, old->group);
+    if (const int error = files.SetPermissions(file.handle, old->permissions)) return error;
+  }
+  if (const int error = files.Sync(file.handle)) return error;
+  if (const int error = file.Close()) return error;
+  if (const int error = files.Rename(temporary.name, path)) return error;
+  temporary.name.clear();
+  // The new file is in place; the directory entry is made to last.
+  return files.SyncDirectory(directory);
+}
+
+// Writes the table over the file from its start and cuts it to the new length.
+int WriteOver(FileSystem& files, const LineTable& lines, const std::string& path, bool regular,
+              std::string_view lineEnd, std::vector<char>& block) {
+  OpenGuard file(files);
+  if (const int error = files.Open(path, OpenMode::kUpdate, 0, file.handle)) return error;
+  file.open = true;
+  BlockWriter writer(files, block);
+  if (const int error = writer.WriteTable(file.handle, lines, lineEnd)) return error;
+  if (regular) {
+    if (const int error = files.Truncate(file.handle, writer.Written())) return error;
+  }
+  if (const int error = files.Sync(file.handle)) return error;
+  return file.Close();
+}
+
+// Puts the backup's content back over the file.
+int Restore(FileSystem& files, const std::string& backup, const std::string& path, long long length,
+            std::vector<char>& block) {
+  OpenGuard file(files);
+  if (const int error = files.Open(path, OpenMode::kUpdate, 0, file.handle)) return error;
+  file.open = true;
+  if (const int error = CopyContent(files, backup, file.handle, block)) return error;
+  if (const int error = files.Truncate(file.handle, length)) return error;
+  if (const int error = files.Sync(file.handle)) return error;
+  return file.Close();
+}
+
+std::string BackupDirectory(FileSystem& files, const std::string& path) {
+  if (files.CheckWritable(DirectoryOf(path)) == 0) return DirectoryOf(path);
+  const char* temp = std::getenv("TMPDIR");
+  return temp != nullptr && *temp != '\0' ? std::string(temp) : std::string("/tmp");
+}
+
+// In place, for a file a rename cannot replace: the old content goes to a
+// backup first, comes back from it on failure, and the backup is removed.
+int ReplaceInPlace(FileSystem& files, const LineTable& lines, const std::string& path, const FileInfo& old,
+                   std::string_view lineEnd, std::vector<char>& block, WriteOutcome& outcome) {
+  // A device keeps no content to save.
+  if (old.kind != FileKind::kRegular) return WriteOver(files, lines, path, false, lineEnd, block);
+  OpenGuard copy(files);
+  RemoveGuard backup(files);
+  if (const int error = CreateUnique(files, BackupDirectory(files, path), BaseNameOf(path), 0600, copy, backup)) {
+    return error;
+  }
+  if (const int error = CopyContent(files, path, copy.handle, block)) return error;
+  if (const int error = files.Sync(copy.handle)) return error;
+  if (const int error = copy.Close()) return error;
+  const int error = Guarded([&] { return WriteOver(files, lines, path, true, lineEnd, block); });
+  if (error != 0 && Restore(files, backup.name, path, old.size, block) != 0) {
+    outcome.backupKept = backup.name;
+    backup.name.clear();
+  }
+  return error;
+}
+
+// Appends, cutting the file back to its old length when anything fails.
+int Append(FileSystem& files, const LineTable& lines, const std::string& path, std::string_view lineEnd,
+           std::vector<char>& block) {
+  FileInfo before;
+  const bool existed = files.Stat(path, before) == 0;
+  OpenGuard file(files);
+  if (const int error = files.Open(path, OpenMode::kAppend, 0666, file.handle)) return error;
+  file.open = true;
+  FileInfo info;
+  if (const int error = files.StatOpen(file.handle, info)) return error;
+  const bool regular = info.kind == FileKind::kRegular;
+  BlockWriter writer(files, block);
+  int error = Guarded([&] { return writer.WriteTable(file.handle, lines, lineEnd); });
+  if (error == 0) error = Guarded([&] { return files.Sync(file.handle); });
+  if (error == 0) {
+    error = Guarded([&] { return file.Close(); });
+    if (error == 0) return 0;
+    // Closed already: the cut needs the file opened once more.
+    if (regular && files.Open(path, OpenMode::kUpdate, 0, file.handle) == 0) file.open = true;
+  }
+  if (regular && file.open) {
+    files.Truncate(file.handle, info.size);
+    files.Sync(file.handle);
+    file.Close();
+    if (!existed) files.Remove(path);
+  }
+  return error;
+}
+
+}  // namespace
+
+WriteOutcome WriteTableSafely(FileSystem& files, const LineTable& lines, const std::string& target, WriteMode mode,
+                              std::string_view lineEnd) {
+  WriteOutcome outcome;
+  try {
+    // Everything the writing needs is allocated before anything is opened.
+    std::vector<char> block(kBlockSize);
+    std::string path;
+    if ((outcome.error = FollowLinks(files, target, path)) != 0) return outcome;
+    FileInfo old;
+    const int statError = files.Stat(path, old);
+    const bool exists = statError == 0;
+    if (!exists && statError != ENOENT) {
+      outcome.error = statError;
+      return outcome;
+    }
+    if (exists && (old.kind == FileKind::kFifo || old.kind == FileKind::kSocket)) {
+      outcome.refused = true;
+      return outcome;
+    }
+    if (exists && old.kind == FileKind::kDirectory) {
+      outcome.error = EISDIR;
+      return outcome;
+    }
+    if (mode == WriteMode::kAppend) {
+      outcome.error = Append(files, lines, path, lineEnd, block);
+    } else if (!exists) {
+      outcome.error = ReplaceByRename(files, lines, path, nullptr, lineEnd, block);
+    } else if (const int error = files.CheckWritable(path)) {
+      // A file the user may not write is not replaced, even where the
+      // directory would allow the rename.
+      outcome.error = error;
+    } else if (old.kind != FileKind::kRegular || old.links > 1 || files.CheckWritable(DirectoryOf(path)) != 0) {
+      outcome.error = ReplaceInPlace(files, lines, path, old, lineEnd, block, outcome);
+    } else {
+      outcome.error = ReplaceByRename(files, lines, path, &old, lineEnd, block);
+    }
+    if (outcome.error == 0) files.Stat(path, outcome.written);
+  } catch (const std::bad_alloc&) {
+    outcome.error = ENOMEM;
+  }
+  return outcome;
+}
+
+}  // namespace tarnwick
