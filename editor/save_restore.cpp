@@ -55,6 +55,9 @@ bool SaveFile(EditorState& state) {
     return false;
   }
   if (outcome.error != 0) {
+    // Cutting an append back or restoring from the backup gives the file
+    // its old bytes but a new time: it is still the file as last seen.
+    if (state.outputStamp.name == name && outcome.backupKept.empty()) NoteOutputStamp(state, name);
     WriteIoErrorMessage(state, kWritePosition, outcome.error, name);
     if (!outcome.backupKept.empty()) {
       state.console.WriteLine(" the previous content of the file is kept in " + outcome.backupKept);
