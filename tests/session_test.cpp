@@ -7,7 +7,13 @@
 //   err      optional: the expected standard error, exactly
 //   status   optional: the expected exit status (default 0)
 //   expect/  optional: files that must exist afterwards with exactly this content
+//   setup    optional: one step a line before the run: "fifo NAME" makes a
+//            FIFO, "chmod MODE NAME" sets permission bits (octal), "fsize N"
+//            limits the size of files the program writes, "nonroot" skips the
+//            case when running as root (who may write any file)
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,11 +52,16 @@ struct RunResult {
 };
 
 // Runs the program in dir with the parameters and the typed lines on stdin.
-RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args, const fs::path& input) {
+RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args, const fs::path& input,
+                     long long fileSizeLimit) {
   const fs::path outPath = dir / ".stdout", errPath = dir / ".stderr";
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
+    if (fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     FILE* in = freopen(input.c_str(), "rb", stdin);
     FILE* out = freopen(outPath.c_str(), "wb", stdout);
     FILE* err = freopen(errPath.c_str(), "wb", stderr);
@@ -85,12 +96,29 @@ TEST_P(Session, TranscriptAndFiles) {
   fs::create_directories(scratch);
   if (fs::exists(source / "in")) fs::copy(source / "in", scratch, fs::copy_options::recursive);
 
+  long long fileSizeLimit = -1;
+  if (fs::exists(source / "setup")) {
+    std::istringstream steps(ReadFile(source / "setup"));
+    for (std::string line; std::getline(steps, line);) {
+      std::istringstream words(line);
+      std::string step, a, b;
+      words >> step >> a >> b;
+      if (step == "nonroot" && geteuid() == 0) GTEST_SKIP() << "running as root";
+      if (step == "fifo") {
+        ASSERT_EQ(mkfifo((scratch / a).c_str(), 0600), 0);
+      }
+      if (step == "chmod") {
+        ASSERT_EQ(chmod((scratch / b).c_str(), static_cast<mode_t>(std::stoi(a, nullptr, 8))), 0);
+      }
+      if (step == "fsize") fileSizeLimit = std::stoll(a);
+    }
+  }
   std::vector<std::string> args;
   if (fs::exists(source / "args")) {
     std::istringstream lines(ReadFile(source / "args"));
     for (std::string line; std::getline(lines, line);) args.push_back(line);
   }
-  const RunResult result = RunProgram(scratch, args, source / "cmd");
+  const RunResult result = RunProgram(scratch, args, source / "cmd", fileSizeLimit);
 
   EXPECT_EQ(result.out, ReadFile(source / "out")) << "transcript of " << source;
   if (fs::exists(source / "err")) {
