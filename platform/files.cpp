@@ -148,45 +148,6 @@ int InputFile::ReadLine(TextBase& text) {
   return error_;
 }
 
-OutputFile::~OutputFile() { Close(); }
-
-int OutputFile::Open(const std::string& name, Mode mode) {
-  if (open_) Close();
-  buffer_.resize(kBufferSize);
-  used_ = 0;
-  const OpenMode how = mode == Mode::kAppend ? OpenMode::kAppend : OpenMode::kTruncate;
-  if (const int error = files_.Open(name, how, 0666, handle_)) return error;
-  open_ = true;
-  return 0;
-}
-
-int OutputFile::Flush() {
-  if (used_ == 0) return 0;
-  const int error = files_.Write(handle_, buffer_.data(), used_);
-  used_ = 0;
-  return error;
-}
-
-int OutputFile::WriteLine(std::string_view text, std::string_view lineEnd) {
-  if (!open_) return EBADF;
-  for (const std::string_view part : {text, lineEnd}) {
-    if (part.size() > buffer_.size() - used_) {
-      if (const int error = Flush()) return error;
-    }
-    if (!part.empty()) std::memcpy(buffer_.data() + used_, part.data(), part.size());
-    used_ += part.size();
-  }
-  return 0;
-}
-
-int OutputFile::Close() {
-  if (!open_) return 0;
-  const int flushError = Flush();
-  const int closeError = files_.Close(handle_);
-  open_ = false;
-  return flushError != 0 ? flushError : closeError;
-}
-
 bool FileExists(FileSystem& files, const std::string& name) {
   FileInfo info;
   return files.Stat(name, info) == 0;

@@ -6,7 +6,6 @@
 
 #include <string>
 #include <vector>
-#include <string_view>
 
 #include "platform/file_system.h"
 #include "text/text.h"
@@ -60,30 +59,6 @@ class InputFile {
   int cutLines_ = 0;
   int firstCutLine_ = 0;
   int endMarkLine_ = 0;
-};
-
-// Lines gathered and handed to the file in large blocks.
-class OutputFile {
- public:
-  explicit OutputFile(FileSystem& files) : files_(files) {}
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile();
-
-  enum class Mode { kCreate, kAppend };
-  int Open(const std::string& name, Mode mode);
-  int WriteLine(std::string_view text, std::string_view lineEnd);
-  int Close();  // gives the error of the final flush, if any
-  bool IsOpen() const { return open_; }
-
- private:
-  int Flush();
-
-  FileSystem& files_;
-  FileSystem::Handle handle_ = -1;
-  bool open_ = false;
-  std::vector<char> buffer_;  // lines not yet handed to the file
-  std::size_t used_ = 0;
 };
 
 bool FileExists(FileSystem& files, const std::string& name);
