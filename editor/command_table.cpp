@@ -15,6 +15,7 @@
 #include "selection/arguments.h"
 #include "selection/listing.h"
 #include "selection/numeric_arguments.h"
+#include "state/undo.h"
 
 namespace tarnwick {
 
@@ -95,6 +96,9 @@ const std::array<CommandRow, kCommandRows> kCommandTable{{
     {"DEC", code::kDEC, "", kScramble, ScrambleLines},
     {"DC", code::kDC, "", kNone, DisableCommand},
     {"EC", code::kEC, "", kNone, EnableCommand},
+    {"U", code::kU, "", kNoArguments, UndoChange},
+    {"UND", code::kU, "", kNoArguments, UndoChange},  // UNDO, cut to three characters
+    {"RED", code::kREDO, "", kNoArguments, RedoChange},  // REDO
     {"___", code::kRejected, "", kNone, nullptr},  // sentinel
 }};
 

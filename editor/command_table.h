@@ -24,7 +24,7 @@ struct CommandRow {
   Operation operation;                           // null: the command is always rejected
 };
 
-constexpr int kCommandRows = 53;
+constexpr int kCommandRows = 56;
 constexpr int kNotFound = code::kNotFound;  // what LookUpCommand gives for an unknown word
 
 extern const std::array<CommandRow, kCommandRows> kCommandTable;

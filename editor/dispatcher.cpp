@@ -6,6 +6,7 @@
 #include "editor/command_table.h"
 #include "state/messages.h"
 #include "state/prompts.h"
+#include "state/undo.h"
 #include "selection/arguments.h"
 #include "text/strings.h"
 
@@ -159,7 +160,10 @@ Text PrepareCommand(EditorState& state, std::string_view line) {
 
 void Dispatch(EditorState& state, std::string_view line) {
   CommandRecord& command = state.command;
-  const Text c = PrepareCommand(state, line);
+  // The command line is copied first: it may be pendingCommand, which PrepareCommand empties.
+  const LineText typed(line);
+  BeginCommandHistory(state);
+  const Text c = PrepareCommand(state, typed.View());
   int code = LookUpCommand(c.View()).code;
   if (code == kNotFound) code = 0;
   command.enteredCode = code;
@@ -190,6 +194,7 @@ void Dispatch(EditorState& state, std::string_view line) {
       state.console.WriteLine(kInvalidCommand);
     }
   }
+  EndCommandHistory(state, typed.View());
 }
 
 void RunCommandLoop(EditorState& state) {

@@ -16,7 +16,8 @@ enum : int {
   kX = 35, kDX = 36, kPX = 37, kSM = 38, kSME = 39, kSMA = 40,
   kSAV = 41, kSA = 42, kRES = 43, kNF = 44, kI = 45, kH = 46, kQ = 47,
   kENC = 48, kDEC = 49, kDC = 50, kEC = 51,
-  kNotFound = 52,  // what a word that is in no row looks up to
+  kU = 52, kREDO = 53,
+  kNotFound = 54,  // what a word that is in no row looks up to
 };
 
 }  // namespace tarnwick::code

@@ -8,6 +8,10 @@ constexpr const char* kRecordsRead = " records read - ";
 constexpr const char* kInvalidCommand = " invalid command";
 constexpr const char* kSubsetDisabled = " subset mode - command disabled (see Help Subset)";
 constexpr const char* kFileNotSaved = " file not saved";
+constexpr const char* kUndone = " undone: ";  // followed by the command line of the change
+constexpr const char* kNothingToUndo = " nothing to undo";
+constexpr const char* kRedone = " redone: ";
+constexpr const char* kNothingToRedo = " nothing to redo";
 
 // How the output file was last opened (outputStatus); the save report names it.
 constexpr const char* kWritten = "written";

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "state/command_codes.h"
+
 namespace tarnwick {
 
 EditorState::EditorState(Console& c, FileSystem& f)
@@ -19,7 +21,7 @@ void SetInitialCommandSets(EditorState& state) {
   state.disabledCommands.reset();
   for (int code : {39, 40, 48, 49}) state.disabledCommands.set(static_cast<std::size_t>(code));
   state.enabledCommands.reset();
-  for (int code = 0; code <= 52; ++code) state.enabledCommands.set(static_cast<std::size_t>(code));
+  for (int code = 0; code <= code::kNotFound; ++code) state.enabledCommands.set(static_cast<std::size_t>(code));
   state.enabledCommands &= ~state.disabledCommands;
 }
 
@@ -27,6 +29,7 @@ void ResetRunState(EditorState& state) {
   state.lines.Clear();
   state.lines.Reserve(kMaxLines);
   state.command = CommandRecord{};
+  ResetHistory(state.history);
   state.newFileRequested = false;
   state.savedName.Clear();
   state.inputName = "trial.txt";

@@ -12,6 +12,7 @@
 #include "state/command_record.h"
 #include "state/line_store.h"
 #include "state/help_index.h"
+#include "state/undo.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "text/text.h"
@@ -44,6 +45,7 @@ struct EditorState {
   int LineCount() const { return lines.Count(); }
 
   CommandRecord command;
+  UndoHistory history;  // of the table in use; the full table's is parked in subset mode
   LineText argumentText;  // the command line with its command word blanked out
   LineText commandLine;
   LineText pendingCommand;

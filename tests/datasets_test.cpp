@@ -137,7 +137,7 @@ TEST(SubsetMode, CommandSetsOnTheWayInAndOut) {
   state.disabledCommands.reset(48);
   state.enabledCommands.reset(2);
   state.disabledCommands.set(2);
-  const CommandSet all((1ULL << 53) - 1);  // codes 0 to 52
+  const CommandSet all((1ULL << (code::kNotFound + 1)) - 1);  // every code up to the not-found one
 
   Apply(state, kSM, EnterSubsetMode);
   const CommandSet disabledIn = Codes({2, 26, 27, 38, 41, 42, 43, 44, 49});

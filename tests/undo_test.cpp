@@ -1,0 +1,330 @@
+// U and REDO: every kind of change taken back and put back exactly, random
+// sessions, the modified flag, subset mode, the messages and the bound.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editor/dispatcher.h"
+#include "editor/startup.h"
+#include "platform/files.h"
+#include "platform/memory_console.h"
+#include "state/state.h"
+#include "tests/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace tarnwick {
+namespace {
+
+const std::vector<std::string> kFile = {
+    "apple 12 red",  "pear 7\tgreen", "plum 30 blue",  "apple 12 red",  "cherry 5 dark", "fig 8\tpurple",
+    "kiwi 44 brown", "lime 3   green", "date 19 brown", "melon 2 yellow", "Total 100",    "grape 61 violet",
+};
+
+// A file of the given lines in a scratch directory of its own.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::vector<std::string>& lines) {
+    dir_ = fs::temp_directory_path() / ("tarnwick-undo-" + std::to_string(getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream out(Path(), std::ios::binary);
+    for (const std::string& line : lines) out << line << "\r\n";
+  }
+  ~ScratchFile() { fs::remove_all(dir_); }
+  std::string Path() const { return (dir_ / "f.txt").string(); }
+
+ private:
+  fs::path dir_;
+};
+
+// An editor with the file loaded as start-up loads it, with a fixed random seed.
+struct Editor {
+  MemoryConsole console;
+  EditorState state{console};
+
+  explicit Editor(const std::string& path) {
+    state.random.seed(7);
+    state.inputName = path;
+    state.outputName = path;
+    InputFile input;
+    EXPECT_EQ(input.Open(path), 0);
+    LoadLines(state, input);
+    input.Close();
+  }
+  void Run(const std::vector<std::string>& commands) {
+    for (const std::string& c : commands) Dispatch(state, c);
+  }
+  void Repeat(const std::string& command, int times) {
+    for (int k = 0; k < times; ++k) Dispatch(state, command);
+  }
+  // What the next commands write.
+  std::string Said(const std::vector<std::string>& commands) {
+    console.output.clear();
+    Run(commands);
+    return console.output;
+  }
+};
+
+// Everything of the lines that a change can alter, and where the user stands.
+struct Snapshot {
+  std::vector<std::string> texts;
+  std::vector<int> datasets;
+  std::vector<int> numbers;
+  int currentLine;
+  int currentDataset;
+  bool subsetMode;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const EditorState& state) {
+  Snapshot s{test::Texts(state), test::Datasets(state), {}, state.command.currentLine,
+             state.command.currentDataset, state.subsetMode};
+  for (int i = 1; i <= state.LineCount(); ++i) s.numbers.push_back(state.lines.Line(i).lineNumber);
+  return s;
+}
+
+std::string Show(const Snapshot& s) {
+  std::string out = "line " + std::to_string(s.currentLine) + " dataset " + std::to_string(s.currentDataset) +
+                    (s.subsetMode ? " subset" : "") + "\n";
+  for (std::size_t k = 0; k < s.texts.size(); ++k) {
+    out += std::to_string(s.numbers[k]) + " " + std::to_string(s.datasets[k]) + " [" + s.texts[k] + "]\n";
+  }
+  return out;
+}
+
+TEST(Undo, EveryKindOfChangeComesBackAndGoesAgain) {
+  struct Case {
+    std::vector<std::string> commands;
+    int undos;
+    int redos;
+    std::vector<std::string> same;  // the shorter session whose lines must result
+  } cases[] = {
+      {{"R 1-* /e/E/"}, 1, 0, {}},
+      {{"R 1-* /e/E/"}, 1, 1, {"R 1-* /e/E/"}},
+      {{"RA /e/EE/"}, 1, 0, {}},
+      {{"RT 1-* 4"}, 1, 0, {}},
+      {{"IT 1-* 2"}, 1, 0, {}},
+      {{"O 1     /XYZ/"}, 1, 0, {}},
+      {{"II  /XY/ 4"}, 1, 0, {}},
+      {{"5 hello"}, 1, 0, {}},
+      {{"A 1 /*     /"}, 1, 0, {}},
+      {{"C 1-3 1-5 20"}, 1, 0, {}},
+      {{"ML 2-5 /a/ 1"}, 1, 0, {}},
+      {{"MT 1 1,22/11/33,"}, 1, 0, {}},
+      {{"PP 1-* /12/NN/red/"}, 1, 0, {}},
+      {{"IP 1-* /12/NN/red/ 1"}, 1, 0, {}},
+      {{"CP 1-* /12/NN/red/ -1"}, 1, 0, {}},
+      {{"D /apple/"}, 1, 0, {}},
+      {{"D 1"}, 1, 1, {"D 1"}},
+      {{"D 3-5", "D 1"}, 2, 1, {"D 3-5"}},
+      {{"NL 3 2"}, 1, 0, {}},
+      {{"NL 12 3", "NL 1 -2"}, 2, 0, {}},
+      {{"SD"}, 1, 0, {}},
+      {{"SD 6 2 D"}, 1, 1, {"SD 6 2 D"}},
+      {{"SDX 1 5"}, 1, 0, {}},
+      {{"EC ENC", "ENC 1-4"}, 1, 0, {"EC ENC"}},
+      {{"EC ENC", "EC DEC", "ENC 1-4", "DEC 1-4"}, 1, 0, {"EC ENC", "EC DEC", "ENC 1-4"}},
+      {{"LX /e/"}, 1, 0, {}},
+      {{"S", "LX /e/", "R /a/A/"}, 2, 0, {"S"}},
+      {{"LPX /12/NN/"}, 1, 0, {}},
+      {{"LSX 3"}, 1, 0, {}},
+      {{"LX /e/", "DX"}, 1, 0, {"LX /e/"}},
+      {{"LX /e/", "PX"}, 1, 0, {"LX /e/"}},
+      {{"LX /e/", "PX"}, 2, 2, {"LX /e/", "PX"}},
+      {{"R /a/A/", "RES"}, 1, 0, {"R /a/A/"}},
+      {{"R /a/A/", "RES"}, 2, 2, {"R /a/A/", "RES"}},
+      // Listing moves the current line; U brings back the one before the change.
+      {{"LF 5", "D 1", "LF 2"}, 1, 0, {"LF 5"}},
+      {{"LX /e/", "X", "R /a/A/"}, 1, 0, {"LX /e/", "X"}},
+      // In subset mode the subset's own changes.
+      {{"SM", "R 1 /a/A/", "R 2 /e/E/"}, 1, 0, {"SM", "R 1 /a/A/"}},
+      {{"SM", "R 1 /a/A/", "SD"}, 2, 1, {"SM", "R 1 /a/A/"}},
+      // SME is one change of the full table; SMA is none.
+      {{"LX /e/", "SM", "R 1 /a/A/", "D 2", "SD", "SME"}, 1, 0, {"LX /e/"}},
+      {{"LX /e/", "SM", "R 1 /a/A/", "SME"}, 1, 1, {"LX /e/", "SM", "R 1 /a/A/", "SME"}},
+      {{"R 1 /a/A/", "SM", "R 1 /e/E/", "SMA"}, 1, 0, {}},
+      // Commands that change nothing are no changes.
+      {{"R 1 /a/A/", "L", "I", "W 3", "R /nothing/x/", "E", "U 3"}, 1, 0, {"W 3", "E"}},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& command : c.commands) trace += command + "; ";
+    SCOPED_TRACE(trace + "U x" + std::to_string(c.undos) + ", REDO x" + std::to_string(c.redos));
+    ScratchFile file(kFile);
+    Editor full(file.Path());
+    full.Run(c.commands);
+    full.Repeat("U", c.undos);
+    full.Repeat("REDO", c.redos);
+    Editor shorter(file.Path());
+    shorter.Run(c.same);
+    EXPECT_EQ(Show(Take(full.state)), Show(Take(shorter.state)));
+    EXPECT_TRUE(test::Settled(full.state));
+  }
+}
+
+// Random sessions of changes: U until nothing is left gives back the loaded
+// lines byte for byte, and as many REDO the final lines.
+TEST(Undo, RandomSessionsGoBackToTheFileAndForwardToTheEnd) {
+  std::mt19937 random(2024);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> words = {"a", "e", "12", " ", "apple", "x", "\t", ""};
+  auto lines = [](const Snapshot& s) { return Show(s).substr(Show(s).find('\n')); };  // without the cursor
+  for (int session = 0; session < 40; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    ScratchFile file(kFile);
+    Editor editor(file.Path());
+    editor.Run({"EC ENC", "EC DEC"});
+    const Snapshot loaded = Take(editor.state);
+    std::string log;
+    for (int step = 0; step < 30; ++step) {
+      const int count = editor.state.LineCount();
+      const std::string n = std::to_string(1 + pick(count > 0 ? count : 1));
+      const std::string w1 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
+      const std::string w2 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
+      const std::string commands[] = {
+          "R " + n + " /" + w1 + "/" + w2 + "/", "RA /" + w1 + "/" + w2 + "/", "D " + n, "NL " + n + " 2",
+          "SD " + std::to_string(1 + pick(8)) + " 3", "SDX 1 4", "LX /" + w1 + "/", "DX", "PX", "X",
+          "ENC " + n, "DEC " + n, "O " + n + "     /" + w1 + "Q/", "C 1-3 " + n + " 9", "LF " + n, "RT", "IT 1-* 2",
+          "LSX 2", "SM", "SME", "SMA"};
+      const std::string command = commands[pick(static_cast<int>(std::size(commands)))];
+      Dispatch(editor.state, command);
+      log += command + "; ";
+    }
+    if (editor.state.subsetMode) {
+      editor.Run({"SMA"});
+      log += "SMA";
+    }
+    SCOPED_TRACE(log);
+    const Snapshot final = Take(editor.state);
+    int undone = 0;
+    for (;; ++undone) {
+      editor.console.output.clear();
+      Dispatch(editor.state, "U");
+      if (editor.console.output == " nothing to undo\n") break;
+      ASSERT_LE(undone, 30);
+    }
+    EXPECT_EQ(lines(Take(editor.state)), lines(loaded));
+    EXPECT_FALSE(editor.state.command.modified);
+    editor.Repeat("REDO", undone);
+    EXPECT_EQ(lines(Take(editor.state)), lines(final));
+    EXPECT_EQ(editor.Said({"REDO"}), " nothing to redo\n");
+  }
+}
+
+TEST(Undo, ModifiedFollowsTheSavedLines) {
+  ScratchFile file(kFile);
+  Editor editor(file.Path());
+  bool& modified = editor.state.command.modified;
+  editor.Run({"R 1 /apple/pear/"});
+  EXPECT_TRUE(modified);
+  editor.Run({"SAV"});
+  EXPECT_FALSE(modified);
+  editor.Run({"U"});  // before the save
+  EXPECT_TRUE(modified);
+  editor.Run({"REDO"});  // the saved lines again
+  EXPECT_FALSE(modified);
+  editor.Run({"R 2 /pear/fig/"});
+  EXPECT_TRUE(modified);
+  editor.Run({"U"});
+  EXPECT_FALSE(modified);
+  editor.Run({"U", "U"});  // back to the loaded lines, which are no longer the saved ones
+  EXPECT_TRUE(modified);
+  // A reload is what was last loaded.
+  editor.Run({"RES"});
+  EXPECT_FALSE(modified);
+  EXPECT_EQ(editor.state.lines.Line(1).text.Str(), "pear 12 red");
+  editor.Run({"U"});
+  EXPECT_TRUE(modified);
+  EXPECT_EQ(editor.state.lines.Line(1).text.Str(), "apple 12 red");
+  editor.Run({"REDO"});
+  EXPECT_FALSE(modified);
+  // The save writes the lines as they are; SAV itself is no change to take back.
+  Editor trimmed(file.Path());
+  trimmed.Run({"R 3 /blue/blue   /", "SAV"});
+  EXPECT_EQ(trimmed.Said({"U"}), " undone: R 3 /blue/blue /\n");
+}
+
+TEST(Undo, Messages) {
+  ScratchFile file(kFile);
+  Editor editor(file.Path());
+  EXPECT_EQ(editor.Said({"U", "REDO", "UNDO", "redo"}),
+            " nothing to undo\n nothing to redo\n nothing to undo\n nothing to redo\n");
+  editor.Run({"E"});
+  EXPECT_EQ(editor.Said({"  r   1  /apple/pear/ ", "undo", "Redo", "und"}),
+            " undone: r 1 /apple/pear/\n redone: r 1 /apple/pear/\n undone: r 1 /apple/pear/\n");
+  // Arguments are refused; DC and EC take the commands like any other.
+  EXPECT_EQ(editor.Said({"U 1", "REDO x"}), " invalid command\n invalid command\n");
+  EXPECT_EQ(editor.Said({"DC U", "U", "REDO", "EC U", "U"}),
+            " invalid command\n redone: r 1 /apple/pear/\n undone: r 1 /apple/pear/\n");
+  // Subset mode: U does not reach back past its entry.
+  EXPECT_EQ(editor.Said({"R 2 /pear/fig/", "SM", "U", "R 1 /apple/plum/", "U", "U", "REDO", "SME", "U", "U"}),
+            " entering subset mode\n nothing to undo\n undone: R 1 /apple/plum/\n nothing to undo\n"
+            " redone: R 1 /apple/plum/\n exiting subset mode\n undone: SME\n undone: R 2 /pear/fig/\n");
+  EXPECT_EQ(editor.state.lines.Line(1).text.Str(), "apple 12 red");
+}
+
+TEST(Undo, KeepsTheLastChangesWithinTheBound) {
+  MemoryConsole console;
+  EditorState state(console);
+  test::Fill(state, 3);
+  for (int k = 1; k <= 205; ++k) Dispatch(state, "1 text " + std::to_string(k));
+  int undone = 0;
+  for (;;) {
+    console.output.clear();
+    Dispatch(state, "U");
+    if (console.output == " nothing to undo\n") break;
+    ++undone;
+  }
+  EXPECT_EQ(undone, UndoHistory::kKeptChanges);
+  EXPECT_EQ(state.lines.Line(1).text.Str(), "text 5");
+
+  // Fewer when the changes grow large: here room for two changes of every line.
+  MemoryConsole console2;
+  EditorState big(console2);
+  test::Fill(big, 1000);
+  Dispatch(big, "RA /line/LINE/");
+  const std::size_t one = big.history.track.bytes;
+  big.history.keptBytes = one * 5 / 2;
+  Dispatch(big, "RA /LINE/line/");
+  Dispatch(big, "RA /line/Line/");
+  Dispatch(big, "RA /Line/LINE/");
+  EXPECT_EQ(big.history.track.undo.size(), 2u);
+  EXPECT_LE(big.history.track.bytes, big.history.keptBytes);
+  Dispatch(big, "U");
+  Dispatch(big, "U");
+  console2.output.clear();
+  Dispatch(big, "U");
+  EXPECT_EQ(console2.output, " nothing to undo\n");
+  EXPECT_EQ(big.lines.Line(7).text.Str(), "line 7");  // as the second change left it
+}
+
+// A change of one line of a full table keeps that line, not the table.
+TEST(Undo, AChangeCostsWhatItChanged) {
+  MemoryConsole console;
+  EditorState state(console);
+  test::Fill(state, kMaxLines);
+  Dispatch(state, "E");
+  const UndoTrack& track = state.history.track;
+  const std::size_t small = 2048;
+  for (const char* command : {"R 100 /line/LINE/", "D 5000", "NL 3 1", "LX 7", "SDX 1 4", "PX"}) {
+    SCOPED_TRACE(command);
+    Dispatch(state, command);
+    EXPECT_LT(track.undo.back().bytes, small);
+  }
+  // The way back from an empty table keeps every line; the way forward again almost nothing.
+  Dispatch(state, "D 1-*");
+  EXPECT_GT(track.undo.back().bytes, std::size_t{kMaxLines} * sizeof(LineText));
+  Dispatch(state, "U");
+  EXPECT_LT(track.redo.back().bytes, small);
+  EXPECT_EQ(state.LineCount(), kMaxLines);
+}
+
+}  // namespace
+}  // namespace tarnwick
