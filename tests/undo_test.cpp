@@ -53,9 +53,9 @@ struct Editor {
     state.random.seed(7);
     state.inputName = path;
     state.outputName = path;
-    InputFile input;
+    InputFile input(state.files);
     EXPECT_EQ(input.Open(path), 0);
-    LoadLines(state, input);
+    LoadLines(state, input, state.lines);
     input.Close();
   }
   void Run(const std::vector<std::string>& commands) {
