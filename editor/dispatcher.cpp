@@ -199,6 +199,9 @@ void Dispatch(EditorState& state, std::string_view line) {
 
 void RunCommandLoop(EditorState& state) {
   do {
+    // An interrupt that came while the last command ran has done its work
+    // (a listing stopped) or had none to do; it must not touch the next line.
+    state.console.TakeInterrupt();
     state.console.Write(">");
     state.commandLine = state.console.ReadLine(kLineCapacity);
     Dispatch(state, state.commandLine.View());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/dispatcher.h"
+#include "editor/recovery.h"
 #include "state/messages.h"
 #include "state/program_exit.h"
 #include "state/prompts.h"
@@ -18,6 +19,7 @@ namespace tarnwick {
 namespace {
 
 constexpr int kLoadPosition = 593;
+constexpr const char* kOutputLost = "tarnwick: standard output could not be written; output was lost";
 
 // One run from the file-name dialogue to the end of the command loop.
 void RunOnce(EditorState& state) {
@@ -65,7 +67,9 @@ int RunProgram(Console& console, FileSystem& files, const std::vector<std::strin
   EditorState state(console, files);
   state.parameters = parameters;
   state.programPath = programPath;
-  // Every way of ending arrives here as ProgramExit, the end of the input too.
+  int status = 0;
+  // Every way of ending arrives here as ProgramExit: the end of the input and
+  // the signals that end the program too.
   try {
     try {
       ReadProgramParameter(state);
@@ -77,16 +81,21 @@ int RunProgram(Console& console, FileSystem& files, const std::vector<std::strin
         if (!state.newFileRequested) CloseAndExit(state);
         state.restarting = true;
       }
-    } catch (const InputEnded&) {
-      // Nothing more can be typed, so the program ends without saving and
-      // says so when changes are lost.
-      if (!state.command.modified) EndProgram(0);
-      console.WriteError("tarnwick: input ended; unsaved changes were not saved");
-      EndProgram(1);
+    } catch (const InputEnded& ended) {
+      // Nothing more can be typed: a hang-up or SIGTERM ends with 128 + its
+      // number, the end of the input with 1 when lines were changed.
+      if (ended.signal != 0) EndProgram(128 + ended.signal);
+      EndProgram(state.command.modified ? 1 : 0);
     }
   } catch (const ProgramExit& exit) {
-    return exit.status;
+    status = exit.status;
+    if (!exit.discardEdits && state.command.modified) KeepUnsavedLines(state);
   }
+  if (console.OutputLost()) {
+    console.WriteError(kOutputLost);
+    if (status == 0) status = 1;
+  }
+  return status;
 }
 
 }  // namespace tarnwick

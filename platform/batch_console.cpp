@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/signals.h"
+
 namespace tarnwick {
 
 bool LocaleIsUtf8() {
@@ -18,7 +20,7 @@ bool LocaleIsUtf8() {
 }
 
 BatchConsole::BatchConsole(std::FILE* in, std::FILE* out, std::FILE* err)
-    : in_(in), out_(out), err_(err), utf8_(LocaleIsUtf8()) {
+    : in_(fileno(in)), out_(out), err_(err), utf8_(LocaleIsUtf8()) {
   // Listings of thousands of lines go out in large blocks.
   // The stream keeps using its buffer until the process ends, after this
   // console is gone, so the buffer lives as long as the process.
@@ -26,40 +28,57 @@ BatchConsole::BatchConsole(std::FILE* in, std::FILE* out, std::FILE* err)
   std::setvbuf(out_, buffer, _IOFBF, sizeof buffer);
 }
 
-BatchConsole::~BatchConsole() { std::fflush(out_); }
+BatchConsole::~BatchConsole() {
+  if (!outputLost_) std::fflush(out_);
+}
 
-void BatchConsole::Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), out_); }
+void BatchConsole::Put(std::string_view text) {
+  if (outputLost_) return;
+  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size() || std::ferror(out_)) outputLost_ = true;
+}
+
+void BatchConsole::Write(std::string_view text) {
+  Put(text);
+  NoteWritten(text);
+}
 
 void BatchConsole::EndLine() {
-  std::fputc('\n', out_);
+  Put("\n");
+  NoteLineEnd();
   ++row_;
 }
 
 std::string BatchConsole::ReadLine(int maxChars) {
   std::string line;
-  int c;
-  bool any = false;
-  while ((c = getc_unlocked(in_)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
+  const std::size_t keep = maxChars > 0 ? static_cast<std::size_t>(maxChars) : 0;
+  for (;;) {
+    // The echo a terminal gives: the whole typed line and its line end,
+    // passed on as it is read.
+    const LineReader::Result result = in_.Read(keep, line, [this](std::string_view part) { Put(part); });
+    if (result == LineReader::Result::kLine) break;
+    if (result == LineReader::Result::kInterrupted && !EndSignal()) {
+      TakeInterruptSignal();
+      ShowPromptAgain();
+      continue;
+    }
+    if (!outputLost_) std::fflush(out_);
+    throw InputEnded{EndSignal()};
   }
-  if (!any) {
-    std::fflush(out_);
-    throw InputEnded{};
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  // The echo a terminal gives: the whole typed line and its line end.
-  Write(line);
   EndLine();
-  if (maxChars >= 0 && static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
   return line;
 }
 
-void BatchConsole::Bell() { std::fputc('\a', out_); }
+void BatchConsole::Bell() { Put("\a"); }
+
+bool BatchConsole::TakeInterrupt() { return TakeInterruptSignal(); }
+
+bool BatchConsole::OutputLost() {
+  if (!outputLost_ && std::fflush(out_) != 0) outputLost_ = true;
+  return outputLost_;
+}
 
 void BatchConsole::ShowMessage(std::string_view text) {
-  std::fflush(out_);
+  if (!outputLost_ && std::fflush(out_) != 0) outputLost_ = true;
   std::fwrite(text.data(), 1, text.size(), err_);
   std::fputc('\n', err_);
   std::fflush(err_);

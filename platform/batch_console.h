@@ -1,12 +1,15 @@
 // Batch mode: input lines from a stream that is not a terminal, output to
 // another. The output reads like the screen: every line read is written back
 // followed by a line end, as a terminal's echo would show it. Clearing and
-// cursor moves write nothing and no key is ever waiting.
+// cursor moves write nothing and no key is ever waiting. Once a write to the
+// output fails (a closed pipe, a full device) nothing more is written to it,
+// while the commands go on.
 #pragma once
 
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/line_reader.h"
 
 namespace tarnwick {
 
@@ -28,13 +31,18 @@ class BatchConsole : public Console {
   void ShowMessage(std::string_view text) override;
   void WriteError(std::string_view text) override;
   bool Utf8() const override { return utf8_; }
+  bool TakeInterrupt() override;
+  bool OutputLost() override;
 
  private:
-  std::FILE* in_;
+  void Put(std::string_view text);
+
+  LineReader in_;
   std::FILE* out_;
   std::FILE* err_;
   int row_ = 1;
   bool utf8_;
+  bool outputLost_ = false;
 };
 
 // Whether the user's locale settings ask for UTF-8 output.

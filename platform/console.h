@@ -10,9 +10,12 @@
 
 namespace tarnwick {
 
-// Thrown by ReadLine when the input has ended (batch mode); the program then
-// ends at once without saving.
-struct InputEnded {};
+// Thrown by ReadLine when no more input can come: the input has ended, the
+// terminal can no longer be read, or a signal (its number in signal) asks the
+// program to end. The program then ends, keeping unsaved lines.
+struct InputEnded {
+  int signal = 0;
+};
 
 class Console {
  public:
@@ -20,7 +23,10 @@ class Console {
   virtual void Write(std::string_view text) = 0;
   virtual void EndLine() = 0;
   // Reads one typed line and keeps at most maxChars characters of it; the
-  // rest of the typed line is discarded. Throws InputEnded at end of input.
+  // rest of the typed line is discarded unstored. An interrupt (Ctrl-C,
+  // Ctrl-\) while reading discards the line being typed, shows the prompt
+  // (the text written on the current line) again on a new line and reads
+  // anew. Throws InputEnded when no more input can come.
   virtual std::string ReadLine(int maxChars) = 0;
   virtual void Bell() = 0;
   virtual bool KeyWaiting() = 0;
@@ -37,11 +43,41 @@ class Console {
   virtual void WriteError(std::string_view text) = 0;
   // Whether output may show characters outside ASCII as UTF-8.
   virtual bool Utf8() const { return false; }
+  // Whether an interrupt arrived since the last call (the call clears it):
+  // a listing stops on it, and the command loop drops one that came while a
+  // command ran.
+  virtual bool TakeInterrupt() { return false; }
+  // Whether writing the screen's output has failed (a closed or full
+  // standard output in batch mode); later output is then dropped.
+  virtual bool OutputLost() { return false; }
 
   void WriteLine(std::string_view text) {
     Write(text);
     EndLine();
   }
+
+ protected:
+  // Realisations keep the text of the current line, the prompt that an
+  // interrupted read shows again.
+  void NoteWritten(std::string_view text) {
+    const std::size_t end = text.rfind('\n');
+    if (end != std::string_view::npos) {
+      currentLine_.clear();
+      text.remove_prefix(end + 1);
+    }
+    if (currentLine_.size() < kPromptLimit) currentLine_.append(text.substr(0, kPromptLimit - currentLine_.size()));
+  }
+  void NoteLineEnd() { currentLine_.clear(); }
+  // After an interrupted read: the prompt again on a new line.
+  void ShowPromptAgain() {
+    const std::string prompt = currentLine_;
+    EndLine();
+    Write(prompt);
+  }
+
+ private:
+  static constexpr std::size_t kPromptLimit = 160;
+  std::string currentLine_;
 };
 
 // The console for this process: the terminal when standard input is one,

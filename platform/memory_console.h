@@ -1,10 +1,12 @@
-// An in-memory console for tests: queued input lines and keys, recorded output.
+// An in-memory console for tests: queued input lines and keys, recorded
+// output, and scripted interrupts, signals and terminal answers.
 #pragma once
 
 #include <deque>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/cursor_reply.h"
 
 namespace tarnwick {
 
@@ -17,6 +19,14 @@ class MemoryConsole : public Console {
   int bells = 0;
   int row = 1;                    // cursor row, counted from 1
   bool echoInput = true;
+  // A typed line of just this: Ctrl-C pressed while that line was typed.
+  static constexpr const char* kInterruptKey = "\x03";
+  int interrupts = 0;  // Ctrl-C presses while a command runs, for TakeInterrupt
+  int endSignal = 0;   // reported by InputEnded once the lines run out
+  // For each cursor query in turn: what the terminal delivers while it waits,
+  // keys typed and its answer (or no answer) in the order they arrive.
+  std::deque<std::string> queryInput;
+  std::string typedAhead;  // keys kept from cursor queries, read first
 
   void Write(std::string_view text) override { output.append(text); }
   void EndLine() override {
@@ -24,16 +34,35 @@ class MemoryConsole : public Console {
     ++row;
   }
   std::string ReadLine(int maxChars) override {
-    if (lines.empty()) throw InputEnded{};
-    std::string line = lines.front();
-    lines.pop_front();
-    if (echoInput) {
-      output += line;
-      output.push_back('\n');
-      ++row;
+    for (;;) {
+      std::string line;
+      const std::size_t lineEnd = typedAhead.find('\n');
+      if (lineEnd != std::string::npos) {
+        line = typedAhead.substr(0, lineEnd);
+        typedAhead.erase(0, lineEnd + 1);
+      } else {
+        if (lines.empty()) throw InputEnded{endSignal};
+        line = lines.front();
+        lines.pop_front();
+        if (line == kInterruptKey) {
+          // The line typed so far is dropped and the prompt comes again.
+          typedAhead.clear();
+          const std::string prompt = output.substr(output.rfind('\n') + 1);
+          EndLine();
+          output += prompt;
+          continue;
+        }
+        line = typedAhead + line;
+        typedAhead.clear();
+      }
+      if (echoInput) {
+        output += line;
+        output.push_back('\n');
+        ++row;
+      }
+      if (static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
+      return line;
     }
-    if (static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
-    return line;
   }
   void Bell() override {
     ++bells;
@@ -47,7 +76,24 @@ class MemoryConsole : public Console {
     return k;
   }
   void Clear() override { row = 1; }
-  int CursorRow() override { return row; }
+  int CursorRow() override {
+    if (queryInput.empty()) return row;
+    CursorReplyScanner scanner;
+    bool answered = false;
+    for (char c : queryInput.front()) {
+      if (!answered) answered = scanner.Take(c);
+      else scanner.Kept().push_back(c);
+    }
+    queryInput.pop_front();
+    if (!answered) scanner.GiveUp();
+    typedAhead += scanner.Kept();
+    return answered ? scanner.Row() : 1;
+  }
+  bool TakeInterrupt() override {
+    if (interrupts == 0) return false;
+    --interrupts;
+    return true;
+  }
   void MoveCursor(int, int r) override { row = r + 1; }
   void ClearToEndOfLine() override {}
   void WriteError(std::string_view text) override {

@@ -1,43 +1,36 @@
 #include "platform/terminal_console.h"
 
 #include <poll.h>
-#include <csignal>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/batch_console.h"
+#include "platform/cursor_reply.h"
+#include "platform/signals.h"
 
 namespace tarnwick {
 
 namespace {
 
 constexpr long long kPollIntervalMs = 5;
+// A terminal that has not answered the cursor query by then does not answer.
+constexpr int kCursorAnswerWaitMs = 200;
 
-// The settings to put back when a signal ends the program while the key test
-// has the terminal in non-canonical mode. Written once before any handler can
-// run; a signal handler can reach nothing else.
-termios gTerminalAtStart;
-volatile sig_atomic_t gHaveTerminalAtStart = 0;
-
-void RestoreAndReraise(int signal) {
-  if (gHaveTerminalAtStart) tcsetattr(STDIN_FILENO, TCSANOW, &gTerminalAtStart);
-  std::signal(signal, SIG_DFL);
-  raise(signal);
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
 
-TerminalConsole::TerminalConsole() : utf8_(LocaleIsUtf8()) {
-  if (tcgetattr(STDIN_FILENO, &saved_) == 0) {
-    haveSaved_ = true;
-    gTerminalAtStart = saved_;
-    gHaveTerminalAtStart = 1;
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(s, RestoreAndReraise);
-  }
+TerminalConsole::TerminalConsole() : reader_(STDIN_FILENO), utf8_(LocaleIsUtf8()) {
+  if (tcgetattr(STDIN_FILENO, &saved_) == 0) haveSaved_ = true;
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -47,9 +40,17 @@ TerminalConsole::~TerminalConsole() {
 
 void TerminalConsole::Flush() { std::fflush(stdout); }
 
-void TerminalConsole::Write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void TerminalConsole::Emit(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
-void TerminalConsole::EndLine() { std::fputc('\n', stdout); }
+void TerminalConsole::Write(std::string_view text) {
+  Emit(text);
+  NoteWritten(text);
+}
+
+void TerminalConsole::EndLine() {
+  std::fputc('\n', stdout);
+  NoteLineEnd();
+}
 
 void TerminalConsole::EnterKeyMode() {
   if (!haveSaved_ || keyMode_) return;
@@ -70,18 +71,42 @@ void TerminalConsole::LeaveKeyMode() {
 std::string TerminalConsole::ReadLine(int maxChars) {
   Flush();
   LeaveKeyMode();
-  std::string line;
-  int c;
-  bool any = false;
-  while ((c = std::getchar()) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
+  const std::size_t keep = maxChars > 0 ? static_cast<std::size_t>(maxChars) : 0;
+  for (;;) {
+    // Keys kept from a cursor query come first. The terminal did not echo
+    // them, so they are shown here; a part line is completed by typing on.
+    std::string typed;
+    const std::size_t lineEnd = typedAhead_.find('\n');
+    for (std::size_t i = 0; i < std::min(lineEnd, typedAhead_.size()); ++i) {
+      const char c = typedAhead_[i];
+      if (haveSaved_ && static_cast<cc_t>(c) == saved_.c_cc[VERASE]) {
+        if (!typed.empty()) typed.pop_back();
+      } else {
+        typed.push_back(c);
+      }
+    }
+    typedAhead_.erase(0, lineEnd == std::string::npos ? std::string::npos : lineEnd + 1);
+    Emit(typed);
+    std::string line;
+    if (lineEnd != std::string::npos) {
+      EndLine();
+    } else {
+      Flush();
+      const LineReader::Result result = reader_.Read(keep, line);
+      if (result == LineReader::Result::kInterrupted && !EndSignal()) {
+        // The terminal has dropped what was typed; the prompt comes again.
+        TakeInterruptSignal();
+        ShowPromptAgain();
+        continue;
+      }
+      if (result != LineReader::Result::kLine) throw InputEnded{EndSignal()};
+      NoteLineEnd();  // the terminal echoed the line end
+    }
+    if (!typed.empty() && lineEnd != std::string::npos && typed.back() == '\r') typed.pop_back();
+    line = typed + line;
+    if (line.size() > keep) line.resize(keep);
+    return line;
   }
-  if (!any) throw InputEnded{};
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (maxChars >= 0 && static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
-  return line;
 }
 
 void TerminalConsole::Bell() {
@@ -96,15 +121,17 @@ bool TerminalConsole::ReadRawByte(unsigned char& c, int timeoutMs) {
 }
 
 bool TerminalConsole::KeyWaiting() {
+  if (pendingKey_ < 0 && !typedAhead_.empty()) {
+    pendingKey_ = static_cast<unsigned char>(typedAhead_.front());
+    typedAhead_.erase(0, 1);
+  }
   if (pendingKey_ >= 0) return true;
   if (!haveSaved_) return false;
   // From the first test on, keys pressed are neither echoed nor held for a line.
   EnterKeyMode();
   // A listing asks once per line; looking at the keyboard every few
   // milliseconds still stops it at once and keeps long listings fast.
-  const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+  const long long now = NowMs();
   if (now - lastPollMs_ < kPollIntervalMs) return false;
   lastPollMs_ = now;
   Flush();  // the lines written so far are on screen while the user decides
@@ -114,6 +141,10 @@ bool TerminalConsole::KeyWaiting() {
 }
 
 int TerminalConsole::ReadKey() {
+  if (pendingKey_ < 0 && !typedAhead_.empty()) {
+    pendingKey_ = static_cast<unsigned char>(typedAhead_.front());
+    typedAhead_.erase(0, 1);
+  }
   if (pendingKey_ < 0 && haveSaved_) {
     Flush();
     EnterKeyMode();
@@ -125,35 +156,36 @@ int TerminalConsole::ReadKey() {
   return key;
 }
 
-void TerminalConsole::Clear() { Write("\x1b[2J\x1b[H"); }
+void TerminalConsole::Clear() { Emit("\x1b[2J\x1b[H"); }
 
 int TerminalConsole::CursorRow() {
   if (!haveSaved_) return 1;
   Flush();
   EnterKeyMode();  // the answer comes as input, unechoed; the next line read leaves the mode
-  Write("\x1b[6n");
+  Emit("\x1b[6n");
   Flush();
-  // The answer is ESC [ row ; column R.
-  std::string answer;
+  // Keys typed before the answer arrive ahead of it; they are kept in order.
+  CursorReplyScanner scanner;
+  const long long deadline = NowMs() + kCursorAnswerWaitMs;
+  bool answered = false;
   unsigned char c = 0;
-  while (answer.size() < 32 && ReadRawByte(c, 500)) {
-    answer.push_back(static_cast<char>(c));
-    if (c == 'R') break;
+  for (long long left = kCursorAnswerWaitMs; left > 0 && !answered; left = deadline - NowMs()) {
+    if (!ReadRawByte(c, static_cast<int>(left))) {
+      if (SignalWaiting()) break;
+      continue;
+    }
+    answered = scanner.Take(static_cast<char>(c));
   }
-  const std::size_t start = answer.find('[');
-  if (start == std::string::npos) return 1;
-  int row = 0;
-  for (std::size_t i = start + 1; i < answer.size() && answer[i] >= '0' && answer[i] <= '9'; ++i) {
-    row = row * 10 + (answer[i] - '0');
-  }
-  return row > 0 ? row : 1;
+  if (!answered) scanner.GiveUp();
+  typedAhead_ += scanner.Kept();
+  return answered && scanner.Row() > 0 ? scanner.Row() : 1;
 }
 
 void TerminalConsole::MoveCursor(int column, int row) {
-  Write("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
+  Emit("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
 }
 
-void TerminalConsole::ClearToEndOfLine() { Write("\x1b[K"); }
+void TerminalConsole::ClearToEndOfLine() { Emit("\x1b[K"); }
 
 void TerminalConsole::ShowMessage(std::string_view text) {
   Flush();
@@ -163,9 +195,8 @@ void TerminalConsole::ShowMessage(std::string_view text) {
   std::fprintf(stderr, "\a\n+%s+\n|  %s  |\n+%s+\n  Press Enter to close.", rule.c_str(), body.c_str(),
                rule.c_str());
   std::fflush(stderr);
-  int c;
-  while ((c = std::getchar()) != EOF && c != '\n') {
-  }
+  std::string ignored;
+  reader_.Read(0, ignored);
 }
 
 void TerminalConsole::WriteError(std::string_view text) {
@@ -175,7 +206,10 @@ void TerminalConsole::WriteError(std::string_view text) {
   std::fflush(stderr);
 }
 
+bool TerminalConsole::TakeInterrupt() { return TakeInterruptSignal(); }
+
 std::unique_ptr<Console> MakeProcessConsole() {
+  InstallSignalHandlers();
   if (isatty(STDIN_FILENO)) return std::make_unique<TerminalConsole>();
   return std::make_unique<BatchConsole>(stdin, stdout, stderr);
 }

@@ -1,7 +1,8 @@
 // The terminal: canonical input with the terminal's own echo. The key test
 // switches to non-canonical input without echo and leaves it so until the
 // next line is read, so that keys pressed while a listing scrolls do not show
-// in it; the terminal's settings are restored on every way out.
+// in it; the terminal's settings are restored on every way out. Keys read
+// while waiting for the answer to a cursor query are kept for the next reads.
 #pragma once
 
 #include <termios.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/line_reader.h"
 
 namespace tarnwick {
 
@@ -30,9 +32,11 @@ class TerminalConsole : public Console {
   void ShowMessage(std::string_view text) override;
   void WriteError(std::string_view text) override;
   bool Utf8() const override { return utf8_; }
+  bool TakeInterrupt() override;
 
  private:
   void Flush();
+  void Emit(std::string_view bytes);  // control sequences, not part of the line's text
   bool ReadRawByte(unsigned char& c, int timeoutMs);
   void EnterKeyMode();
   void LeaveKeyMode();
@@ -42,6 +46,8 @@ class TerminalConsole : public Console {
   bool haveSaved_ = false;
   bool keyMode_ = false;  // non-canonical, no echo
   int pendingKey_ = -1;
+  std::string typedAhead_;  // keys read during a cursor query, not yet used
+  LineReader reader_;
   bool utf8_;
 };
 

@@ -177,6 +177,8 @@ void ShowRuler(EditorState& state) {
 }
 
 bool KillRequested(EditorState& state) {
+  // Ctrl-C stops a listing as K does.
+  if (state.console.TakeInterrupt()) return true;
   if (!state.console.KeyWaiting()) return false;
   const int key = state.console.ReadKey();
   return key == 'K' || key == 'k';

@@ -23,7 +23,7 @@ void PressEnter(EditorState& state) {
   state.console.ReadLine(kLineCapacity);
 }
 
-void CloseAndExit(EditorState&) { EndProgram(0); }
+void CloseAndExit(EditorState&) { EndProgramDiscardingEdits(0); }
 
 void TerminatingError(EditorState& state, std::string_view text) {
   Console& console = state.console;

@@ -408,6 +408,49 @@ TEST(ShowHelp, RepliesAtThePagePrompt) {
   }
 }
 
+// The page prompt asks the terminal for the cursor's row; keys typed ahead
+// arrive before its answer and must reach the reply, in order, while the
+// answer is neither shown nor read as typed.
+TEST(ShowHelp, KeysTypedBeforeTheCursorAnswerAreTheReply) {
+  auto index = MakeIndex({{std::nullopt, "^?"}, {"page 1", "!PAG"}, {"page 2", "!END"},
+                          {std::nullopt, "^SORT"}, {"sorting", "!END"}});
+  const std::string firstPage = "[clear]\n page 1\n\n" + kPrompt;
+  struct Case {
+    std::string arriving;  // during the cursor query
+    std::vector<std::string> typedLater;
+    std::string output;
+    std::string next;
+  };
+  const std::vector<Case> cases = {
+      // The topic typed ahead is the reply; the answer goes nowhere.
+      {"SORT\n\x1b[27;58R", {}, firstPage + "SORT\n", "H SORT"},
+      // The answer's row places the next page, the h before it turns the page.
+      {"h\n\x1b[12;58R", {}, firstPage + "h\n[move 0,11][erase] page 2\n\n", ""},
+      // A part of the reply typed ahead, the rest after the answer.
+      {"so\x1b[3;58R", {"rt"}, firstPage + "sort\n", "H SORT"},
+      // No answer: the first row, as before, and the keys still count.
+      {"h", {"", "x"}, firstPage + "h\n[move 0,0][erase] page 2\n\n", ""},
+      // An escape sequence that is not the answer was typed.
+      {"\x1b[Ax\n\x1b[5;1R", {}, firstPage + "\x1b[Ax\n", "H \x1b[AX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arriving);
+    CursorConsole console;
+    console.queryInput = {c.arriving};
+    console.lines.assign(c.typedLater.begin(), c.typedLater.end());
+    EditorState state(console);
+    Text argumentText("");
+    LineText next;
+    try {
+      ShowHelp(state, *index, argumentText, next);
+    } catch (const InputEnded&) {
+      ADD_FAILURE() << "input ended";
+    }
+    EXPECT_EQ(console.output, c.output);
+    EXPECT_EQ(next.Str(), c.next);
+  }
+}
+
 TEST(HelpCommand, HandsTheNextCommandToTheCommandLoop) {
   TempDir dir;
   dir.Write("tarnwick.hlp", kPreamble + Lines({Line("", "^?"), Line("page 1", "!PAG"), Line("page 2", "!END")}));

@@ -1,15 +1,20 @@
 // The terminal console on a pseudo-terminal: keys pressed while a listing
-// scrolls are not echoed into it, and reading a line brings the terminal's
-// own echo back.
+// scrolls are not echoed into it, reading a line brings the terminal's own
+// echo back, and the cursor query keeps the keys typed before its answer.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <poll.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "platform/cursor_reply.h"
 #include "platform/terminal_console.h"
 
 namespace tarnwick {
@@ -64,6 +69,84 @@ TEST(TerminalConsole, NoEchoFromTheKeyTestUntilALineIsRead) {
   }
   close(master);
   ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(CursorReplyScanner, TakesTheAnswerOutAndKeepsTheKeys) {
+  struct Case {
+    const char* input;
+    bool answered;
+    int row;
+    const char* kept;
+  } cases[] = {
+      {"\x1b[27;58R", true, 27, ""},
+      {"SORT\n\x1b[27;58R", true, 27, "SORT\n"},
+      {"ab\x1b[A\x1b[3;4R", true, 3, "ab\x1b[A"},  // an arrow key is typed, not the answer
+      {"\x1b\x1b[5;1R", true, 5, "\x1b"},
+      {"R;5R\x1b[;3R", false, 0, "R;5R\x1b[;3R"},
+      {"\x1b[12;5", false, 0, "\x1b[12;5"},  // no answer in time: kept as typed
+      {"\x1b[1234567890123456;1R", false, 0, "\x1b[1234567890123456;1R"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    CursorReplyScanner scanner;
+    bool answered = false;
+    for (const char* p = c.input; *p != '\0' && !answered; ++p) answered = scanner.Take(*p);
+    if (!answered) scanner.GiveUp();
+    EXPECT_EQ(answered, c.answered);
+    if (answered) {
+      EXPECT_EQ(scanner.Row(), c.row);
+    }
+    EXPECT_EQ(scanner.Kept(), c.kept);
+  }
+}
+
+// Reads what the child writes until it holds text; false after a few seconds.
+bool WaitForOutput(int master, const std::string& text) {
+  std::string seen;
+  for (int i = 0; i < 500 && seen.find(text) == std::string::npos; ++i) {
+    pollfd p{master, POLLIN, 0};
+    poll(&p, 1, 10);
+    char buffer[256];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return seen.find(text) != std::string::npos;
+}
+
+TEST(TerminalConsole, KeysTypedBeforeTheCursorAnswerAreReadNext) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int result = 0;
+    {
+      TerminalConsole console;
+      if (console.CursorRow() != 7) result |= 1;
+      if (console.ReadLine(160) != "sort") result |= 2;  // typed ahead, then on
+      if (console.CursorRow() != 1) result |= 4;        // no answer: the first row
+      if (console.ReadLine(160) != "h") result |= 8;
+    }
+    _exit(result);
+  }
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  ASSERT_TRUE(WaitForOutput(master, "\x1b[6n"));
+  ASSERT_EQ(write(master, "so\x1b[7;3R", 8), 8);
+  usleep(100 * 1000);
+  ASSERT_EQ(write(master, "rt\n", 3), 3);
+  EXPECT_TRUE(WaitForOutput(master, "\x1b[6n"));
+  ASSERT_EQ(write(master, "h", 1), 1);  // and no answer
+  usleep(400 * 1000);
+  ASSERT_EQ(write(master, "\n", 1), 1);
+  int status = 0;
+  char buffer[256];
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    while (read(master, buffer, sizeof buffer) > 0) {
+    }
+    usleep(10 * 1000);
+  }
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 

@@ -1,0 +1,138 @@
+// Where unsaved lines go when the program ends without the user dropping
+// them, and which ends drop them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "editor/recovery.h"
+#include "editor/run_program.h"
+#include "platform/memory_console.h"
+#include "test_support.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A scratch directory that is also $HOME while the test runs.
+class ScratchHome {
+ public:
+  ScratchHome() {
+    path_ = fs::temp_directory_path() / ("tarnwick-recovery-" + std::to_string(getpid()) + "-" +
+                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path_);
+    fs::create_directories(path_ / "home");
+    const char* home = std::getenv("HOME");
+    if (home) oldHome_ = home;
+    setenv("HOME", (path_ / "home").c_str(), 1);
+  }
+  ~ScratchHome() {
+    setenv("HOME", oldHome_.c_str(), 1);
+    fs::remove_all(path_);
+  }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+  std::string Write(const std::string& name, const std::string& content) const {
+    std::ofstream(path_ / name, std::ios::binary) << content;
+    return (path_ / name).string();
+  }
+
+ private:
+  fs::path path_;
+  std::string oldHome_;
+};
+
+const std::string kNotes = "apple\r\nbanana\r\n";
+
+struct Ending {
+  int status;
+  std::string messages;
+};
+
+Ending RunOn(const std::string& file, std::vector<std::string> typed, int endSignal = 0) {
+  MemoryConsole console;
+  console.lines.assign(typed.begin(), typed.end());
+  console.endSignal = endSignal;
+  const int status = RunProgram(console, {file}, "/bin/tarnwick");
+  return {status, console.messages};
+}
+
+TEST(Recovery, EveryEndButTheUsersChoiceKeepsTheEdits) {
+  struct Case {
+    std::vector<std::string> typed;
+    int signal;
+    int status;
+    bool kept;
+  } cases[] = {
+      {{"R 1 /a/A/"}, SIGHUP, 129, true},
+      {{"R 1 /a/A/"}, SIGTERM, 143, true},
+      {{"R 1 /a/A/"}, 0, 1, true},  // the input ended
+      {{"L"}, SIGHUP, 129, false},
+      {{"L"}, 0, 0, false},
+      {{"R 1 /a/A/", "Q", "n"}, 0, 0, false},           // an explicit no
+      {{"R 1 /a/A/", "Q", "q"}, 0, 0, false},           // Q at the question
+      {{"R 1 /a/A/", "NF", "n"}, SIGHUP, 129, false},  // a new file, nothing changed yet
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.size() > 1 ? c.typed[1] : c.typed[0]);
+    SCOPED_TRACE(c.signal);
+    ScratchHome dir;
+    const std::string file = dir.Write("notes.txt", kNotes);
+    const Ending run = RunOn(file, c.typed, c.signal);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(ReadFile(file), kNotes);
+    EXPECT_EQ(fs::exists(file + ".hup"), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(ReadFile(file + ".hup"), "Apple\r\nbanana\r\n");
+      EXPECT_EQ(run.messages, "tarnwick: unsaved changes written to " + file + ".hup\n");
+    } else {
+      EXPECT_EQ(run.messages, "");
+    }
+  }
+}
+
+TEST(Recovery, HomeWhenTheFilesDirectoryCannotTakeIt) {
+  ScratchHome dir;
+  MemoryConsole console;
+  EditorState state(console);
+  test::AddLines(state, {"kept  ", "", "too"});
+  state.command.modified = true;
+  state.outputName = (dir / "gone" / "notes.txt").string();
+  KeepUnsavedLines(state);
+  EXPECT_EQ(ReadFile(dir / "home" / "tarnwick.hup"), "kept\r\n\r\ntoo\r\n");
+  EXPECT_EQ(console.messages, "tarnwick: unsaved changes written to " + (dir / "home" / "tarnwick.hup").string() + "\n");
+
+  // A recovery name that is the output file itself under another name is passed over.
+  const std::string file = dir.Write("notes.txt", kNotes);
+  fs::create_hard_link(file, file + ".hup");
+  state.outputName = file;
+  state.bareLineFeeds = true;
+  console.messages.clear();
+  KeepUnsavedLines(state);
+  EXPECT_EQ(ReadFile(file), kNotes);
+  EXPECT_EQ(ReadFile(dir / "home" / "tarnwick.hup"), "kept\n\ntoo\n");
+
+  // Nowhere to write: said so, in one line.
+  setenv("HOME", (dir / "no home").c_str(), 1);
+  state.outputName = (dir / "gone" / "notes.txt").string();
+  console.messages.clear();
+  KeepUnsavedLines(state);
+  EXPECT_EQ(console.messages, "tarnwick: unsaved changes could not be written to " +
+                                  (dir / "gone" / "notes.txt.hup").string() + " or " +
+                                  (dir / "no home" / "tarnwick.hup").string() + "\n");
+}
+
+}  // namespace
+}  // namespace tarnwick
