@@ -97,7 +97,7 @@ void SearchShorthand(LineText& argumentText) {
 bool RunChecks(EditorState& state, const CommandRow& row) {
   for (ArgumentCheck check : row.checks) {
     if (check == nullptr) break;
-    if (!check(state)) return false;
+    if (!check(state, row)) return false;
   }
   return true;
 }
@@ -146,13 +146,13 @@ void Dispatch(EditorState& state, std::string_view line) {
   const bool blocked = state.subsetMode && BlockedInSubsetMode(code);
   if (!state.enabledCommands.test(static_cast<std::size_t>(code)) || blocked) code = 0;
   command.code = code;
-  if (code == 1 || code == 6) SearchShorthand(state.argumentText);
 
+  // The dispatcher alone turns a refusal, by a check or by the operation,
+  // into code 0 and the rejection line.
   const CommandRow* row = RowForCode(code);
-  if (row == nullptr || row->operation == nullptr || !RunChecks(state, *row)) {
+  if (row != nullptr && row->takesSearchWord) SearchShorthand(state.argumentText);
+  if (row == nullptr || row->operation == nullptr || !RunChecks(state, *row) || !row->operation(state, *row)) {
     command.code = 0;
-  } else {
-    row->operation(state);
   }
 
   if (command.code == 0) {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "state/command_codes.h"
 #include "operations/datasets.h"
 #include "state/messages.h"
 #include "state/prompts.h"
@@ -27,10 +26,7 @@ void SaveFile(EditorState& state) {
     // Leave subset mode keeping the changes, so the full table is written.
     // Called directly rather than through the command sets: after DC SME a
     // refused SME would leave only the subset to be written over the file.
-    const int code = command.code;
-    command.code = code::kSME;
-    LeaveSubsetMode(state);
-    command.code = code;
+    ReturnFromSubset(state, /*keep=*/true);
   }
   OutputFile output;
   const std::string status = state.outputStatus.Str();
@@ -61,12 +57,13 @@ void SaveFile(EditorState& state) {
   command.modified = false;
 }
 
-void SaveCommand(EditorState& state) {
+bool SaveCommand(EditorState& state, const CommandRow& /*row*/) {
   SaveFile(state);
   state.savedName = state.outputName;
+  return true;
 }
 
-void SaveAs(EditorState& state) {
+bool SaveAs(EditorState& state, const CommandRow& /*row*/) {
   const FileName previousName = state.outputName;
   const ShortText previousStatus = state.outputStatus;
   const Text name = Squashed(state.argumentText.View());
@@ -83,7 +80,7 @@ void SaveAs(EditorState& state) {
     // append chosen for another file must not add the lines to the input.
     state.outputName = state.inputName;
     state.outputStatus = kWritten;
-    return;
+    return true;
   }
   state.outputStatus = kNotYetOpened;
   OutputFile output;
@@ -97,11 +94,12 @@ void SaveAs(EditorState& state) {
     state.outputName = previousName;
     state.outputStatus = previousStatus;
     state.console.WriteLine(kFileNotSaved);
-    state.command.code = 0;
+    return false;
   }
+  return true;
 }
 
-void RestoreFile(EditorState& state) {
+bool RestoreFile(EditorState& state, const CommandRow& /*row*/) {
   state.command.currentDataset = 1;
   const FileName name = state.savedName.Empty() ? state.inputName : state.savedName;
   state.lines.Clear();
@@ -111,15 +109,17 @@ void RestoreFile(EditorState& state) {
   state.console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + name.Str());
   input.Close();
   state.command.modified = false;
+  return true;
 }
 
-void QuitCommand(EditorState& state) {
-  if (!state.command.modified) return;
+bool QuitCommand(EditorState& state, const CommandRow& /*row*/) {
+  if (!state.command.modified) return true;
   state.console.Write(" save current file? y/n > ");
   if (AskYesNo(state)) {
     SaveFile(state);
     PauseTenths(10);
   }
+  return true;
 }
 
 }  // namespace tarnwick

@@ -7,9 +7,9 @@
 namespace tarnwick {
 
 void SaveFile(EditorState& state);
-void SaveCommand(EditorState& state);    // SAV
-void SaveAs(EditorState& state);         // SA
-void RestoreFile(EditorState& state);    // RES
-void QuitCommand(EditorState& state);    // Q
+bool SaveCommand(EditorState& state, const CommandRow& row);    // SAV
+bool SaveAs(EditorState& state, const CommandRow& row);         // SA
+bool RestoreFile(EditorState& state, const CommandRow& row);    // RES
+bool QuitCommand(EditorState& state, const CommandRow& row);    // Q
 
 }  // namespace tarnwick

@@ -19,6 +19,7 @@ using test::AddLines;
 using test::ListedAt;
 using test::RulerAt;
 using test::Texts;
+using test::Row;
 
 TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
   struct Case {
@@ -78,7 +79,6 @@ TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
     EditorState state(console);
     AddLines(state, c.texts, c.datasets);
     CommandRecord& command = state.command;
-    command.code = c.code;
     command.firstLine = c.first;
     command.lastLine = c.last;
     command.text1 = c.pattern;
@@ -86,7 +86,7 @@ TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
     command.text3 = c.anchor;
     command.number2 = c.offset;
     command.windowColumn = c.window;
-    MoveMatch(state);
+    EXPECT_TRUE(MoveMatch(state, Row(c.code)));
     EXPECT_EQ(Texts(state), c.expected);
     EXPECT_EQ(command.modified, !c.listed.empty());
     std::string listing;
@@ -100,7 +100,6 @@ TEST(MoveMatch, EchoOffMarksNothing) {
   EditorState state(console);
   AddLines(state, {"a 12", "Total"});
   CommandRecord& command = state.command;
-  command.code = kCP;
   command.firstLine = 1;
   command.lastLine = 1;
   command.text1 = "12";
@@ -108,7 +107,7 @@ TEST(MoveMatch, EchoOffMarksNothing) {
   command.text3 = "Total";
   command.number2 = 1;
   command.echo = false;
-  MoveMatch(state);
+  MoveMatch(state, Row(kCP));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"a 12", "Total12"}));
   EXPECT_EQ(console.output, "");
   EXPECT_TRUE(command.modified);

@@ -22,6 +22,7 @@ using test::AddLines;
 using test::Listed;
 using test::kRuler;
 using test::Texts;
+using test::Row;
 
 // A text argument as the parsers leave it: typed so that it begins at
 // absolute column b (relative column b - W + 1), or behind a column number.
@@ -39,9 +40,8 @@ Typed At(int window, int b, bool columnNumber, const std::string& text1, const s
   return Typed{window, b, columnNumber, text1, text2, text2Typed};
 }
 
-void Fill(EditorState& state, int code, const Typed& t) {
+void Fill(EditorState& state, const Typed& t) {
   CommandRecord& command = state.command;
-  command.code = code;
   command.lastLine = state.LineCount();
   command.windowColumn = t.window;
   command.text1 = t.text1;
@@ -63,15 +63,14 @@ struct Case {
   std::string line, expected;
 };
 
-void RunCases(const std::vector<Case>& cases, void (*operation)(EditorState&)) {
+void RunCases(const std::vector<Case>& cases, Operation operation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, {c.line});
-    Fill(state, c.code, c.typed);
-    operation(state);
-    EXPECT_NE(state.command.code, 0);
+    Fill(state, c.typed);
+    EXPECT_TRUE(operation(state, Row(c.code)));
     EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
     EXPECT_TRUE(state.command.modified);
     EXPECT_EQ(console.output, ListedAt(1, c.typed.window, c.expected) + RulerAt(c.typed.window));
@@ -107,9 +106,8 @@ TEST(OverlayText, TextLeftOfColumnOneIsRejected) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"abc"});
-  Fill(state, kII, At(1, 0, false, "x"));
-  OverlayText(state);
-  EXPECT_EQ(state.command.code, 0);
+  Fill(state, At(1, 0, false, "x"));
+  EXPECT_FALSE(OverlayText(state, Row(kII)));
   EXPECT_EQ(Texts(state), std::vector<std::string>{"abc"});
   EXPECT_FALSE(state.command.modified);
 }
@@ -124,7 +122,7 @@ TEST(TakeOverlayLine, TheNumberBecomesTheRange) {
     state.command.firstLine = 1;
     state.command.lastLine = 2;
     state.command.number3 = number;
-    ASSERT_EQ(TakeOverlayLine(state), accepted);
+    ASSERT_EQ(TakeOverlayLine(state, Row(kII)), accepted);
     if (!accepted) continue;
     EXPECT_EQ(state.command.firstLine, number);
     EXPECT_EQ(state.command.lastLine, number);
@@ -150,7 +148,7 @@ TEST(CheckAlignAsterisk, NeedsAnAsterisk) {
     MemoryConsole console;
     EditorState state(console);
     state.command.text1 = text1;
-    EXPECT_EQ(CheckAlignAsterisk(state), accepted) << text1;
+    EXPECT_EQ(CheckAlignAsterisk(state, Row(kA)), accepted) << text1;
   }
 }
 
@@ -173,12 +171,11 @@ TEST(CopyColumns, InsertsACopyBeforeColumnC) {
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, {c.line});
-    state.command.code = kC;
     state.command.lastLine = 1;
     state.command.text1Start = c.a;
     state.command.text1End = c.b;
     state.command.text2Start = c.c;
-    CopyColumns(state);
+    CopyColumns(state, Row(kC));
     EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
     EXPECT_TRUE(state.command.modified);
   }
@@ -202,9 +199,9 @@ TEST(ColumnOperations, HiddenLinesAndEchoOff) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"aaaa", "bbbb", "cccc"}, {1, 0, 1});
-  Fill(state, kO, At(1, 2, false, "X"));
+  Fill(state, At(1, 2, false, "X"));
   state.command.echo = false;
-  OverlayText(state);
+  OverlayText(state, Row(kO));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"aXaa", "bbbb", "cXcc"}));
   EXPECT_EQ(console.output, "");
   EXPECT_TRUE(state.command.modified);
@@ -239,14 +236,13 @@ TEST(MakeLines, SourceFilterAndListing) {
     EditorState state(console);
     AddLines(state, c.texts, c.datasets);
     CommandRecord& command = state.command;
-    command.code = kML;
     command.firstLine = c.first;
     command.lastLine = c.last;
     command.number3 = c.source;
     command.text1 = c.text1;
     command.text1Empty = c.text1Empty;
     command.echo = c.echo;
-    MakeLines(state);
+    MakeLines(state, Row(kML));
     EXPECT_EQ(Texts(state), c.expected);
     std::string listing;
     for (int p : c.listed) listing += Listed(p, c.expected[static_cast<std::size_t>(p - 1)]);

@@ -21,6 +21,7 @@ using test::Listed;
 using test::kRuler;
 using test::Settled;
 using test::Texts;
+using test::Row;
 
 // What the range parser leaves: firstLine 0 and lastLine lineCount when no
 // range was typed.
@@ -69,12 +70,11 @@ TEST(DeleteLines, RangesFiltersAndTheCountMessage) {
     SetRange(state, kD, c.first, c.last);
     state.command.text1 = c.text1;
     state.command.text1Empty = c.text1Empty;
-    DeleteLines(state);
+    EXPECT_TRUE(DeleteLines(state, Row(kD)));
     EXPECT_EQ(Texts(state), c.kept);
     EXPECT_TRUE(Settled(state));
     EXPECT_EQ(console.output, c.message);
     EXPECT_EQ(state.command.modified, c.kept.size() != c.texts.size());
-    EXPECT_NE(state.command.code, 0);
   }
 }
 
@@ -83,7 +83,7 @@ TEST(DeleteLines, HiddenLineInsideTheRangeStaysAndKeepsItsDataset) {
   EditorState state(console);
   AddLines(state, {"a", "b", "c", "d"}, {1, 0, 1, 1});
   SetRange(state, kD, 1, 3);
-  DeleteLines(state);
+  DeleteLines(state, Row(kD));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"b", "d"}));
   EXPECT_EQ(Datasets(state), (std::vector<int>{0, 1}));
   EXPECT_TRUE(Settled(state));
@@ -94,26 +94,26 @@ TEST(DeleteLines, EmptiedTableTakesFurtherCommands) {
   EditorState state(console);
   AddLines(state, {"a", "b"});
   SetRange(state, kD, 1, 2);
-  DeleteLines(state);
+  DeleteLines(state, Row(kD));
   ASSERT_EQ(state.LineCount(), 0);
 
   // D again on the empty table reads no line.
   ResetCommandRecord(state.command);
   console.output.clear();
   SetRange(state, kD, 1, 0);
-  DeleteLines(state);
+  DeleteLines(state, Row(kD));
   EXPECT_EQ(console.output, " 0 lines deleted\n");
 
   // NL fills it again: default one line; with a count and a second text that many.
   ResetCommandRecord(state.command);
   console.output.clear();
   SetRange(state, kNL);
-  NewLines(state);
+  NewLines(state, Row(kNL));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{""}));
   EXPECT_EQ(console.output, Listed(1, "") + kRuler);
 
   SetRange(state, kD, 1, 1);
-  DeleteLines(state);
+  DeleteLines(state, Row(kD));
   ResetCommandRecord(state.command);
   console.output.clear();
   state.command.echo = false;
@@ -121,7 +121,7 @@ TEST(DeleteLines, EmptiedTableTakesFurtherCommands) {
   state.command.text1Empty = true;
   state.command.text2 = "new";
   state.command.number2 = -3;
-  NewLines(state);
+  NewLines(state, Row(kNL));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"new", "new", "new"}));
   EXPECT_TRUE(Settled(state));
   EXPECT_EQ(console.output, "");
@@ -166,7 +166,7 @@ TEST(NewLines, PlacesAndListsNewLines) {
     state.command.text1Empty = c.text1Empty;
     state.command.text2 = c.text2;
     state.command.number2 = c.count;
-    NewLines(state);
+    NewLines(state, Row(kNL));
     EXPECT_EQ(Texts(state), c.expected);
     EXPECT_TRUE(Settled(state));
     std::string listing;
@@ -184,7 +184,7 @@ TEST(NewLines, NewLinesTakeTheDatasetOfTheirBaseLine) {
   state.command.echo = false;
   SetRange(state, kNL, 1, 3);
   state.command.number2 = 2;
-  NewLines(state);
+  NewLines(state, Row(kNL));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"p", "h", "", "", "p"}));
   EXPECT_EQ(Datasets(state), (std::vector<int>{1, 0, 0, 0, 1}));
   EXPECT_TRUE(Settled(state));
@@ -199,7 +199,7 @@ TEST(NewLines, LargeCountStaysTogetherAfterItsBaseLine) {
   SetRange(state, kNL, 20, 20);
   state.command.text2 = "new";
   state.command.number2 = 5000;
-  NewLines(state);
+  NewLines(state, Row(kNL));
   ASSERT_EQ(state.LineCount(), 5050);
   EXPECT_TRUE(Settled(state));
   EXPECT_EQ(state.lines.Line(20).text, "line 20");
@@ -217,7 +217,7 @@ TEST(NewLines, TheLineLimit) {
     AddLines(state, Numbered(below));
     SetRange(state, kNL, 1, 100);
     state.command.number2 = 4;
-    NewLines(state);
+    NewLines(state, Row(kNL));
     EXPECT_EQ(console.output, " total lines exceed 16380\n");
     EXPECT_EQ(state.LineCount(), below);
     EXPECT_TRUE(Settled(state));
@@ -230,7 +230,7 @@ TEST(NewLines, TheLineLimit) {
     state.command.echo = false;
     SetRange(state, kNL, 1, 95);
     state.command.number2 = 4;
-    NewLines(state);
+    NewLines(state, Row(kNL));
     EXPECT_EQ(console.output, "");
     EXPECT_EQ(state.LineCount(), kMaxLines);
     EXPECT_TRUE(Settled(state));
@@ -243,7 +243,7 @@ TEST(NewLines, TheLineLimit) {
     EditorState state(console);
     SetRange(state, kNL);
     state.command.number2 = -32767;
-    NewLines(state);
+    NewLines(state, Row(kNL));
     EXPECT_EQ(console.output, " total lines exceed 16380\n");
     EXPECT_EQ(state.LineCount(), 0);
   }

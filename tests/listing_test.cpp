@@ -18,6 +18,7 @@ namespace {
 using test::AddLines;
 using test::Fill;
 using test::Listed;
+using test::Row;
 
 using namespace code;  // command codes by name
 
@@ -88,10 +89,9 @@ TEST(FormatListLine, SeventySixCharactersFromTheWindowColumn) {
   for (const Case& c : cases) {
     MemoryConsole console;
     EditorState state(console);
-    state.command.code = c.code;
     state.command.windowColumn = c.windowColumn;
     state.command.fillChar = c.fill;
-    const std::string line = FormatListLine(state, c.number, c.text);
+    const std::string line = FormatListLine(state, c.number, c.text, Row(c.code).listing);
     EXPECT_EQ(line.size(), 76u) << c.what;
     EXPECT_EQ(line, c.expected) << c.what;
   }
@@ -115,14 +115,14 @@ TEST(ListLines, ListsSelectionWithContextThenTheRuler) {
   Command(state, kL);
   state.command.text1 = "ab";
   state.command.number2 = -1;
-  ListLines(state);
+  ListLines(state, Row(kL));
   EXPECT_EQ(console.output, Listed(1, "one") + Listed(2, "two ab") + Listed(5, "five ab") + kRulerAt1);
   EXPECT_FALSE(AnyMarked(state));
 
   console.output.clear();
   Command(state, kL);
   state.command.text1 = "nothing";
-  ListLines(state);
+  ListLines(state, Row(kL));
   EXPECT_EQ(console.output, kRulerAt1);
 }
 
@@ -131,19 +131,19 @@ TEST(ListLines, PagesForwardAndBackward) {
   EditorState state(console);
   Fill(state, 40, {3});
   Command(state, kLF);
-  ListLines(state);
+  ListLines(state, Row(kLF));
   EXPECT_EQ(console.output, ListedRange(1, 2) + ListedRange(4, 28) + kRulerAt1);
   EXPECT_EQ(state.command.currentLine, 28);
 
   console.output.clear();
   Command(state, kLF);
-  ListLines(state);
+  ListLines(state, Row(kLF));
   EXPECT_EQ(console.output, ListedRange(28, 40) + kRulerAt1);
   EXPECT_EQ(state.command.currentLine, 40);
 
   console.output.clear();
   Command(state, kLT, 10);
-  ListLines(state);
+  ListLines(state, Row(kLT));
   EXPECT_EQ(console.output, ListedRange(1, 2) + ListedRange(4, 10) + kRulerAt1);
   EXPECT_EQ(state.command.currentLine, 1);
 }
@@ -154,7 +154,7 @@ TEST(ListLines, PagesSafelyBeyondTheEndAndOnAnEmptyTable) {
   Fill(state, 5);
   state.command.currentLine = 300;  // left behind by deletions or a reload
   Command(state, kLF);
-  ListLines(state);
+  ListLines(state, Row(kLF));
   EXPECT_EQ(console.output, ListedRange(5, 5) + kRulerAt1);
   EXPECT_EQ(state.command.currentLine, 5);
 
@@ -163,7 +163,7 @@ TEST(ListLines, PagesSafelyBeyondTheEndAndOnAnEmptyTable) {
   empty.command.currentLine = 300;
   for (int code : {kLF, kLT, kL}) {
     Command(empty, code);
-    ListLines(empty);
+    ListLines(empty, Row(code));
   }
   EXPECT_EQ(emptyConsole.output, kRulerAt1 + kRulerAt1 + kRulerAt1);
 }
@@ -174,7 +174,7 @@ TEST(ListLines, ExchangeListsUnlessEchoIsOff) {
     EditorState state(console);
     Fill(state, 4);
     Command(state, kLX, 2, 3);
-    ListLines(state);
+    ListLines(state, Row(kLX));
     EXPECT_EQ(console.output, " hidden dataset\n" + ListedRange(2, 3) + kRulerAt1);
     EXPECT_EQ(test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
     EXPECT_EQ(state.command.currentDataset, 0);
@@ -185,7 +185,7 @@ TEST(ListLines, ExchangeListsUnlessEchoIsOff) {
     Fill(state, 4);
     state.command.echo = false;
     Command(state, kLX, 2, 3);
-    ListLines(state);
+    ListLines(state, Row(kLX));
     EXPECT_EQ(console.output, " hidden dataset\n" + kRulerAt1);
     EXPECT_EQ(test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
     EXPECT_FALSE(AnyMarked(state));
@@ -199,7 +199,7 @@ TEST(ListLines, ExchangeListsUnlessEchoIsOff) {
     Command(state, kLPX);
     state.command.text1 = "00";
     state.command.text2 = "NN";
-    ListMaskMatches(state);
+    ListMaskMatches(state, Row(kLPX));
     EXPECT_EQ(console.output, " hidden dataset\n" + Listed(1, "a 12") + Listed(3, "c 34") + kRulerAt1);
   }
 }
@@ -212,7 +212,7 @@ TEST(ListMaskMatches, SelectsByPatternWithContext) {
   state.command.text1 = "A12";
   state.command.text2 = "ANN";
   state.command.number2 = 1;
-  ListMaskMatches(state);
+  ListMaskMatches(state, Row(kLP));
   EXPECT_EQ(console.output, Listed(2, "id B34") + Listed(3, "after") + kRulerAt1);
 }
 
@@ -239,12 +239,12 @@ TEST(ListLines, LhWritesGlyphsOnAUtf8Console) {
   EditorState state(console);
   AddLines(state, {"a\tb\r"});
   Command(state, kLH);
-  ListLines(state);
+  ListLines(state, Row(kLH));
   EXPECT_EQ(console.output, "    1 a\xC2\xAC" "b\xC2\xBB" + std::string(66, '-') + "\n" + kRulerAt1);
 
   console.output.clear();
   Command(state, kL);
-  ListLines(state);
+  ListLines(state, Row(kL));
   EXPECT_EQ(console.output, "    1 a\tb\r" + std::string(66, '-') + "\n" + kRulerAt1);
 }
 
@@ -255,7 +255,7 @@ TEST(ListSample, DrawsDistinctLinesOfTheCurrentDatasetInTableOrder) {
     EditorState state(console);
     Fill(state, 10);
     Command(state, kLS);
-    ListSample(state);
+    ListSample(state, Row(kLS));
     EXPECT_EQ(console.output, ListedRange(1, 10) + kRulerAt1);
   }
   {
@@ -264,7 +264,7 @@ TEST(ListSample, DrawsDistinctLinesOfTheCurrentDatasetInTableOrder) {
     Fill(state, 10);
     Command(state, kLS);
     state.command.number3 = 5;
-    ListSample(state);
+    ListSample(state, Row(kLS));
     const std::vector<int> numbers = ListedNumbers(console.output);
     ASSERT_EQ(numbers.size(), 5u);
     for (std::size_t k = 1; k < numbers.size(); ++k) EXPECT_LT(numbers[k - 1], numbers[k]);
@@ -277,7 +277,7 @@ TEST(ListSample, DrawsDistinctLinesOfTheCurrentDatasetInTableOrder) {
     Fill(state, 10, {2, 4, 6, 8, 10});
     state.command.currentDataset = 0;
     Command(state, kLS);
-    ListSample(state);
+    ListSample(state, Row(kLS));
     EXPECT_EQ(ListedNumbers(console.output), (std::vector<int>{2, 4, 6, 8, 10}));
   }
   {
@@ -286,7 +286,7 @@ TEST(ListSample, DrawsDistinctLinesOfTheCurrentDatasetInTableOrder) {
     Fill(state, 3);
     Command(state, kLSX);
     state.command.number3 = 3;
-    ListSample(state);
+    ListSample(state, Row(kLSX));
     EXPECT_EQ(console.output, " hidden dataset\n" + ListedRange(1, 3) + kRulerAt1);
     EXPECT_EQ(test::Datasets(state), (std::vector<int>{0, 0, 0}));
   }
@@ -294,7 +294,7 @@ TEST(ListSample, DrawsDistinctLinesOfTheCurrentDatasetInTableOrder) {
     MemoryConsole console;
     EditorState state(console);
     Command(state, kLSX);
-    ListSample(state);
+    ListSample(state, Row(kLSX));
     EXPECT_EQ(console.output, kRulerAt1);
   }
 }

@@ -18,6 +18,7 @@ namespace {
 
 using test::AddLines;
 using test::Fill;
+using test::Row;
 
 using namespace code;  // command codes by name
 
@@ -69,7 +70,7 @@ TEST(ResolveRange, ClampsAndPagesForwardAndBackward) {
     state.command.firstLine = c.firstLine;
     state.command.lastLine = c.lastLine;
     state.command.currentLine = c.currentLine;
-    const LineSpan span = ResolveRange(state);
+    const LineSpan span = ResolveRange(state, Row(c.code));
     EXPECT_EQ(span.first, c.first) << c.what;
     EXPECT_EQ(span.last, c.last) << c.what;
     EXPECT_EQ(state.command.currentLine, c.currentAfter) << c.what;
@@ -81,9 +82,8 @@ TEST(PageRange, OnlyLfAndLtPage) {
   MemoryConsole console;
   EditorState state(console);
   Fill(state, 5);
-  state.command.code = kL;
   console.lines.push_back("");  // Enter at the halt prompt
-  EXPECT_THROW(PageRange(state, 1), ProgramExit);
+  EXPECT_THROW(PageRange(state, Row(kL).paging, 1), ProgramExit);
   EXPECT_NE(console.output.find("Logic 6894"), std::string::npos);
 }
 

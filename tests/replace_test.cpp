@@ -22,6 +22,7 @@ using test::AddLines;
 using test::Listed;
 using test::kRuler;
 using test::Texts;
+using test::Row;
 
 TEST(CheckTabWidth, WidthAndFilterTexts) {
   struct Case {
@@ -41,7 +42,7 @@ TEST(CheckTabWidth, WidthAndFilterTexts) {
     EditorState state(console);
     state.command.code = c.code;
     state.command.number3 = c.typed;
-    ASSERT_EQ(CheckTabWidth(state), c.accepted);
+    ASSERT_EQ(CheckTabWidth(state, Row(c.code)), c.accepted);
     if (!c.accepted) continue;
     EXPECT_EQ(state.command.number3, c.width);
     EXPECT_EQ(state.command.text1, c.text1);
@@ -122,9 +123,9 @@ TEST(ReplaceText, PerLineRules) {
     command.text1Empty = c.text1Empty;
     command.number3 = c.width;
     if (c.code == kRT || c.code == kIT) {
-      ASSERT_TRUE(CheckTabWidth(state));
+      ASSERT_TRUE(CheckTabWidth(state, Row(c.code)));
     }
-    ReplaceText(state);
+    ReplaceText(state, Row(c.code));
     EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
     EXPECT_EQ(command.modified, c.visited);
     EXPECT_EQ(console.output, (c.visited ? ListedAt(1, c.window, c.expected) : "") + RulerAt(c.window));
@@ -144,7 +145,7 @@ TEST(ReplaceText, RangeDatasetAndEcho) {
   command.text1 = "cat";
   command.text2 = "cow";
   command.echo = false;
-  ReplaceText(state);
+  ReplaceText(state, Row(kR));
   // Line 1 lies before the range, line 2 is hidden, line 5 does not show cat.
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"cat", "cat", "cow", "cow", "dog"}));
   EXPECT_EQ(console.output, "");
@@ -158,7 +159,7 @@ TEST(ReplaceText, RangeDatasetAndEcho) {
   command.lastLine = 5;
   command.text1 = "o";
   command.text2 = "oo";
-  ReplaceText(state);
+  ReplaceText(state, Row(kRA));
   EXPECT_EQ(console.output, Listed(3, "coow") + Listed(4, "coow") + Listed(5, "doog") + kRuler);
   EXPECT_EQ(command.replaceMode, 2);
 }

@@ -21,6 +21,7 @@ using test::Listed;
 using test::kRuler;
 using test::Settled;
 using test::Texts;
+using test::Row;
 
 TEST(Scramble, ShiftsVisibleCharactersByPosition) {
   struct Case {
@@ -91,7 +92,7 @@ TEST(ScrambleLines, EncodeThenDecodeListsAndRestores) {
   state.command.code = kENC;
   state.command.firstLine = 1;
   state.command.lastLine = 3;
-  ScrambleLines(state);
+  ScrambleLines(state, Row(kENC));
   Text first = "hello world", second = "abc";
   Scramble(first, 0);
   Scramble(second, 0);
@@ -105,7 +106,7 @@ TEST(ScrambleLines, EncodeThenDecodeListsAndRestores) {
   state.command.code = kDEC;
   state.command.firstLine = 1;
   state.command.lastLine = 3;
-  ScrambleLines(state);
+  ScrambleLines(state, Row(kDEC));
   EXPECT_EQ(Texts(state), original);
   EXPECT_EQ(console.output, Listed(1, "hello world") + Listed(2, "abc") + kRuler);
 }
@@ -119,7 +120,7 @@ TEST(ScrambleLines, FilterAndLengthLimitTheChange) {
   state.command.lastLine = 3;
   state.command.text1 = "x";
   state.command.number3 = 2;
-  ScrambleLines(state);
+  ScrambleLines(state, Row(kENC));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"aaaaaa", "y_aaaa", "aaaaaa"}));
   EXPECT_EQ(console.output, Listed(2, "y_aaaa") + kRuler);
 
@@ -130,7 +131,7 @@ TEST(ScrambleLines, FilterAndLengthLimitTheChange) {
   state.command.code = kDEC;
   state.command.lastLine = 3;
   state.command.text1 = "none";
-  ScrambleLines(state);
+  ScrambleLines(state, Row(kDEC));
   EXPECT_EQ(console.output, kRuler);
   EXPECT_FALSE(state.command.modified);
 
@@ -138,7 +139,7 @@ TEST(ScrambleLines, FilterAndLengthLimitTheChange) {
   console.output.clear();
   state.command.lastLine = 0;
   state.command.text1.Clear();
-  ScrambleLines(state);
+  ScrambleLines(state, Row(kDEC));
   EXPECT_EQ(console.output, kRuler);
 }
 

@@ -24,6 +24,7 @@ using test::Listed;
 using test::kRuler;
 using test::Settled;
 using test::Texts;
+using test::Row;
 
 const std::string kNotContiguous = " line numbers are not contiguous (combine primary or use subset mode)\n";
 
@@ -40,7 +41,7 @@ TEST(SortLines, ListingShowsTheNumbersFromBeforeTheSort) {
   EditorState state(console);
   AddLines(state, {"b", "c", "a"});
   SetSort(state, kSD);
-  SortLines(state);
+  SortLines(state, Row(kSD));
   EXPECT_EQ(console.output, Listed(3, "a") + Listed(1, "b") + Listed(2, "c") + kRuler);
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_TRUE(Settled(state));
@@ -77,7 +78,7 @@ TEST(SortLines, KeyColumnsDirectionAndTies) {
     AddLines(state, c.texts);
     state.command.echo = false;
     SetSort(state, kSD, c.start, c.length, c.descending);
-    SortLines(state);
+    SortLines(state, Row(kSD));
     EXPECT_EQ(Texts(state), c.expected);
     EXPECT_TRUE(Settled(state));
     EXPECT_EQ(console.output, "");
@@ -91,7 +92,7 @@ TEST(SortLines, CurrentDatasetMustBeOneStretch) {
     EditorState state(console);
     AddLines(state, {"c", "h1", "b", "h2", "a"}, {1, 0, 1, 0, 1});
     SetSort(state, kSD);
-    SortLines(state);
+    SortLines(state, Row(kSD));
     EXPECT_EQ(console.output, kNotContiguous);
     EXPECT_EQ(Texts(state), (std::vector<std::string>{"c", "h1", "b", "h2", "a"}));
     EXPECT_TRUE(Settled(state));
@@ -104,7 +105,7 @@ TEST(SortLines, CurrentDatasetMustBeOneStretch) {
     AddLines(state, {"b", "a"});
     state.command.currentDataset = 0;
     SetSort(state, kSD);
-    SortLines(state);
+    SortLines(state, Row(kSD));
     EXPECT_EQ(console.output, kNotContiguous);
     EXPECT_FALSE(state.command.modified);
   }
@@ -115,7 +116,7 @@ TEST(SortLines, CurrentDatasetMustBeOneStretch) {
     AddLines(state, {"c", "h1", "b", "h2", "a"});
     state.command.echo = false;
     SetSort(state, kSD);
-    SortLines(state);
+    SortLines(state, Row(kSD));
     EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c", "h1", "h2"}));
   }
   {
@@ -126,7 +127,7 @@ TEST(SortLines, CurrentDatasetMustBeOneStretch) {
     AddLines(state, {"c", "b", "a"});
     state.command.echo = false;
     SetSort(state, kSD);
-    SortLines(state);
+    SortLines(state, Row(kSD));
     EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(Settled(state));
     EXPECT_FALSE(state.command.modified);
@@ -138,7 +139,7 @@ TEST(SortLines, CurrentDatasetMustBeOneStretch) {
     AddLines(state, {"c", "a", "b", "z", "y"}, {1, 1, 1, 0, 0});
     state.command.echo = false;
     SetSort(state, kSD);
-    SortLines(state);
+    SortLines(state, Row(kSD));
     EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c", "z", "y"}));
     EXPECT_TRUE(Settled(state));
   }
@@ -152,7 +153,7 @@ TEST(SortLines, DuplicatesListedAndMoved) {
     AddLines(state, keys);
     state.command.echo = false;  // SDE lists whatever echo says
     SetSort(state, kSDE, 1, 3);
-    SortLines(state);
+    SortLines(state, Row(kSDE));
     EXPECT_EQ(console.output, Listed(1, "abx") + Listed(4, "abx") + kRuler);
     EXPECT_EQ(Texts(state), (std::vector<std::string>{"abc", "abd", "abx", "abx", "aby"}));
     EXPECT_TRUE(Settled(state));
@@ -163,7 +164,7 @@ TEST(SortLines, DuplicatesListedAndMoved) {
     EditorState state(console);
     AddLines(state, keys);
     SetSort(state, kSDX, 1, 3);
-    SortLines(state);
+    SortLines(state, Row(kSDX));
     EXPECT_EQ(console.output, " hidden dataset\n" + Listed(1, "abx") + Listed(4, "abx") + kRuler);
     EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 0, 0, 1}));
     EXPECT_EQ(state.command.currentDataset, 0);
@@ -177,7 +178,7 @@ TEST(SortLines, DuplicatesListedAndMoved) {
     state.command.echo = false;
     state.command.xStay = true;
     SetSort(state, kSDX, 1, 3);
-    SortLines(state);
+    SortLines(state, Row(kSDX));
     EXPECT_EQ(console.output, "");
     EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 0, 0, 1}));
     EXPECT_EQ(state.command.currentDataset, 1);
@@ -189,7 +190,7 @@ TEST(SortLines, DuplicatesListedAndMoved) {
     EditorState state(console);
     AddLines(state, {"ab", "a", "ab   ", "ab   q", "b"});
     SetSort(state, kSDE, 3, 3);
-    SortLines(state);
+    SortLines(state, Row(kSDE));
     EXPECT_EQ(console.output, Listed(3, "ab   ") + Listed(4, "ab   q") + kRuler);
   }
 }
@@ -226,7 +227,7 @@ TEST(SortLines, MatchesAStableSortOfTheKeys) {
     AddLines(state, texts);
     state.command.echo = false;
     SetSort(state, kSD, start, length, descending);
-    SortLines(state);
+    SortLines(state, Row(kSD));
     ASSERT_EQ(Texts(state), expected);
     ASSERT_TRUE(Settled(state));
     // The comparison itself agrees with the order the sort made.
