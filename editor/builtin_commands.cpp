@@ -16,7 +16,7 @@ namespace {
 int CommandCodeArgument(const EditorState& state) {
   const Text name = SquashedUpper(state.argumentText.View());
   const int code = LookUpCommand(name.View()).code;
-  return (code > 0 && code < kNotFound) ? code : 0;
+  return (code > code::kRejected && code < kNotFound) ? code : code::kRejected;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ bool ShowStatus(EditorState& state, const CommandRow& /*row*/) {
 
 bool DisableCommand(EditorState& state, const CommandRow& /*row*/) {
   const int code = CommandCodeArgument(state);
-  if (code == 0) return false;
+  if (code == code::kRejected) return false;
   state.enabledCommands.reset(static_cast<std::size_t>(code));
   state.disabledCommands.set(static_cast<std::size_t>(code));
   return true;
@@ -71,7 +71,7 @@ bool DisableCommand(EditorState& state, const CommandRow& /*row*/) {
 
 bool EnableCommand(EditorState& state, const CommandRow& /*row*/) {
   const int code = CommandCodeArgument(state);
-  if (code == 0) return false;
+  if (code == code::kRejected) return false;
   state.enabledCommands.set(static_cast<std::size_t>(code));
   state.disabledCommands.reset(static_cast<std::size_t>(code));
   return true;

@@ -157,7 +157,7 @@ LookUpResult LookUpCommand(std::string_view word) {
 }
 
 const CommandRow* RowForCode(int code) {
-  if (code <= 0) return nullptr;
+  if (code <= code::kRejected) return nullptr;
   for (const CommandRow& row : kCommandTable) {
     if (row.code == code) return &row;
   }
@@ -171,7 +171,7 @@ const CommandRow& RowOf(int code) {
 }
 
 bool BlockedInSubsetMode(int code) {
-  return code >= 0 && code < static_cast<int>(kSubsetOnlyBlocked.size()) &&
+  return code >= code::kRejected && code < static_cast<int>(kSubsetOnlyBlocked.size()) &&
          kSubsetOnlyBlocked.test(static_cast<std::size_t>(code));
 }
 

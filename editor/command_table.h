@@ -23,7 +23,8 @@ struct LookUpResult {
 };
 
 LookUpResult LookUpCommand(std::string_view word);
-// The row that carries out a code (the first row with that code); null for 0.
+// The row that carries out a code (the first row with that code); null for
+// kRejected.
 const CommandRow* RowForCode(int code);
 // The same for a code that has a row (every code from kL to kEC).
 const CommandRow& RowOf(int code);

@@ -141,21 +141,21 @@ void Dispatch(EditorState& state, std::string_view line) {
   CommandRecord& command = state.command;
   const Text c = PrepareCommand(state, line);
   int code = LookUpCommand(c.View()).code;
-  if (code == kNotFound) code = 0;
+  if (code == kNotFound) code = code::kRejected;
   command.enteredCode = code;
   const bool blocked = state.subsetMode && BlockedInSubsetMode(code);
-  if (!state.enabledCommands.test(static_cast<std::size_t>(code)) || blocked) code = 0;
+  if (!state.enabledCommands.test(static_cast<std::size_t>(code)) || blocked) code = code::kRejected;
   command.code = code;
 
   // The dispatcher alone turns a refusal, by a check or by the operation,
-  // into code 0 and the rejection line.
+  // into kRejected and the rejection line.
   const CommandRow* row = RowForCode(code);
   if (row != nullptr && row->takesSearchWord) SearchShorthand(state.argumentText);
   if (row == nullptr || row->operation == nullptr || !RunChecks(state, *row) || !row->operation(state, *row)) {
-    command.code = 0;
+    command.code = code::kRejected;
   }
 
-  if (command.code == 0) {
+  if (command.code == code::kRejected) {
     const int entered = command.enteredCode;
     if (state.subsetMode &&
         (state.disabledCommands.test(static_cast<std::size_t>(entered)) || BlockedInSubsetMode(entered))) {

@@ -31,7 +31,7 @@ inline void AddBlankLines(EditorState& state, int n) {
 }
 
 // Runs the chain of code's row on argumentText as it stands; true when every
-// check passed. A failure leaves code 0, as the dispatcher would.
+// check passed. A failure leaves kRejected, as the dispatcher would.
 inline bool RunChecks(EditorState& state, int code) {
   ResetCommandRecord(state.command);
   state.command.code = code;
@@ -41,7 +41,7 @@ inline bool RunChecks(EditorState& state, int code) {
   for (ArgumentCheck check : row->checks) {
     if (check == nullptr) break;
     if (!check(state, *row)) {
-      state.command.code = 0;
+      state.command.code = code::kRejected;
       return false;
     }
   }

@@ -152,7 +152,7 @@ TEST(SubsetMode, CommandSetsOnTheWayInAndOut) {
 
 TEST(SubsetMode, BlockedCodesAreTheSubsetOnlyBlockedSet) {
   const std::set<int> blockedCodes = {kD, kNL, kSM, kSAV, kSA, kRES, kNF};
-  for (int code = 0; code < kCount + 3; ++code) {
+  for (int code = kRejected; code < kCount + 3; ++code) {
     const bool blocked = blockedCodes.count(code) == 1;
     EXPECT_EQ(BlockedInSubsetMode(code), blocked) << code;
   }
