@@ -39,28 +39,30 @@ std::vector<std::string> Numbered(int n, const std::string& prefix = "line ") {
 
 TEST(DeleteLines, RangesFiltersAndTheCountMessage) {
   struct Case {
-    const char* name;
-    std::vector<std::string> texts;
-    std::vector<int> datasets;
-    int first, last;
-    std::string text1;
-    bool text1Empty;
-    std::vector<std::string> kept;
-    std::string message;
+    const char* name = "";
+    std::vector<std::string> texts = {};
+    std::vector<int> datasets = {};
+    int first = 0, last = 0;
+    std::string text1 = "";
+    bool text1Empty = false;
+    std::vector<std::string> kept = {};
+    std::string message = "";
   };
   const std::vector<std::string> ten = Numbered(10);
   const std::vector<Case> cases = {
-      {"D 1-* removes every line", ten, {}, 1, 10, "", false, {}, " 10 lines deleted\n"},
-      {"D 3 closes up", ten, {}, 3, 3, "", false,
-       {"line 1", "line 2", "line 4", "line 5", "line 6", "line 7", "line 8", "line 9", "line 10"},
-       " 1 line deleted\n"},
-      {"D 2-4 /abc/ keeps hidden and non-matching lines",
-       {"abc", "abc", "xabcx", "abc", "abc", "zzz"}, {1, 1, 0, 1, 1, 1}, 2, 4, "abc", false,
-       {"abc", "xabcx", "abc", "zzz"}, " 2 lines deleted\n"},
-      {"D // removes blank lines only", {"a", "", "  ", "\t \r", " b"}, {}, 0, 5, "", true, {"a", " b"},
-       " 3 lines deleted\n"},
-      {"D 1-* /q/ with no match", {"a", "b"}, {}, 1, 2, "q", false, {"a", "b"}, " 0 lines deleted\n"},
-      {"D * removes the last line", {"a", "b", "c"}, {}, 3, 3, "", false, {"a", "b"}, " 1 line deleted\n"},
+      {.name = "D 1-* removes every line", .texts = ten, .first = 1, .last = 10, .message = " 10 lines deleted\n"},
+      {.name = "D 3 closes up", .texts = ten, .first = 3, .last = 3,
+       .kept = {"line 1", "line 2", "line 4", "line 5", "line 6", "line 7", "line 8", "line 9", "line 10"},
+       .message = " 1 line deleted\n"},
+      {.name = "D 2-4 /abc/ keeps hidden and non-matching lines",
+       .texts = {"abc", "abc", "xabcx", "abc", "abc", "zzz"}, .datasets = {1, 1, 0, 1, 1, 1}, .first = 2, .last = 4,
+       .text1 = "abc", .kept = {"abc", "xabcx", "abc", "zzz"}, .message = " 2 lines deleted\n"},
+      {.name = "D // removes blank lines only", .texts = {"a", "", "  ", "\t \r", " b"}, .last = 5,
+       .text1Empty = true, .kept = {"a", " b"}, .message = " 3 lines deleted\n"},
+      {.name = "D 1-* /q/ with no match", .texts = {"a", "b"}, .first = 1, .last = 2, .text1 = "q",
+       .kept = {"a", "b"}, .message = " 0 lines deleted\n"},
+      {.name = "D * removes the last line", .texts = {"a", "b", "c"}, .first = 3, .last = 3, .kept = {"a", "b"},
+       .message = " 1 line deleted\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,31 +132,38 @@ TEST(DeleteLines, EmptiedTableTakesFurtherCommands) {
 
 TEST(NewLines, PlacesAndListsNewLines) {
   struct Case {
-    const char* name;
-    std::vector<std::string> texts;
-    int first, last;  // first 0: no range typed
-    std::string text1;
-    bool text1Empty;
-    std::string text2;
-    int count;
-    std::vector<std::string> expected;
-    std::vector<int> listed;  // positions shown by the listing
+    const char* name = "";
+    std::vector<std::string> texts = {};
+    int first = 0, last = 0;  // first 0: no range typed
+    std::string text1 = "";
+    bool text1Empty = false;
+    std::string text2 = "";
+    int count = 0;
+    std::vector<std::string> expected = {};
+    std::vector<int> listed = {};  // positions shown by the listing
   };
   const std::vector<std::string> six = {"l1", "l2", "l3", "l4", "", "l6"};
   const std::vector<Case> cases = {
-      {"NL alone: one empty line before line 1", {"a", "b"}, 0, -1, "", false, "", 0, {"", "a", "b"}, {1, 2}},
-      {"NL 5: one empty line after 5", six, 5, 5, "", false, "", 0, {"l1", "l2", "l3", "l4", "", "", "l6"}, {5, 6}},
-      {"NL 4 -3: three before 4", six, 4, 4, "", false, "", -3, {"l1", "l2", "l3", "", "", "", "l4", "", "l6"},
-       {4, 5, 6, 7}},
-      {"NL 5 //xyz/ 2 on a blank line", six, 5, 5, "", true, "xyz", 2, {"l1", "l2", "l3", "l4", "", "xyz", "xyz", "l6"},
-       {5, 6, 7}},
-      {"NL 4 //xyz/ 2 on a non-blank line", six, 4, 4, "", true, "xyz", 2, six, {}},
-      {"NL /end/: after each line showing end", {"end1", "x", "the end", "y"}, 0, -1, "end", false, "", 0,
-       {"end1", "", "x", "the end", "", "y"}, {1, 2, 4, 5}},
-      {"NL /end/e/ -2: before each", {"end1", "x", "the end"}, 0, -1, "end", false, "e", -2,
-       {"e", "e", "end1", "x", "e", "e", "the end"}, {1, 2, 3, 5, 6, 7}},
-      {"NL //t/ 2 without range: line 1 only", {"", ""}, 0, -1, "", true, "t", 2, {"", "t", "t", ""}, {1, 2, 3}},
-      {"NL 1-* 1: after every line", {"a", "b"}, 1, 2, "", false, "n", 1, {"a", "n", "b", "n"}, {1, 2, 3, 4}},
+      {.name = "NL alone: one empty line before line 1", .texts = {"a", "b"}, .last = -1,
+       .expected = {"", "a", "b"}, .listed = {1, 2}},
+      {.name = "NL 5: one empty line after 5", .texts = six, .first = 5, .last = 5,
+       .expected = {"l1", "l2", "l3", "l4", "", "", "l6"}, .listed = {5, 6}},
+      {.name = "NL 4 -3: three before 4", .texts = six, .first = 4, .last = 4, .count = -3,
+       .expected = {"l1", "l2", "l3", "", "", "", "l4", "", "l6"}, .listed = {4, 5, 6, 7}},
+      {.name = "NL 5 //xyz/ 2 on a blank line", .texts = six, .first = 5, .last = 5, .text1Empty = true,
+       .text2 = "xyz", .count = 2, .expected = {"l1", "l2", "l3", "l4", "", "xyz", "xyz", "l6"},
+       .listed = {5, 6, 7}},
+      {.name = "NL 4 //xyz/ 2 on a non-blank line", .texts = six, .first = 4, .last = 4, .text1Empty = true,
+       .text2 = "xyz", .count = 2, .expected = six},
+      {.name = "NL /end/: after each line showing end", .texts = {"end1", "x", "the end", "y"}, .last = -1,
+       .text1 = "end", .expected = {"end1", "", "x", "the end", "", "y"}, .listed = {1, 2, 4, 5}},
+      {.name = "NL /end/e/ -2: before each", .texts = {"end1", "x", "the end"}, .last = -1, .text1 = "end",
+       .text2 = "e", .count = -2, .expected = {"e", "e", "end1", "x", "e", "e", "the end"},
+       .listed = {1, 2, 3, 5, 6, 7}},
+      {.name = "NL //t/ 2 without range: line 1 only", .texts = {"", ""}, .last = -1, .text1Empty = true,
+       .text2 = "t", .count = 2, .expected = {"", "t", "t", ""}, .listed = {1, 2, 3}},
+      {.name = "NL 1-* 1: after every line", .texts = {"a", "b"}, .first = 1, .last = 2, .text2 = "n", .count = 1,
+       .expected = {"a", "n", "b", "n"}, .listed = {1, 2, 3, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
