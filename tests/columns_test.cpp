@@ -209,28 +209,32 @@ TEST(ColumnOperations, HiddenLinesAndEchoOff) {
 }
 
 TEST(MakeLines, SourceFilterAndListing) {
-  struct MakeCase {
-    const char* name;
-    std::vector<std::string> texts;
-    std::vector<int> datasets;
-    int first, last, source;
-    std::string text1;
-    bool text1Empty, echo;
-    std::vector<std::string> expected;
-    std::vector<int> listed;
+  struct Case {
+    const char* name = "";
+    std::vector<std::string> texts = {};
+    std::vector<int> datasets = {};
+    int first = 0, last = 0, source = 0;
+    std::string text1 = "";
+    bool text1Empty = false, echo = false;
+    std::vector<std::string> expected = {};
+    std::vector<int> listed = {};
   };
   const std::vector<std::string> five = {"src", "x1", "y2", "x3", ""};
-  const std::vector<MakeCase> cases = {
-      {"ML 2-4 1", five, {}, 2, 4, 1, "", false, true, {"src", "src", "src", "src", ""}, {2, 3, 4}},
-      {"ML 2-5 /x/ 1 only lines showing x", five, {}, 2, 5, 1, "x", false, true, {"src", "src", "y2", "src", ""},
-       {2, 4}},
-      {"ML 1-* // 5 gives blank lines the blank source", five, {}, 1, 5, 5, "", true, true, five, {5}},
-      {"ML 1-* // 1: the source is not blank", five, {}, 1, 5, 1, "", true, true, five, {}},
-      {"ML with a hidden source does nothing", five, {0, 1, 1, 1, 1}, 2, 4, 1, "", false, true, five, {}},
-      {"ML leaves hidden lines alone, echo off", five, {1, 0, 1, 1, 1}, 2, 4, 1, "", false, false,
-       {"src", "x1", "src", "src", ""}, {}},
+  const std::vector<Case> cases = {
+      {.name = "ML 2-4 1", .texts = five, .first = 2, .last = 4, .source = 1, .echo = true,
+       .expected = {"src", "src", "src", "src", ""}, .listed = {2, 3, 4}},
+      {.name = "ML 2-5 /x/ 1 only lines showing x", .texts = five, .first = 2, .last = 5, .source = 1, .text1 = "x",
+       .echo = true, .expected = {"src", "src", "y2", "src", ""}, .listed = {2, 4}},
+      {.name = "ML 1-* // 5 gives blank lines the blank source", .texts = five, .first = 1, .last = 5, .source = 5,
+       .text1Empty = true, .echo = true, .expected = five, .listed = {5}},
+      {.name = "ML 1-* // 1: the source is not blank", .texts = five, .first = 1, .last = 5, .source = 1,
+       .text1Empty = true, .echo = true, .expected = five},
+      {.name = "ML with a hidden source does nothing", .texts = five, .datasets = {0, 1, 1, 1, 1}, .first = 2,
+       .last = 4, .source = 1, .echo = true, .expected = five},
+      {.name = "ML leaves hidden lines alone, echo off", .texts = five, .datasets = {1, 0, 1, 1, 1}, .first = 2,
+       .last = 4, .source = 1, .expected = {"src", "x1", "src", "src", ""}},
   };
-  for (const MakeCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConsole console;
     EditorState state(console);

@@ -25,8 +25,7 @@ using test::Row;
 
 // What the range parser leaves: firstLine 0 and lastLine lineCount when no
 // range was typed.
-void SetRange(EditorState& state, int code, int first = 0, int last = -1) {
-  state.command.code = code;
+void SetRange(EditorState& state, int first = 0, int last = -1) {
   state.command.firstLine = first;
   state.command.lastLine = last < 0 ? state.LineCount() : last;
 }
@@ -69,7 +68,7 @@ TEST(DeleteLines, RangesFiltersAndTheCountMessage) {
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, c.texts, c.datasets);
-    SetRange(state, kD, c.first, c.last);
+    SetRange(state, c.first, c.last);
     state.command.text1 = c.text1;
     state.command.text1Empty = c.text1Empty;
     EXPECT_TRUE(DeleteLines(state, Row(kD)));
@@ -84,7 +83,7 @@ TEST(DeleteLines, HiddenLineInsideTheRangeStaysAndKeepsItsDataset) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"a", "b", "c", "d"}, {1, 0, 1, 1});
-  SetRange(state, kD, 1, 3);
+  SetRange(state, 1, 3);
   DeleteLines(state, Row(kD));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"b", "d"}));
   EXPECT_EQ(Datasets(state), (std::vector<int>{0, 1}));
@@ -95,31 +94,31 @@ TEST(DeleteLines, EmptiedTableTakesFurtherCommands) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"a", "b"});
-  SetRange(state, kD, 1, 2);
+  SetRange(state, 1, 2);
   DeleteLines(state, Row(kD));
   ASSERT_EQ(state.LineCount(), 0);
 
   // D again on the empty table reads no line.
   ResetCommandRecord(state.command);
   console.output.clear();
-  SetRange(state, kD, 1, 0);
+  SetRange(state, 1, 0);
   DeleteLines(state, Row(kD));
   EXPECT_EQ(console.output, " 0 lines deleted\n");
 
   // NL fills it again: default one line; with a count and a second text that many.
   ResetCommandRecord(state.command);
   console.output.clear();
-  SetRange(state, kNL);
+  SetRange(state);
   NewLines(state, Row(kNL));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{""}));
   EXPECT_EQ(console.output, Listed(1, "") + kRuler);
 
-  SetRange(state, kD, 1, 1);
+  SetRange(state, 1, 1);
   DeleteLines(state, Row(kD));
   ResetCommandRecord(state.command);
   console.output.clear();
   state.command.echo = false;
-  SetRange(state, kNL);
+  SetRange(state);
   state.command.text1Empty = true;
   state.command.text2 = "new";
   state.command.number2 = -3;
@@ -170,7 +169,7 @@ TEST(NewLines, PlacesAndListsNewLines) {
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, c.texts);
-    SetRange(state, kNL, c.first, c.last);
+    SetRange(state, c.first, c.last);
     state.command.text1 = c.text1;
     state.command.text1Empty = c.text1Empty;
     state.command.text2 = c.text2;
@@ -191,7 +190,7 @@ TEST(NewLines, NewLinesTakeTheDatasetOfTheirBaseLine) {
   AddLines(state, {"p", "h", "p"}, {1, 0, 1});
   state.command.currentDataset = 0;
   state.command.echo = false;
-  SetRange(state, kNL, 1, 3);
+  SetRange(state, 1, 3);
   state.command.number2 = 2;
   NewLines(state, Row(kNL));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"p", "h", "", "", "p"}));
@@ -205,7 +204,7 @@ TEST(NewLines, LargeCountStaysTogetherAfterItsBaseLine) {
   EditorState state(console);
   AddLines(state, Numbered(50));
   state.command.echo = false;
-  SetRange(state, kNL, 20, 20);
+  SetRange(state, 20, 20);
   state.command.text2 = "new";
   state.command.number2 = 5000;
   NewLines(state, Row(kNL));
@@ -224,7 +223,7 @@ TEST(NewLines, TheLineLimit) {
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, Numbered(below));
-    SetRange(state, kNL, 1, 100);
+    SetRange(state, 1, 100);
     state.command.number2 = 4;
     NewLines(state, Row(kNL));
     EXPECT_EQ(console.output, " total lines exceed 16380\n");
@@ -237,7 +236,7 @@ TEST(NewLines, TheLineLimit) {
     EditorState state(console);
     AddLines(state, Numbered(below));
     state.command.echo = false;
-    SetRange(state, kNL, 1, 95);
+    SetRange(state, 1, 95);
     state.command.number2 = 4;
     NewLines(state, Row(kNL));
     EXPECT_EQ(console.output, "");
@@ -250,7 +249,7 @@ TEST(NewLines, TheLineLimit) {
     // The largest count on an empty table is refused as well.
     MemoryConsole console;
     EditorState state(console);
-    SetRange(state, kNL);
+    SetRange(state);
     state.command.number2 = -32767;
     NewLines(state, Row(kNL));
     EXPECT_EQ(console.output, " total lines exceed 16380\n");

@@ -26,21 +26,23 @@ using test::Row;
 
 TEST(CheckTabWidth, WidthAndFilterTexts) {
   struct Case {
-    int code, typed;
-    bool accepted;
-    int width;
-    std::string text1, text2;
+    int code = 0, typed = 0;
+    bool accepted = false;
+    int width = 0;
+    std::string text1 = "", text2 = "";
   };
   const std::vector<Case> cases = {
-      {kRT, 0, true, 8, "\t", Blanks(8)}, {kRT, 4, true, 4, "\t", Blanks(4)},
-      {kRT, 31, true, 31, "\t", Blanks(31)}, {kRT, 32, false, 0, "", ""},
-      {kIT, 0, true, 8, Blanks(8), "\t"}, {kIT, 1, true, 1, " ", "\t"},
+      {.code = kRT, .accepted = true, .width = 8, .text1 = "\t", .text2 = Blanks(8)},
+      {.code = kRT, .typed = 4, .accepted = true, .width = 4, .text1 = "\t", .text2 = Blanks(4)},
+      {.code = kRT, .typed = 31, .accepted = true, .width = 31, .text1 = "\t", .text2 = Blanks(31)},
+      {.code = kRT, .typed = 32},
+      {.code = kIT, .accepted = true, .width = 8, .text1 = Blanks(8), .text2 = "\t"},
+      {.code = kIT, .typed = 1, .accepted = true, .width = 1, .text1 = " ", .text2 = "\t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + " width " + std::to_string(c.typed));
     MemoryConsole console;
     EditorState state(console);
-    state.command.code = c.code;
     state.command.number3 = c.typed;
     ASSERT_EQ(CheckTabWidth(state, Row(c.code)), c.accepted);
     if (!c.accepted) continue;

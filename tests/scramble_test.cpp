@@ -89,7 +89,6 @@ TEST(ScrambleLines, EncodeThenDecodeListsAndRestores) {
   AddLines(state, original, {1, 1, 0, 1});
   state.command.echo = false;  // the scrambled lines are listed whatever echo says
 
-  state.command.code = kENC;
   state.command.firstLine = 1;
   state.command.lastLine = 3;
   ScrambleLines(state, Row(kENC));
@@ -103,7 +102,6 @@ TEST(ScrambleLines, EncodeThenDecodeListsAndRestores) {
 
   ResetCommandRecord(state.command);
   console.output.clear();
-  state.command.code = kDEC;
   state.command.firstLine = 1;
   state.command.lastLine = 3;
   ScrambleLines(state, Row(kDEC));
@@ -115,7 +113,6 @@ TEST(ScrambleLines, FilterAndLengthLimitTheChange) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"aaaaaa", "xaaaaa", "aaaaaa"});
-  state.command.code = kENC;
   state.command.firstLine = 0;
   state.command.lastLine = 3;
   state.command.text1 = "x";
@@ -128,7 +125,6 @@ TEST(ScrambleLines, FilterAndLengthLimitTheChange) {
   ResetCommandRecord(state.command);
   state.command.modified = false;
   console.output.clear();
-  state.command.code = kDEC;
   state.command.lastLine = 3;
   state.command.text1 = "none";
   ScrambleLines(state, Row(kDEC));
