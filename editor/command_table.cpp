@@ -1,7 +1,5 @@
 #include "editor/command_table.h"
 
-#include <cstdlib>
-
 #include "editor/builtin_commands.h"
 #include "editor/save_restore.h"
 #include "help/help_loader.h"
@@ -162,12 +160,6 @@ const CommandRow* RowForCode(int code) {
     if (row.code == code) return &row;
   }
   return nullptr;
-}
-
-const CommandRow& RowOf(int code) {
-  const CommandRow* row = RowForCode(code);
-  if (row == nullptr) std::abort();  // only codes with a row are asked for
-  return *row;
 }
 
 bool BlockedInSubsetMode(int code) {

@@ -26,8 +26,6 @@ LookUpResult LookUpCommand(std::string_view word);
 // The row that carries out a code (the first row with that code); null for
 // kRejected.
 const CommandRow* RowForCode(int code);
-// The same for a code that has a row (every code from kL to kEC).
-const CommandRow& RowOf(int code);
 
 // Codes kept from running in subset mode whatever the command sets say: they
 // add lines, replace the table in use or enter subset mode again.
