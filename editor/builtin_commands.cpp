@@ -11,65 +11,70 @@ namespace tarnwick {
 
 namespace {
 
-void Reject(EditorState& state) { state.command.code = 0; }
-
 // DC and EC look up the whole argument, not cut to three characters; only
 // real command codes are accepted.
 int CommandCodeArgument(const EditorState& state) {
   const Text name = SquashedUpper(state.argumentText.View());
   const int code = LookUpCommand(name.View()).code;
-  return (code > 0 && code < kNotFound) ? code : 0;
+  return (code > code::kRejected && code < kNotFound) ? code : code::kRejected;
 }
 
 }  // namespace
 
-void SetWindowColumn(EditorState& state) {
+bool SetWindowColumn(EditorState& state, const CommandRow& /*row*/) {
   Text value = Squashed(state.argumentText.View());
   if (value.Empty()) value = "1";
   const int column = IsAllDigits(value.View()) ? TextToInt(value.View()) : 0;
-  if (column < 1 || column > 159) return Reject(state);
+  if (column < 1 || column > 159) return false;
   state.command.windowColumn = column;
+  return true;
 }
 
-void ToggleEcho(EditorState& state) {
+bool ToggleEcho(EditorState& state, const CommandRow& /*row*/) {
   state.command.echo = !state.command.echo;
   state.console.WriteLine(state.command.echo ? " echo on" : " echo off");
+  return true;
 }
 
-void SetFillChar(EditorState& state) {
+bool SetFillChar(EditorState& state, const CommandRow& /*row*/) {
   const Text value = Squashed(state.argumentText.View());
   if (value.Length() == 1) {
     state.command.fillChar = static_cast<char>(value.At(1));
   } else if (value.Length() == 3 && value.At(1) == value.At(3)) {
     state.command.fillChar = static_cast<char>(value.At(2));
   } else {
-    Reject(state);
+    return false;
   }
+  return true;
 }
 
-void KillHint(EditorState& state) {
+bool KillHint(EditorState& state, const CommandRow& /*row*/) {
   state.console.WriteLine(" issue the command while a list is scrolling (see Help Kill)");
+  return true;
 }
 
-void ShowStatus(EditorState& state) {
+bool ShowStatus(EditorState& state, const CommandRow& /*row*/) {
   const CommandRecord& command = state.command;
   state.console.WriteLine(" file: " + state.outputName.Str() + "   dataset: " + DatasetName(command.currentDataset) +
                           "   subset mode: " + (state.subsetMode ? "on" : "off") + "   " +
                           (command.xStay ? "x: \"stay\"" : "x: \"go\""));
+  return true;
 }
 
-void DisableCommand(EditorState& state) {
+bool DisableCommand(EditorState& state, const CommandRow& /*row*/) {
   const int code = CommandCodeArgument(state);
-  if (code == 0) return Reject(state);
+  if (code == code::kRejected) return false;
   state.enabledCommands.reset(static_cast<std::size_t>(code));
   state.disabledCommands.set(static_cast<std::size_t>(code));
+  return true;
 }
 
-void EnableCommand(EditorState& state) {
+bool EnableCommand(EditorState& state, const CommandRow& /*row*/) {
   const int code = CommandCodeArgument(state);
-  if (code == 0) return Reject(state);
+  if (code == code::kRejected) return false;
   state.enabledCommands.set(static_cast<std::size_t>(code));
   state.disabledCommands.reset(static_cast<std::size_t>(code));
+  return true;
 }
 
 }  // namespace tarnwick

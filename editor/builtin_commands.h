@@ -5,12 +5,12 @@
 
 namespace tarnwick {
 
-void SetWindowColumn(EditorState& state);  // W
-void ToggleEcho(EditorState& state);       // E
-void SetFillChar(EditorState& state);      // CBC
-void KillHint(EditorState& state);         // K
-void ShowStatus(EditorState& state);       // I
-void DisableCommand(EditorState& state);   // DC
-void EnableCommand(EditorState& state);    // EC
+bool SetWindowColumn(EditorState& state, const CommandRow& row);  // W
+bool ToggleEcho(EditorState& state, const CommandRow& row);       // E
+bool SetFillChar(EditorState& state, const CommandRow& row);      // CBC
+bool KillHint(EditorState& state, const CommandRow& row);         // K
+bool ShowStatus(EditorState& state, const CommandRow& row);       // I
+bool DisableCommand(EditorState& state, const CommandRow& row);   // DC
+bool EnableCommand(EditorState& state, const CommandRow& row);    // EC
 
 }  // namespace tarnwick

@@ -1,13 +1,12 @@
 #include "editor/command_table.h"
 
 #include "editor/builtin_commands.h"
-#include "state/command_codes.h"
-#include "operations/datasets.h"
 #include "editor/save_restore.h"
 #include "help/help_loader.h"
 #include "help/help_pager.h"
 #include "operations/between_lines.h"
 #include "operations/columns.h"
+#include "operations/datasets.h"
 #include "operations/delete_new.h"
 #include "operations/replace.h"
 #include "operations/scramble.h"
@@ -22,85 +21,135 @@ namespace tarnwick {
 namespace {
 
 using C = std::array<ArgumentCheck, kMaxChecks>;
+using namespace code;
 
 // Argument chains shared by several rows.
-const C kGeneralList{ReleaseHelp, ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft};
-const C kPageList{ParseLineRange, NothingLeft};
-const C kMaskList{ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft, CheckPatternMask};
-const C kSample{ParseCount, NothingLeft};
-const C kReplace{HasArguments, ParseLineRange, ParseDelimitedTexts, NothingLeft};
-const C kTabs{ParseLineRange, ParseCount, NothingLeft, CheckTabWidth};
-const C kMoveMatch{HasArguments, ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft,
-                   CheckPatternMask};
-const C kSortKey{ParseSortKey, NothingLeft};
-const C kScramble{ParseLineRange, ParseDelimitedTexts, ParseCount, NothingLeft};
-const C kNoArguments{NothingLeft};
-const C kNone{};
+constexpr C kGeneralList{ReleaseHelp, ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft};
+constexpr C kPageList{ParseLineRange, NothingLeft};
+constexpr C kMaskList{ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft, CheckPatternMask};
+constexpr C kSample{ParseCount, NothingLeft};
+constexpr C kReplace{HasArguments, ParseLineRange, ParseDelimitedTexts, NothingLeft};
+constexpr C kTabs{ParseLineRange, ParseCount, NothingLeft, CheckTabWidth};
+constexpr C kMoveMatch{HasArguments, ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft,
+                       CheckPatternMask};
+constexpr C kSortKey{ParseSortKey, NothingLeft};
+constexpr C kScramble{ParseLineRange, ParseDelimitedTexts, ParseCount, NothingLeft};
+constexpr C kNoArguments{NothingLeft};
+constexpr C kNone{};
 
 }  // namespace
 
-// Searched in this order by LookUpCommand.
-const std::array<CommandRow, kCommandRows> kCommandTable{{
-    {"", code::kL, "LF", kGeneralList, ListLines},
-    {"L", code::kL, "LF 1", kGeneralList, ListLines},
-    {"LA", code::kLA, "", kGeneralList, ListLines},
-    {"LF", code::kLF, "", kPageList, ListLines},
-    {"LT", code::kLT, "", kPageList, ListLines},
-    {"LH", code::kLH, "", kGeneralList, ListLines},
-    {"LP", code::kLP, "", kMaskList, ListMaskMatches},
-    {"LX", code::kLX, "", kGeneralList, ListLines},
-    {"LS", code::kLS, "", kSample, ListSample},
-    {"LSX", code::kLSX, "", kSample, ListSample},
-    {"PP", code::kPP, "", kMoveMatch, MoveMatch},
-    {"IP", code::kIP, "", kMoveMatch, MoveMatch},
-    {"CP", code::kCP, "", kMoveMatch, MoveMatch},
-    {"LPX", code::kLPX, "", kMaskList, ListMaskMatches},
-    {"SM", code::kSM, "", kNoArguments, EnterSubsetMode},
-    {"SME", code::kSME, "", kNoArguments, LeaveSubsetMode},
-    {"SMA", code::kSMA, "", kNoArguments, LeaveSubsetMode},
-    {"X", code::kX, "", kNoArguments, SwitchDataset},
-    {"DX", code::kDX, "", kNoArguments, ExchangeDatasets},
-    {"PX", code::kPX, "", kNoArguments, CombineDatasets},
-    {"S", code::kS, "", kNone, StayAfterX},
-    {"G", code::kG, "", kNone, GoAfterX},
-    {"R", code::kR, "", kReplace, ReplaceText},
-    {"O", code::kO, "", C{HasArguments, ParseLineRange, ParseTextColumn, ParseDelimitedTexts, NothingLeft}, OverlayText},
-    {"II", code::kII, "",
-     C{HasArguments, ParseLineRange, ParseTextColumn, ParseDelimitedTexts, ParseCount, NothingLeft, TakeOverlayLine},
-     OverlayText},
-    {"C", code::kC, "", C{HasArguments, ParseLineRange, ParseColumnTriple, NothingLeft}, CopyColumns},
-    {"ML", code::kML, "", C{HasArguments, ParseLineRange, ParseDelimitedTexts, ParseTargetLine, NothingLeft}, MakeLines},
-    {"MT", code::kMT, "", C{HasArguments, ParseLineRange, ParseTextColumn, ParseDelimitedTexts}, RearrangeText},
-    {"A", code::kA, "", C{HasArguments, ParseLineRange, ParseTextColumn, ParseDelimitedTexts, CheckAlignAsterisk},
-     AlignText},
-    {"D", code::kD, "", C{HasArguments, ParseLineRange, ParseDelimitedTexts, NothingLeft}, DeleteLines},
-    {"NL", code::kNL, "", C{ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft}, NewLines},
-    {"SAV", code::kSAV, "", kNoArguments, SaveCommand},
-    {"SA", code::kSA, "", kNone, SaveAs},
-    {"RES", code::kRES, "", kNoArguments, RestoreFile},
-    {"I", code::kI, "", kNone, ShowStatus},
-    {"NF", code::kNF, "Q", kNone, nullptr},  // NF alone became Q before the lookup
-    {"H", code::kH, "", kNone, HelpCommand},
-    {"E", code::kE, "", kNoArguments, ToggleEcho},
-    {"W", code::kW, "", kNone, SetWindowColumn},
-    {"CBC", code::kCBC, "", kNone, SetFillChar},
-    {"Q", code::kQ, "", kNoArguments, QuitCommand},
-    {"RA", code::kRA, "", kReplace, ReplaceText},
-    {"RT", code::kRT, "", kTabs, ReplaceText},
-    {"IT", code::kIT, "", kTabs, ReplaceText},
-    {"K", code::kK, "", kNone, KillHint},
-    {"SD", code::kSD, "", kSortKey, SortLines},
-    {"SDE", code::kSDE, "", kSortKey, SortLines},
-    {"SDX", code::kSDX, "", kSortKey, SortLines},
-    {"ENC", code::kENC, "", kScramble, ScrambleLines},
-    {"DEC", code::kDEC, "", kScramble, ScrambleLines},
-    {"DC", code::kDC, "", kNone, DisableCommand},
-    {"EC", code::kEC, "", kNone, EnableCommand},
-    {"U", code::kU, "", kNoArguments, UndoChange},
-    {"UND", code::kU, "", kNoArguments, UndoChange},  // UNDO, cut to three characters
-    {"RED", code::kREDO, "", kNoArguments, RedoChange},  // REDO
-    {"___", code::kRejected, "", kNone, nullptr},  // sentinel
-}};
+// Searched in this order by LookUpCommand. std::to_array sizes the table from
+// its rows, so a row too many or too few does not compile.
+constexpr std::array<CommandRow, kCommandRows> kCommandTable = std::to_array<CommandRow>({
+    // The empty line (short form of LF) and the list commands.
+    {.name = "", .code = kL, .expansion = "LF", .checks = kGeneralList, .operation = ListLines,
+     .delimiters = kOneText, .takesSearchWord = true},
+    {.name = "L", .code = kL, .expansion = "LF 1", .checks = kGeneralList, .operation = ListLines,
+     .delimiters = kOneText, .takesSearchWord = true},
+    {.name = "LA", .code = kLA, .checks = kGeneralList, .operation = ListLines, .delimiters = kAnyTexts},
+    {.name = "LF", .code = kLF, .checks = kPageList, .operation = ListLines, .paging = Paging::kForward},
+    {.name = "LT", .code = kLT, .checks = kPageList, .operation = ListLines, .paging = Paging::kBackward},
+    {.name = "LH", .code = kLH, .checks = kGeneralList, .operation = ListLines, .delimiters = kOneText,
+     .listing = {.showsTabs = true}},
+    {.name = "LP", .code = kLP, .checks = kMaskList, .operation = ListMaskMatches, .delimiters = kTwoTexts},
+    {.name = "LX", .code = kLX, .checks = kGeneralList, .operation = ListLines, .delimiters = kOneText,
+     .takesSearchWord = true, .listing = {.silentWithoutEcho = true}, .exchangesListed = true},
+    {.name = "LS", .code = kLS, .checks = kSample, .operation = ListSample},
+    {.name = "LSX", .code = kLSX, .checks = kSample, .operation = ListSample, .exchangesListed = true},
+    // Moving a pattern match next to an anchor.
+    {.name = "PP", .code = kPP, .checks = kMoveMatch, .operation = MoveMatch, .delimiters = kThreeTexts,
+     .takesMatch = true, .replacesAnchor = true},
+    {.name = "IP", .code = kIP, .checks = kMoveMatch, .operation = MoveMatch, .delimiters = kThreeTexts,
+     .takesMatch = true},
+    {.name = "CP", .code = kCP, .checks = kMoveMatch, .operation = MoveMatch, .delimiters = kThreeTexts},
+    {.name = "LPX", .code = kLPX, .checks = kMaskList, .operation = ListMaskMatches, .delimiters = kTwoTexts,
+     .exchangesListed = true},
+    // Datasets and subset mode.
+    {.name = "SM", .code = kSM, .checks = kNoArguments, .operation = EnterSubsetMode},
+    {.name = "SME", .code = kSME, .checks = kNoArguments, .operation = LeaveSubsetMode,
+     .keepsSubsetChanges = true},
+    {.name = "SMA", .code = kSMA, .checks = kNoArguments, .operation = LeaveSubsetMode},
+    {.name = "X", .code = kX, .checks = kNoArguments, .operation = SwitchDataset},
+    {.name = "DX", .code = kDX, .checks = kNoArguments, .operation = ExchangeDatasets},
+    {.name = "PX", .code = kPX, .checks = kNoArguments, .operation = CombineDatasets},
+    {.name = "S", .code = kS, .checks = kNone, .operation = StayAfterX},
+    {.name = "G", .code = kG, .checks = kNone, .operation = GoAfterX},
+    // Changing text.
+    {.name = "R", .code = kR, .checks = kReplace, .operation = ReplaceText, .delimiters = kTwoTexts,
+     .replace = ReplaceStep::kFirstShown},
+    {.name = "O", .code = kO,
+     .checks = C{HasArguments, ParseLineRange, ParseTextColumn, ParseDelimitedTexts, NothingLeft},
+     .operation = OverlayText, .delimiters = kOneOrTwoTexts, .textInWindow = true},
+    {.name = "II", .code = kII,
+     .checks = C{HasArguments, ParseLineRange, ParseTextColumn, ParseDelimitedTexts, ParseCount, NothingLeft,
+                 TakeOverlayLine},
+     .operation = OverlayText, .delimiters = kAnyTexts, .rewritesLine = true},
+    {.name = "C", .code = kC, .checks = C{HasArguments, ParseLineRange, ParseColumnTriple, NothingLeft},
+     .operation = CopyColumns},
+    {.name = "ML", .code = kML,
+     .checks = C{HasArguments, ParseLineRange, ParseDelimitedTexts, ParseTargetLine, NothingLeft},
+     .operation = MakeLines, .delimiters = kAnyTexts, .keepsRangeTail = true},
+    {.name = "MT", .code = kMT, .checks = C{HasArguments, ParseLineRange, ParseTextColumn, ParseDelimitedTexts},
+     .operation = RearrangeText, .delimiters = kOneText, .textInWindow = true},
+    {.name = "A", .code = kA,
+     .checks = C{HasArguments, ParseLineRange, ParseTextColumn, ParseDelimitedTexts, CheckAlignAsterisk},
+     .operation = AlignText, .delimiters = kOneText, .textInWindow = true},
+    {.name = "D", .code = kD, .checks = C{HasArguments, ParseLineRange, ParseDelimitedTexts, NothingLeft},
+     .operation = DeleteLines, .delimiters = kOneText},
+    {.name = "NL", .code = kNL, .checks = C{ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft},
+     .operation = NewLines, .delimiters = kOneOrTwoTexts},
+    // Files, status, help and the settings.
+    {.name = "SAV", .code = kSAV, .checks = kNoArguments, .operation = SaveCommand, .marksSavedLines = true},
+    {.name = "SA", .code = kSA, .checks = kNone, .operation = SaveAs, .marksSavedLines = true},
+    {.name = "RES", .code = kRES, .checks = kNoArguments, .operation = RestoreFile, .marksSavedLines = true,
+     .restoresFile = true},
+    {.name = "I", .code = kI, .checks = kNone, .operation = ShowStatus},
+    {.name = "NF", .code = kNF, .expansion = "Q", .checks = kNone},  // NF alone became Q before the lookup
+    {.name = "H", .code = kH, .checks = kNone, .operation = HelpCommand},
+    {.name = "E", .code = kE, .checks = kNoArguments, .operation = ToggleEcho},
+    {.name = "W", .code = kW, .checks = kNone, .operation = SetWindowColumn},
+    {.name = "CBC", .code = kCBC, .checks = kNone, .operation = SetFillChar},
+    {.name = "Q", .code = kQ, .checks = kNoArguments, .operation = QuitCommand},
+    {.name = "RA", .code = kRA, .checks = kReplace, .operation = ReplaceText, .delimiters = kTwoTexts,
+     .replace = ReplaceStep::kEveryOccurrence},
+    {.name = "RT", .code = kRT, .checks = kTabs, .operation = ReplaceText, .replace = ReplaceStep::kTabsToBlanks},
+    {.name = "IT", .code = kIT, .checks = kTabs, .operation = ReplaceText, .replace = ReplaceStep::kBlanksToTabs},
+    {.name = "K", .code = kK, .checks = kNone, .operation = KillHint},
+    // Sorting.
+    {.name = "SD", .code = kSD, .checks = kSortKey, .operation = SortLines, .sort = SortStep::kSortOnly},
+    {.name = "SDE", .code = kSDE, .checks = kSortKey, .operation = SortLines, .sort = SortStep::kListEqualKeys},
+    {.name = "SDX", .code = kSDX, .checks = kSortKey, .operation = SortLines, .sort = SortStep::kMoveEqualKeys},
+    // Scrambling, and the command sets.
+    {.name = "ENC", .code = kENC, .checks = kScramble, .operation = ScrambleLines, .delimiters = kOneText},
+    {.name = "DEC", .code = kDEC, .checks = kScramble, .operation = ScrambleLines, .delimiters = kOneText,
+     .decodes = true},
+    {.name = "DC", .code = kDC, .checks = kNone, .operation = DisableCommand},
+    {.name = "EC", .code = kEC, .checks = kNone, .operation = EnableCommand},
+    // Taking changes back and putting them back.
+    {.name = "U", .code = kU, .checks = kNoArguments, .operation = UndoChange},
+    {.name = "UND", .code = kU, .checks = kNoArguments, .operation = UndoChange},  // UNDO, cut to three characters
+    {.name = "RED", .code = kREDO, .checks = kNoArguments, .operation = RedoChange},  // REDO
+    {.name = "___", .code = kRejected, .checks = kNone},  // sentinel
+});
+
+namespace {
+
+// Every code from kL to kREDO has a row, and no row carries a code beyond them.
+constexpr bool EveryCodeHasARow() {
+  for (int c = kL; c <= kREDO; ++c) {
+    bool found = false;
+    for (const CommandRow& row : kCommandTable) found = found || row.code == c;
+    if (!found) return false;
+  }
+  for (const CommandRow& row : kCommandTable) {
+    if (row.code < kRejected || row.code > kREDO) return false;
+  }
+  return true;
+}
+static_assert(EveryCodeHasARow());
+
+}  // namespace
 
 LookUpResult LookUpCommand(std::string_view word) {
   for (int i = 0; i < kCommandRows; ++i) {
@@ -108,11 +157,11 @@ LookUpResult LookUpCommand(std::string_view word) {
       return {kCommandTable[static_cast<std::size_t>(i)].code, i + 1};
     }
   }
-  return {kNotFound, 0};
+  return {code::kNotFound, 0};
 }
 
 const CommandRow* RowForCode(int code) {
-  if (code <= 0) return nullptr;
+  if (code <= code::kRejected) return nullptr;
   for (const CommandRow& row : kCommandTable) {
     if (row.code == code) return &row;
   }
@@ -120,7 +169,7 @@ const CommandRow* RowForCode(int code) {
 }
 
 bool BlockedInSubsetMode(int code) {
-  return code >= 0 && code < static_cast<int>(kSubsetOnlyBlocked.size()) &&
+  return code >= code::kRejected && code < static_cast<int>(kSubsetOnlyBlocked.size()) &&
          kSubsetOnlyBlocked.test(static_cast<std::size_t>(code));
 }
 

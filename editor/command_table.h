@@ -1,32 +1,20 @@
-// The command table: one row per command word with its code, the expansion
-// of the short forms, the chain of argument checks and the operation. A new
-// command is a new row.
+// The command table: one row per command word carrying the command's whole
+// contract (see state/command_row.h). A new command is a new row.
 #pragma once
 
 #include <array>
 #include <string_view>
 
 #include "state/command_codes.h"
+#include "state/command_row.h"
 #include "state/state.h"
 
 namespace tarnwick {
 
-using ArgumentCheck = bool (*)(EditorState&);
-using Operation = void (*)(EditorState&);
-
-constexpr int kMaxChecks = 7;
-
-struct CommandRow {
-  const char* name;
-  int code;
-  const char* expansion;
-  std::array<ArgumentCheck, kMaxChecks> checks;  // run in order until the first null
-  Operation operation;                           // null: the command is always rejected
-};
-
 constexpr int kCommandRows = 56;
 constexpr int kNotFound = code::kNotFound;  // what LookUpCommand gives for an unknown word
 
+// Searched in order by LookUpCommand; the last row is a sentinel.
 extern const std::array<CommandRow, kCommandRows> kCommandTable;
 
 struct LookUpResult {
@@ -35,7 +23,8 @@ struct LookUpResult {
 };
 
 LookUpResult LookUpCommand(std::string_view word);
-// The row that carries out a code (the first row with that code); null for 0.
+// The row that carries out a code (the first row with that code); null for
+// kRejected.
 const CommandRow* RowForCode(int code);
 
 // Codes kept from running in subset mode whatever the command sets say: they

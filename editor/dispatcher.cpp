@@ -100,7 +100,7 @@ void SearchShorthand(LineText& argumentText) {
 bool RunChecks(EditorState& state, const CommandRow& row) {
   for (ArgumentCheck check : row.checks) {
     if (check == nullptr) break;
-    if (!check(state)) return false;
+    if (!check(state, row)) return false;
   }
   return true;
 }
@@ -119,7 +119,7 @@ void SettleAfterMemoryFailure(EditorState& state) {
   if (!state.subsetMode) Renumber(state.lines);
   state.pendingCommand.Clear();
   state.command.modified = true;
-  state.command.code = 0;
+  state.command.code = code::kRejected;
   state.console.WriteLine(" not enough memory - command not completed");
 }
 
@@ -165,26 +165,27 @@ void Dispatch(EditorState& state, std::string_view line) {
   BeginCommandHistory(state);
   const Text c = PrepareCommand(state, typed.View());
   int code = LookUpCommand(c.View()).code;
-  if (code == kNotFound) code = 0;
+  if (code == kNotFound) code = code::kRejected;
   command.enteredCode = code;
   const bool blocked = state.subsetMode && BlockedInSubsetMode(code);
-  if (!state.enabledCommands.test(static_cast<std::size_t>(code)) || blocked) code = 0;
+  if (!state.enabledCommands.test(static_cast<std::size_t>(code)) || blocked) code = code::kRejected;
   command.code = code;
-  if (code == 1 || code == 6) SearchShorthand(state.argumentText);
 
+  // The dispatcher alone turns a refusal, by a check or by the operation,
+  // into kRejected and the rejection line.
   const CommandRow* row = RowForCode(code);
+  if (row != nullptr && row->takesSearchWord) SearchShorthand(state.argumentText);
+  bool outOfMemory = false;
   try {
-    if (row == nullptr || row->operation == nullptr || !RunChecks(state, *row)) {
-      command.code = 0;
-    } else {
-      row->operation(state);
+    if (row == nullptr || row->operation == nullptr || !RunChecks(state, *row) || !row->operation(state, *row)) {
+      command.code = code::kRejected;
     }
   } catch (const std::bad_alloc&) {
     SettleAfterMemoryFailure(state);
-    return;
+    outOfMemory = true;
   }
 
-  if (command.code == 0) {
+  if (command.code == code::kRejected && !outOfMemory) {
     const int entered = command.enteredCode;
     if (state.subsetMode &&
         (state.disabledCommands.test(static_cast<std::size_t>(entered)) || BlockedInSubsetMode(entered))) {
@@ -194,7 +195,14 @@ void Dispatch(EditorState& state, std::string_view line) {
       state.console.WriteLine(kInvalidCommand);
     }
   }
-  EndCommandHistory(state, typed.View());
+  try {
+    // What a command that ran out of memory did change is kept as a change too.
+    EndCommandHistory(state, typed.View(), row);
+  } catch (const std::bad_alloc&) {
+    // Without room for the history the editing goes on; only the taking
+    // back of earlier changes is lost.
+    ResetHistory(state.history);
+  }
 }
 
 void RunCommandLoop(EditorState& state) {

@@ -9,7 +9,7 @@
 
 namespace tarnwick {
 
-// Reads and dispatches command lines until a command ends with code 47 (Q).
+// Reads and dispatches command lines until a command ends as Q.
 void RunCommandLoop(EditorState& state);
 // The first steps of Dispatch: copies the line into argumentText, clears the
 // per-command part, rewrites the short forms and blanks the command word out.

@@ -7,7 +7,6 @@
 #include "operations/datasets.h"
 #include "editor/careful_save.h"
 #include "platform/file_system.h"
-#include "state/command_codes.h"
 #include "state/program_exit.h"
 #include "text/strings.h"
 
@@ -36,12 +35,7 @@ int WriteTableToPath(EditorState& state, const std::string& path) {
 
 void KeepUnsavedLines(EditorState& state) {
   try {
-    if (state.subsetMode) {
-      const int code = state.command.code;
-      state.command.code = code::kSME;
-      LeaveSubsetMode(state);
-      state.command.code = code;
-    }
+    if (state.subsetMode) ReturnFromSubset(state, /*keep=*/true);
   } catch (const ProgramExit&) {
     // Whatever table is in use is still worth keeping.
   }

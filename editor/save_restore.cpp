@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "state/command_codes.h"
 #include "operations/datasets.h"
 #include "state/messages.h"
 #include "state/prompts.h"
@@ -28,10 +27,7 @@ bool SaveFile(EditorState& state) {
     // Leave subset mode keeping the changes, so the full table is written.
     // Called directly rather than through the command sets: after DC SME a
     // refused SME would leave only the subset to be written over the file.
-    const int code = command.code;
-    command.code = code::kSME;
-    LeaveSubsetMode(state);
-    command.code = code;
+    ReturnFromSubset(state, /*keep=*/true);
   }
   const std::string status = state.outputStatus.Str();
   WriteMode mode = WriteMode::kReplace;
@@ -75,23 +71,20 @@ bool SaveFile(EditorState& state) {
 
 // A save that did not happen rejects the command, so " invalid command"
 // follows its message.
-void SaveCommand(EditorState& state) {
-  if (!SaveFile(state)) {
-    state.command.code = 0;
-    return;
-  }
+bool SaveCommand(EditorState& state, const CommandRow& /*row*/) {
+  if (!SaveFile(state)) return false;
   state.savedName = state.outputName;
+  return true;
 }
 
-void SaveAs(EditorState& state) {
+bool SaveAs(EditorState& state, const CommandRow& /*row*/) {
   const FileName previousName = state.outputName;
   const ShortText previousStatus = state.outputStatus;
   const Text name = Squashed(state.argumentText.View());
   if (name.Length() > kFileNameCapacity) {
     // Cut, the name would be another file's.
     state.console.WriteLine(kFileNotSaved);
-    state.command.code = 0;
-    return;
+    return false;
   }
   if (name.Empty()) {
     UnderwriteField(state.console, "enter filename", state.outputName);
@@ -106,7 +99,7 @@ void SaveAs(EditorState& state) {
     // append chosen for another file must not add the lines to the input.
     state.outputName = state.inputName;
     state.outputStatus = kWritten;
-    return;
+    return true;
   }
   state.outputStatus = kNotYetOpened;
   const bool existed = FileExists(state.files, state.outputName.Str());
@@ -116,8 +109,7 @@ void SaveAs(EditorState& state) {
     state.outputName = previousName;
     state.outputStatus = previousStatus;
     state.console.WriteLine(kFileNotSaved);
-    state.command.code = 0;
-    return;
+    return false;
   }
   if (!SaveFile(state)) {
     // Not saved: the empty file made for the save goes again, and later
@@ -125,13 +117,13 @@ void SaveAs(EditorState& state) {
     if (!existed) state.files.Remove(state.outputName.Str());
     state.outputName = previousName;
     state.outputStatus = previousStatus;
-    state.command.code = 0;
-    return;
+    return false;
   }
   state.savedName = state.outputName;
+  return true;
 }
 
-void RestoreFile(EditorState& state) {
+bool RestoreFile(EditorState& state, const CommandRow& /*row*/) {
   const FileName name = state.savedName.Empty() ? state.inputName : state.savedName;
   // The file is read into a table of its own; the lines in use are given
   // up only when it has been read completely.
@@ -144,8 +136,7 @@ void RestoreFile(EditorState& state) {
   }
   if (error != 0) {
     WriteIoErrorMessage(state, kRestorePosition, error, name.View());
-    state.command.code = 0;
-    return;
+    return false;
   }
   state.command.currentDataset = 1;
   state.lines = std::move(restored);
@@ -154,21 +145,22 @@ void RestoreFile(EditorState& state) {
   input.Close();
   NoteOutputStamp(state, name.Str());
   state.command.modified = false;
+  return true;
 }
 
-void QuitCommand(EditorState& state) {
-  if (!state.command.modified) return;
+bool QuitCommand(EditorState& state, const CommandRow& /*row*/) {
+  if (!state.command.modified) return true;
   state.console.Write(" save current file? y/n > ");
   if (AskYesNo(state)) {
     if (!SaveFile(state)) {
       // The edits are still only in memory: the program does not end, and a
       // new file is not started.
       state.newFileRequested = false;
-      state.command.code = 0;
-      return;
+      return false;
     }
     PauseTenths(10);
   }
+  return true;
 }
 
 }  // namespace tarnwick

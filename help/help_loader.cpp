@@ -106,7 +106,7 @@ std::unique_ptr<HelpIndex> LoadHelpIndex(EditorState& state, std::unique_ptr<Hel
 
 void FreeHelpIndex(std::unique_ptr<HelpIndex>& index) { index.reset(); }
 
-bool ReleaseHelp(EditorState& state) {
+bool ReleaseHelp(EditorState& state, const CommandRow& /*row*/) {
   if (state.help) FreeHelpIndex(state.help);
   return true;
 }

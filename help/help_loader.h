@@ -14,6 +14,6 @@ std::unique_ptr<HelpIndex> LoadHelpIndex(EditorState& state, std::unique_ptr<Hel
                                          const char* fileName);
 void FreeHelpIndex(std::unique_ptr<HelpIndex>& index);
 // Argument-chain step of the general list commands: releases a loaded index.
-bool ReleaseHelp(EditorState& state);
+bool ReleaseHelp(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

@@ -170,15 +170,16 @@ void MakeHelpCommand(const TextBase& reply, LineText& nextCommand) {
   }
 }
 
-void HelpCommand(EditorState& state) {
+bool HelpCommand(EditorState& state, const CommandRow& /*row*/) {
   if (!state.help) state.help = LoadHelpIndex(state, nullptr, kHelpFileName);
   if (!state.help) {
     state.console.WriteLine(kHelpCannotBeLoaded);
-    return;
+    return true;
   }
   LineText next;
   ShowHelp(state, *state.help, state.argumentText, next);
   if (!next.Empty()) state.pendingCommand = next;
+  return true;
 }
 
 }  // namespace tarnwick

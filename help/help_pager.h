@@ -9,6 +9,6 @@ namespace tarnwick {
 
 void ShowHelp(EditorState& state, HelpIndex& index, TextBase& argumentText, LineText& nextCommand);
 void MakeHelpCommand(const TextBase& reply, LineText& nextCommand);
-void HelpCommand(EditorState& state);  // H
+bool HelpCommand(EditorState& state, const CommandRow& row);  // H
 
 }  // namespace tarnwick

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "state/command_codes.h"
 #include "selection/listing.h"
 #include "selection/mask.h"
 #include "selection/ranges.h"
@@ -59,13 +58,13 @@ struct Places {
 // back out of the flagging (the anchor wins where the two overlap), the
 // found text goes in place of or after the anchor, and the flagged
 // characters are removed.
-void MoveWithinLine(int commandCode, const Places& at, const std::string& found, LineText& text) {
+void MoveWithinLine(const CommandRow& row, const Places& at, const std::string& found, LineText& text) {
   FlaggedLine line(text.View());
-  if (commandCode != code::kCP) {
+  if (row.takesMatch) {
     line.Flag(at.found, at.foundLength, 1);
     line.Flag(at.anchor, at.anchorLength, 0);
   }
-  if (commandCode == code::kPP) {
+  if (row.replacesAnchor) {
     line.Erase(at.anchor, at.anchorLength);
     line.Insert(at.anchor, found);
   } else {
@@ -76,10 +75,10 @@ void MoveWithinLine(int commandCode, const Places& at, const std::string& found,
 
 // Another line: the found text leaves the source (PP, IP) and goes in place
 // of the anchor (PP) or after it (IP, CP).
-void MoveBetweenLines(int commandCode, const Places& at, const std::string& found, LineText& source,
+void MoveBetweenLines(const CommandRow& row, const Places& at, const std::string& found, LineText& source,
                       LineText& target) {
-  if (commandCode != code::kCP) source.Erase(at.found, at.foundLength);
-  if (commandCode == code::kPP) {
+  if (row.takesMatch) source.Erase(at.found, at.foundLength);
+  if (row.replacesAnchor) {
     target.Erase(at.anchor, at.anchorLength);
     target.Insert(at.anchor, found);
   } else {
@@ -89,11 +88,11 @@ void MoveBetweenLines(int commandCode, const Places& at, const std::string& foun
 
 }  // namespace
 
-void MoveMatch(EditorState& state) {
+bool MoveMatch(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
   const int w = command.windowColumn;
   const int offset = command.number2;
-  const LineSpan span = ResolveRange(state);
+  const LineSpan span = ResolveRange(state, row);
   for (int a = span.first; a <= span.last; ++a) {
     if (!InCurrentDataset(state, a)) continue;
     const long t = static_cast<long>(a) + offset;
@@ -113,15 +112,16 @@ void MoveMatch(EditorState& state) {
     const std::string found(source.text.Sub(at.found, at.foundLength));
 
     if (offset == 0)
-      MoveWithinLine(command.code, at, found, source.text);
+      MoveWithinLine(row, at, found, source.text);
     else
-      MoveBetweenLines(command.code, at, found, source.text, target.text);
+      MoveBetweenLines(row, at, found, source.text, target.text);
 
     source.listMark = command.echo;
     target.listMark = command.echo;
     command.modified = true;
   }
   if (command.echo) ListMarkedLines(state);
+  return true;
 }
 
 }  // namespace tarnwick

@@ -6,6 +6,6 @@
 
 namespace tarnwick {
 
-void MoveMatch(EditorState& state);
+bool MoveMatch(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "state/command_codes.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
 #include "text/strings.h"
@@ -33,12 +32,10 @@ Field TypedField(const CommandRecord& command) {
 }
 
 // The typed field, when it begins on the line. A text that would begin left
-// of column 1 has no columns to go to: the command is refused.
-bool TakeTypedField(EditorState& state, Field& field) {
+// of column 1 has no columns to go to: the caller refuses the command.
+bool TakeTypedField(const EditorState& state, Field& field) {
   field = TypedField(state.command);
-  if (field.b >= 1) return true;
-  state.command.code = 0;
-  return false;
+  return field.b >= 1;
 }
 
 // Blanks up to column length, when the text is shorter.
@@ -54,8 +51,8 @@ void NoteChange(EditorState& state, LineRecord& line) {
 // The frame of O, II, A, C and MT: the per-line rule on every line of the
 // range the filter selects, then the listing of the changed lines.
 template <typename Filter, typename Rule>
-void ForSelectedLines(EditorState& state, Filter filter, Rule rule) {
-  const LineSpan span = ResolveRange(state);
+void ForSelectedLines(EditorState& state, const CommandRow& row, Filter filter, Rule rule) {
+  const LineSpan span = ResolveRange(state, row);
   for (int i = span.first; i <= span.last; ++i) {
     if (!filter(state, i)) continue;
     LineRecord& line = state.lines.Line(i);
@@ -91,11 +88,11 @@ Text RearrangedField(std::string_view templ, std::string_view field) {
 
 }  // namespace
 
-bool CheckAlignAsterisk(EditorState& state) {
+bool CheckAlignAsterisk(EditorState& state, const CommandRow& /*row*/) {
   return state.command.text1.View().find('*') != std::string_view::npos;
 }
 
-bool TakeOverlayLine(EditorState& state) {
+bool TakeOverlayLine(EditorState& state, const CommandRow& /*row*/) {
   CommandRecord& command = state.command;
   if (command.number3 < 1 || command.number3 > state.LineCount()) return false;
   command.firstLine = command.number3;
@@ -104,31 +101,31 @@ bool TakeOverlayLine(EditorState& state) {
   return true;
 }
 
-void OverlayText(EditorState& state) {
+bool OverlayText(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;
   Field field;
-  if (!TakeTypedField(state, field)) return;
-  const bool insertLine = command.code == code::kII;
+  if (!TakeTypedField(state, field)) return false;
   const std::string_view replacement = SecondTextTyped(command) ? command.text2.View() : command.text1.View();
   const std::string shift(static_cast<std::size_t>(command.windowColumn - 1), ' ');
-  ForSelectedLines(state, InCurrentDataset, [&](LineText& text) {
+  ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
     PadTo(text, field.b - 1);
     text.Erase(field.b, field.w);
     text.Insert(field.b, replacement);
-    if (insertLine) {
+    if (row.rewritesLine) {
       text.Truncate(field.b + field.w - 1);
       text.Insert(1, shift);
     }
   });
+  return true;
 }
 
-void AlignText(EditorState& state) {
+bool AlignText(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;
   Field field;
-  if (!TakeTypedField(state, field)) return;
+  if (!TakeTypedField(state, field)) return false;
   const std::size_t asterisk = command.text1.View().find('*');
   const int s = asterisk == std::string_view::npos ? 0 : static_cast<int>(asterisk);
-  ForSelectedLines(state, InCurrentDataset, [&](LineText& text) {
+  ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
     Text content(text.Sub(field.b, field.w));
     TrimLeadingBlanks(content);
     TrimTrailingBlanks(content);
@@ -138,44 +135,47 @@ void AlignText(EditorState& state) {
     text.Erase(field.b, field.w);
     text.Insert(field.b, aligned.View());  // appended when the line ends before b
   });
+  return true;
 }
 
-void CopyColumns(EditorState& state) {
+bool CopyColumns(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;
   // Columns below 1 do not exist: a copy starts at column 1 at the earliest
   // and goes in before column 1 at the earliest.
   const int from = std::clamp(command.text1Start, 1, kColumnBound);
   const int to = std::clamp(command.text1End, 0, kColumnBound);
   const int before = std::clamp(command.text2Start, 1, kColumnBound);
-  ForSelectedLines(state, MatchesText, [&](LineText& text) {
+  ForSelectedLines(state, row, MatchesText, [&](LineText& text) {
     PadTo(text, before - 1);
     const std::string copied(text.Sub(from, to - from + 1));
     text.Insert(before, copied);
   });
+  return true;
 }
 
-void RearrangeText(EditorState& state) {
+bool RearrangeText(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;
   Field field;
-  if (!TakeTypedField(state, field)) return;
-  ForSelectedLines(state, InCurrentDataset, [&](LineText& text) {
+  if (!TakeTypedField(state, field)) return false;
+  ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
     const Text result = RearrangedField(command.text1.View(), text.Sub(field.b, field.w));
     text.Erase(field.b, field.w);
     text.Insert(field.b, result.View());
   });
+  return true;
 }
 
-void MakeLines(EditorState& state) {
+bool MakeLines(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
   const int source = command.number3;
-  if (source < 1 || source > state.LineCount()) return;
+  if (source < 1 || source > state.LineCount()) return true;
   // The source passes the filter with text 1 set aside: the current
   // dataset, and blank when an empty text 1 asks for blank lines.
-  if (!InCurrentDataset(state, source)) return;
-  if (command.text1Empty && !IsBlankText(state.lines.Line(source).text.View())) return;
+  if (!InCurrentDataset(state, source)) return true;
+  if (command.text1Empty && !IsBlankText(state.lines.Line(source).text.View())) return true;
 
   const LineText copy = state.lines.Line(source).text;
-  const LineSpan span = ResolveRange(state);
+  const LineSpan span = ResolveRange(state, row);
   for (int i = span.first; i <= span.last; ++i) {
     if (!MatchesText(state, i)) continue;
     LineRecord& line = state.lines.Line(i);
@@ -187,6 +187,7 @@ void MakeLines(EditorState& state) {
     ListMarkedLines(state);
   else
     ClearListMarks(state);
+  return true;
 }
 
 }  // namespace tarnwick

@@ -7,12 +7,12 @@
 
 namespace tarnwick {
 
-bool CheckAlignAsterisk(EditorState& state);  // A: text 1 must hold '*'
-bool TakeOverlayLine(EditorState& state);     // II: number3 becomes the one line
-void OverlayText(EditorState& state);
-void AlignText(EditorState& state);
-void CopyColumns(EditorState& state);
-void RearrangeText(EditorState& state);
-void MakeLines(EditorState& state);
+bool CheckAlignAsterisk(EditorState& state, const CommandRow& row);  // A: text 1 must hold '*'
+bool TakeOverlayLine(EditorState& state, const CommandRow& row);     // II: number3 becomes the one line
+bool OverlayText(EditorState& state, const CommandRow& row);
+bool AlignText(EditorState& state, const CommandRow& row);
+bool CopyColumns(EditorState& state, const CommandRow& row);
+bool RearrangeText(EditorState& state, const CommandRow& row);
+bool MakeLines(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

@@ -19,43 +19,45 @@ int OtherDataset(int dataset) { return dataset == 0 ? 1 : 0; }
 
 }  // namespace
 
-void StayAfterX(EditorState& state) {
+bool StayAfterX(EditorState& state, const CommandRow& /*row*/) {
   state.command.xStay = true;
   state.console.WriteLine(std::string(" stay in ") + DatasetName(state.command.currentDataset) +
                           " after x-commands");
+  return true;
 }
 
-void GoAfterX(EditorState& state) {
+bool GoAfterX(EditorState& state, const CommandRow& /*row*/) {
   state.command.xStay = false;
   state.console.WriteLine(std::string(" go to ") + DatasetName(OtherDataset(state.command.currentDataset)) +
                           " with x-commands");
+  return true;
 }
 
-void SwitchDataset(EditorState& state) {
+bool SwitchDataset(EditorState& state, const CommandRow& /*row*/) {
   state.command.currentDataset = OtherDataset(state.command.currentDataset);
   ShowDatasetName(state, state.command.currentDataset != 0);
+  return true;
 }
 
-void ExchangeDatasets(EditorState& state) {
+bool ExchangeDatasets(EditorState& state, const CommandRow& /*row*/) {
   for (int i = 1; i <= state.LineCount(); ++i) {
     LineRecord& line = state.lines.Line(i);
     line.dataset = static_cast<uint8_t>(OtherDataset(line.dataset));
   }
   state.console.WriteLine(" datasets exchanged");
+  return true;
 }
 
-void CombineDatasets(EditorState& state) {
+bool CombineDatasets(EditorState& state, const CommandRow& /*row*/) {
   for (int i = 1; i <= state.LineCount(); ++i) state.lines.Line(i).dataset = 1;
   state.command.currentDataset = 1;
   state.console.WriteLine(" all lines combined to primary");
+  return true;
 }
 
-void EnterSubsetMode(EditorState& state) {
+bool EnterSubsetMode(EditorState& state, const CommandRow& /*row*/) {
   // A second SM would park the subset over the full table and lose it.
-  if (state.subsetMode) {
-    state.command.code = 0;
-    return;
-  }
+  if (state.subsetMode) return false;
   // The copies are made before anything is switched: when memory runs out
   // on the way, the editor is still in the full table as before.
   // The subset has exactly one entry per copied line and never grows.
@@ -83,15 +85,17 @@ void EnterSubsetMode(EditorState& state) {
   state.subsetMode = true;
   state.lines = std::move(subset);
   state.console.WriteLine(kEnteringSubsetMode);
+  return true;
 }
 
-void LeaveSubsetMode(EditorState& state) {
+bool LeaveSubsetMode(EditorState& state, const CommandRow& row) {
   // Without a parked full table there is nothing to return to.
-  if (!state.subsetMode) {
-    state.command.code = 0;
-    return;
-  }
-  const bool keep = state.command.code == code::kSME;
+  if (!state.subsetMode) return false;
+  ReturnFromSubset(state, row.keepsSubsetChanges);
+  return true;
+}
+
+void ReturnFromSubset(EditorState& state, bool keep) {
   if (keep) {
     // Only text and dataset go back, each to the position the copy came from;
     // the subset's order and numbers stay behind.

@@ -6,10 +6,13 @@
 
 #include <initializer_list>
 
+#include "state/command_codes.h"
 #include "state/state.h"
 
 namespace tarnwick {
 
+// A constant command set, built as the bits of one number.
+static_assert(code::kCount <= 64);
 constexpr unsigned long long CodeMask(std::initializer_list<int> codes) {
   unsigned long long mask = 0;
   for (int code : codes) mask |= 1ULL << code;
@@ -18,16 +21,20 @@ constexpr unsigned long long CodeMask(std::initializer_list<int> codes) {
 
 // D, NL, SM, SAV, SA, RES, NF: they add lines, replace the table in use or
 // would enter subset mode again, so they are not available in subset mode.
-inline constexpr CommandSet kSubsetOnlyBlocked{CodeMask({26, 27, 38, 41, 42, 43, 44})};
+inline constexpr CommandSet kSubsetOnlyBlocked{
+    CodeMask({code::kD, code::kNL, code::kSM, code::kSAV, code::kSA, code::kRES, code::kNF})};
 // SME and SMA: available only in subset mode.
-inline constexpr CommandSet kSubsetOnlyAllowed{CodeMask({39, 40})};
+inline constexpr CommandSet kSubsetOnlyAllowed{CodeMask({code::kSME, code::kSMA})};
 
-void StayAfterX(EditorState& state);       // S
-void GoAfterX(EditorState& state);         // G
-void SwitchDataset(EditorState& state);    // X
-void ExchangeDatasets(EditorState& state); // DX
-void CombineDatasets(EditorState& state);  // PX
-void EnterSubsetMode(EditorState& state);  // SM
-void LeaveSubsetMode(EditorState& state);  // SME keeps the changes, SMA drops them (by code)
+bool StayAfterX(EditorState& state, const CommandRow& row);       // S
+bool GoAfterX(EditorState& state, const CommandRow& row);         // G
+bool SwitchDataset(EditorState& state, const CommandRow& row);    // X
+bool ExchangeDatasets(EditorState& state, const CommandRow& row); // DX
+bool CombineDatasets(EditorState& state, const CommandRow& row);  // PX
+bool EnterSubsetMode(EditorState& state, const CommandRow& row);  // SM
+bool LeaveSubsetMode(EditorState& state, const CommandRow& row);  // SME keeps the changes, SMA drops them
+// Back to the full table from subset mode (which must be on), with the
+// subset's changes or without them.
+void ReturnFromSubset(EditorState& state, bool keep);
 
 }  // namespace tarnwick

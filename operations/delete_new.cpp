@@ -20,8 +20,8 @@ constexpr std::string_view kTotalLinesExceed = " total lines exceed ";
 
 // The resolved range, kept inside 1..LineCount() whatever the table holds
 // (an empty table gives an empty span).
-LineSpan SelectedSpan(EditorState& state) {
-  LineSpan span = ResolveRange(state);
+LineSpan SelectedSpan(EditorState& state, const CommandRow& row) {
+  LineSpan span = ResolveRange(state, row);
   span.first = std::max(span.first, 1);
   span.last = std::min(span.last, state.LineCount());
   return span;
@@ -58,9 +58,9 @@ void EndNewLines(EditorState& state) {
 
 }  // namespace
 
-void DeleteLines(EditorState& state) {
+bool DeleteLines(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
-  const LineSpan span = SelectedSpan(state);
+  const LineSpan span = SelectedSpan(state, row);
 
   int deleted = 0;
   for (int i = span.first; i <= span.last; ++i) {
@@ -86,9 +86,10 @@ void DeleteLines(EditorState& state) {
   }
 
   state.console.WriteLine(" " + std::to_string(deleted) + std::string(deleted == 1 ? kLineDeleted : kLinesDeleted));
+  return true;
 }
 
-void NewLines(EditorState& state) {
+bool NewLines(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
 
   // Defaults when no range was typed: without a filter text only line 1,
@@ -108,17 +109,17 @@ void NewLines(EditorState& state) {
   if (state.LineCount() == 0) {
     if (perBase > kMaxLines) {
       WriteLimitMessage(state);
-      return;
+      return true;
     }
     command.modified = true;
     for (int j = 1; j <= perBase; ++j)
       AppendNewLine(state, command.text2, static_cast<uint8_t>(command.currentDataset == 0 ? 0 : 1), 0);
     Renumber(state.lines);
     EndNewLines(state);
-    return;
+    return true;
   }
 
-  const LineSpan span = SelectedSpan(state);
+  const LineSpan span = SelectedSpan(state, row);
   int selected = 0;
   for (int i = span.first; i <= span.last; ++i) {
     if (!MatchesText(state, i)) continue;
@@ -132,11 +133,11 @@ void NewLines(EditorState& state) {
   if (total > kMaxLines) {
     WriteLimitMessage(state);
     ClearListMarks(state);
-    return;
+    return true;
   }
   if (selected == 0) {
     EndNewLines(state);
-    return;
+    return true;
   }
 
   // Old lines keep their position as key (offset 0); the new lines of each
@@ -153,6 +154,7 @@ void NewLines(EditorState& state) {
   SortTable(state, 1, state.LineCount());
   Renumber(state.lines);
   EndNewLines(state);
+  return true;
 }
 
 }  // namespace tarnwick

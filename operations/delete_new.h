@@ -6,7 +6,7 @@
 
 namespace tarnwick {
 
-void DeleteLines(EditorState& state);
-void NewLines(EditorState& state);
+bool DeleteLines(EditorState& state, const CommandRow& row);
+bool NewLines(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include "state/command_codes.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
 #include "text/strings.h"
@@ -129,42 +128,41 @@ void CompressBlankCells(const CommandRecord& command, LineText& text) {
 
 }  // namespace
 
-bool CheckTabWidth(EditorState& state) {
+bool CheckTabWidth(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
   if (command.number3 < 0 || command.number3 > kLargestTabWidth) return false;
   if (command.number3 == 0) command.number3 = kDefaultTabWidth;
   command.text1 = "\t";
   command.text2 = std::string(static_cast<std::size_t>(command.number3), ' ');
-  if (command.code == code::kIT) std::swap(command.text1, command.text2);
+  if (row.replace == ReplaceStep::kBlanksToTabs) std::swap(command.text1, command.text2);
   return true;
 }
 
-void ReplaceText(EditorState& state) {
+bool ReplaceText(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
-  const LineSpan span = ResolveRange(state);
+  const LineSpan span = ResolveRange(state, row);
   for (int i = span.first; i <= span.last; ++i) {
     if (!MatchesText(state, i)) continue;
     LineRecord& line = state.lines.Line(i);
-    switch (command.code) {
-      case code::kR:
+    switch (row.replace) {
+      case ReplaceStep::kFirstShown:
         ReplaceFirstShown(state, line);
         break;
-      case code::kRA:
+      case ReplaceStep::kEveryOccurrence:
         ReplaceEveryOccurrence(state, line);
         break;
-      case code::kRT:
+      case ReplaceStep::kTabsToBlanks:
         ExpandTabs(line.text, command.number3);
         NoteChange(state, line);
         break;
-      case code::kIT:
+      case ReplaceStep::kBlanksToTabs:
         CompressBlankCells(command, line.text);
         NoteChange(state, line);
-        break;
-      default:
         break;
     }
   }
   if (command.echo) ListMarkedLines(state);
+  return true;
 }
 
 }  // namespace tarnwick

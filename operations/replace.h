@@ -8,7 +8,7 @@ namespace tarnwick {
 
 // RT and IT: the width in number3 (0 becomes 8, above 31 rejected) and the
 // filter texts tab and width blanks.
-bool CheckTabWidth(EditorState& state);
-void ReplaceText(EditorState& state);
+bool CheckTabWidth(EditorState& state, const CommandRow& row);
+bool ReplaceText(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "state/command_codes.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
 
@@ -43,23 +42,23 @@ void Shift(TextBase& text, int length, bool reverse) {
 void Scramble(TextBase& text, int length) { Shift(text, length, false); }
 void Unscramble(TextBase& text, int length) { Shift(text, length, true); }
 
-void ScrambleLines(EditorState& state) {
+bool ScrambleLines(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
-  const bool decode = command.code == code::kDEC;
-  const LineSpan span = ResolveRange(state);
+  const LineSpan span = ResolveRange(state, row);
   const int first = std::max(span.first, 1);
   const int last = std::min(span.last, state.LineCount());
   for (int i = first; i <= last; ++i) {
     if (!MatchesText(state, i)) continue;
     MarkWithContext(state, i);
     LineRecord& line = state.lines.Line(i);
-    if (decode)
+    if (row.decodes)
       Unscramble(line.text, command.number3);
     else
       Scramble(line.text, command.number3);
     command.modified = true;
   }
   ListMarkedLines(state);
+  return true;
 }
 
 }  // namespace tarnwick

@@ -11,6 +11,6 @@ constexpr int kScramblePeriod = 7;
 
 void Scramble(TextBase& text, int length);
 void Unscramble(TextBase& text, int length);
-void ScrambleLines(EditorState& state);
+bool ScrambleLines(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

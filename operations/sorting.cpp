@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "state/command_codes.h"
 #include "state/prompts.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
@@ -188,7 +187,7 @@ void SortTable(EditorState& state, int first, int last) {
   std::move(sorted.begin(), sorted.end(), begin);
 }
 
-void SortLines(EditorState& state) {
+bool SortLines(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
   const int count = state.LineCount();
 
@@ -203,14 +202,14 @@ void SortLines(EditorState& state) {
   if (selected == 0 || last - first + 1 != selected) {
     state.console.WriteLine(kNotContiguous);
     ClearListMarks(state);
-    return;
+    return true;
   }
 
   state.sort.sortMode = SortMode::kKey;
   SortTable(state, first, last);
   if (!state.subsetMode) command.modified = true;
 
-  if (command.code == code::kSDE || command.code == code::kSDX) {
+  if (row.sort != SortStep::kSortOnly) {
     ClearListMarks(state);
     for (int p = first; p < last; ++p) {
       LineRecord& here = state.lines.Line(p);
@@ -223,10 +222,10 @@ void SortLines(EditorState& state) {
       }
     }
   }
-  if (command.code == code::kSDE) {
+  if (row.sort == SortStep::kListEqualKeys) {
     ListMarkedLines(state);
   } else {
-    if (command.code == code::kSDX) ExchangeMarkedLines(state);
+    if (row.sort == SortStep::kMoveEqualKeys) ExchangeMarkedLines(state);
     if (command.echo)
       ListMarkedLines(state);
     else
@@ -235,6 +234,7 @@ void SortLines(EditorState& state) {
 
   // After the listing, so that it shows the numbers the lines had before.
   for (int p = first; p <= last; ++p) state.lines.Line(p).lineNumber = p;
+  return true;
 }
 
 }  // namespace tarnwick

@@ -16,6 +16,6 @@ std::string_view SortKey(const EditorState& state, const LineRecord& line);
 bool LineLess(EditorState& state, const LineRecord* a, const LineRecord* b);
 // Sorts positions first..last of the table in use by exchanging references.
 void SortTable(EditorState& state, int first, int last);
-void SortLines(EditorState& state);
+bool SortLines(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "state/command_codes.h"
 #include "text/numbers.h"
 #include "text/strings.h"
 
@@ -42,40 +41,6 @@ std::string_view Significant(std::string_view digits) {
 bool TooLarge(std::string_view digits) {
   const std::string_view significant = Significant(digits);
   return significant.size() > 5 || TextToInt(significant) > kLargestNumber;
-}
-
-// The delimiters a command needs when it is given texts: least and most.
-struct DelimiterCount {
-  int least;
-  int most;
-};
-
-DelimiterCount DelimitersFor(int code) {
-  switch (code) {
-    case 1:   // L
-    case 6:   // LX
-    case 8:   // LH
-    case 16:  // A
-    case 20:  // MT
-    case 26:  // D
-    case 48:  // ENC
-    case 49:  // DEC
-      return {2, 2};
-    case 15:  // O
-    case 27:  // NL
-      return {2, 3};
-    case 11:  // R
-    case 12:  // RA
-    case 5:   // LP
-    case 7:   // LPX
-      return {3, 3};
-    case 21:  // PP
-    case 22:  // IP
-    case 23:  // CP
-      return {4, 4};
-    default:  // LA, II, ML: the first three texts of any number
-      return {0, kMaxText};
-  }
 }
 
 }  // namespace
@@ -137,15 +102,15 @@ void ExpandEscapes(TextBase& t, int& end) {
   end -= before - t.Length();
 }
 
-bool HasArguments(EditorState& state) { return !IsBlankText(state.argumentText.View()); }
+bool HasArguments(EditorState& state, const CommandRow& /*row*/) { return !IsBlankText(state.argumentText.View()); }
 
-bool NothingLeft(EditorState& state) {
+bool NothingLeft(EditorState& state, const CommandRow& /*row*/) {
   if (!Squashed(state.argumentText.View()).Empty()) return false;
   state.argumentText.Clear();
   return true;
 }
 
-bool ParseLineRange(EditorState& state) {
+bool ParseLineRange(EditorState& state, const CommandRow& row) {
   CommandArguments& cmd = state.command;
   LineText& args = state.argumentText;
   const int lineCount = state.LineCount();
@@ -218,15 +183,15 @@ bool ParseLineRange(EditorState& state) {
     --q;
     while (q > 2 && IsDigit(args.At(q))) --q;
     BlankUpTo(args, q);
-  } else if (cmd.code == code::kML) {
-    args = copy;  // what followed the range: the source line of ML
+  } else if (row.keepsRangeTail) {
+    args = copy;  // what followed the range, such as the source line of ML
   } else {
     args.Clear();
   }
   return true;
 }
 
-bool ParseTextColumn(EditorState& state) {
+bool ParseTextColumn(EditorState& state, const CommandRow& /*row*/) {
   Text copy = state.argumentText;
   TrimLeadingWhite(copy);
   if (copy.Empty() || !IsDigit(copy.At(1))) return true;
@@ -238,7 +203,7 @@ bool ParseTextColumn(EditorState& state) {
   return true;
 }
 
-bool ParseDelimitedTexts(EditorState& state) {
+bool ParseDelimitedTexts(EditorState& state, const CommandRow& row) {
   CommandArguments& cmd = state.command;
   LineText& args = state.argumentText;
 
@@ -290,7 +255,7 @@ bool ParseDelimitedTexts(EditorState& state) {
   if (complete < 2) cmd.text2Start = cmd.text2End = 0;
   if (complete < 1) cmd.text1Start = cmd.text1End = 0;
 
-  if (cmd.text1Start <= 0 && (cmd.code == code::kA || cmd.code == code::kO || cmd.code == code::kMT)) return false;
+  if (row.textInWindow && cmd.text1Start <= 0) return false;
 
   // The texts, read from the copy behind the first delimiter; positions in it
   // are columns counted from text 1.
@@ -306,8 +271,7 @@ bool ParseDelimitedTexts(EditorState& state) {
 
   BlankUpTo(args, LastCharPos(delimiter, args.View()));
 
-  const DelimiterCount needed = DelimitersFor(cmd.code);
-  return count >= needed.least && count <= needed.most;
+  return count >= row.delimiters.least && count <= row.delimiters.most;
 }
 
 }  // namespace tarnwick

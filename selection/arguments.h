@@ -10,11 +10,11 @@
 
 namespace tarnwick {
 
-bool HasArguments(EditorState& state);
-bool NothingLeft(EditorState& state);
-bool ParseLineRange(EditorState& state);
-bool ParseTextColumn(EditorState& state);
-bool ParseDelimitedTexts(EditorState& state);
+bool HasArguments(EditorState& state, const CommandRow& row);
+bool NothingLeft(EditorState& state, const CommandRow& row);
+bool ParseLineRange(EditorState& state, const CommandRow& row);
+bool ParseTextColumn(EditorState& state, const CommandRow& row);
+bool ParseDelimitedTexts(EditorState& state, const CommandRow& row);
 
 // Overwrites the first occurrence of part in s with as many blanks.
 void BlankOut(std::string_view part, TextBase& s);

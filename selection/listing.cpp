@@ -5,7 +5,6 @@
 #include <cstring>
 #include <random>
 
-#include "state/command_codes.h"
 #include "selection/ranges.h"
 
 namespace tarnwick {
@@ -42,7 +41,7 @@ constexpr std::array<char, kRulerColumns> MakeRuler() {
 constexpr std::array<char, kRulerColumns> kRuler = MakeRuler();
 
 // Writes the listing line into out[0 .. kListingWidth-1], without allocating.
-void FormatInto(const EditorState& state, int lineNumber, std::string_view text, char* out) {
+void FormatInto(const EditorState& state, int lineNumber, std::string_view text, bool showsTabs, char* out) {
   const CommandRecord& command = state.command;
 
   // Blanks under the number and after it, then the digits over them from the
@@ -69,7 +68,7 @@ void FormatInto(const EditorState& state, int lineNumber, std::string_view text,
     std::memcpy(out + kTextOffset, text.data() + from, shown);
   }
 
-  if (command.code == code::kLH) {
+  if (showsTabs) {
     for (int i = 0; i < kListingWidth; ++i) {
       if (out[i] == '\t') out[i] = kTabSubstitute;
       else if (out[i] == '\r') out[i] = kReturnSubstitute;
@@ -92,22 +91,23 @@ void WriteWithGlyphs(Console& console, std::string_view line, std::string& buffe
 // selects, with its context lines, move the marked lines for the x-commands,
 // and list them.
 template <typename Filter>
-void SelectAndList(EditorState& state, Filter selects, int exchangeCode) {
-  const LineSpan span = ResolveRange(state);
+bool SelectAndList(EditorState& state, const CommandRow& row, Filter selects) {
+  const LineSpan span = ResolveRange(state, row);
   for (int i = span.first; i <= span.last; ++i) {
     if (selects(state, i)) MarkWithContext(state, i);
   }
-  if (state.command.code == exchangeCode) ExchangeMarkedLines(state);
-  ListMarkedLines(state);
+  if (row.exchangesListed) ExchangeMarkedLines(state);
+  ListMarkedLines(state, row.listing);
+  return true;
 }
 
 }  // namespace
 
-void ListLines(EditorState& state) { SelectAndList(state, MatchesText, code::kLX); }
+bool ListLines(EditorState& state, const CommandRow& row) { return SelectAndList(state, row, MatchesText); }
 
-void ListMaskMatches(EditorState& state) { SelectAndList(state, MatchesMask, code::kLPX); }
+bool ListMaskMatches(EditorState& state, const CommandRow& row) { return SelectAndList(state, row, MatchesMask); }
 
-void ListSample(EditorState& state) {
+bool ListSample(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;
   const int wanted = command.number3 == 0 ? kDefaultSample : std::abs(command.number3);
   const int count = state.LineCount();
@@ -123,16 +123,16 @@ void ListSample(EditorState& state) {
       ++found;
     }
   }
-  if (command.code == code::kLSX) ExchangeMarkedLines(state);
-  ListMarkedLines(state);
+  if (row.exchangesListed) ExchangeMarkedLines(state);
+  ListMarkedLines(state, row.listing);
+  return true;
 }
 
-void ListMarkedLines(EditorState& state) {
+void ListMarkedLines(EditorState& state, ListingStyle style) {
   const CommandRecord& command = state.command;
   Console& console = state.console;
-  // LX with echo off moves lines silently; every other listing shows them.
-  bool show = !(command.code == code::kLX && !command.echo);
-  const bool glyphs = command.code == code::kLH && console.Utf8();
+  bool show = !(style.silentWithoutEcho && !command.echo);
+  const bool glyphs = style.showsTabs && console.Utf8();
   char line[kListingWidth];
   std::string wide;
 
@@ -141,7 +141,7 @@ void ListMarkedLines(EditorState& state) {
     LineRecord& record = state.lines.Line(i);
     if (!record.listMark) continue;
     if (show) {
-      FormatInto(state, record.lineNumber, record.text.View(), line);
+      FormatInto(state, record.lineNumber, record.text.View(), style.showsTabs, line);
       const std::string_view listed(line, kListingWidth);
       if (glyphs)
         WriteWithGlyphs(console, listed, wide);
@@ -156,9 +156,9 @@ void ListMarkedLines(EditorState& state) {
   ShowRuler(state);
 }
 
-std::string FormatListLine(const EditorState& state, int lineNumber, std::string_view text) {
+std::string FormatListLine(const EditorState& state, int lineNumber, std::string_view text, ListingStyle style) {
   std::string line(kListingWidth, ' ');
-  FormatInto(state, lineNumber, text, line.data());
+  FormatInto(state, lineNumber, text, style.showsTabs, line.data());
   return line;
 }
 

@@ -11,11 +11,14 @@ namespace tarnwick {
 
 constexpr int kListingWidth = 76;
 
-void ListLines(EditorState& state);        // L, LF, LT, LA, LX, LH
-void ListMaskMatches(EditorState& state);  // LP, LPX
-void ListSample(EditorState& state);       // LS, LSX
-void ListMarkedLines(EditorState& state);
-std::string FormatListLine(const EditorState& state, int lineNumber, std::string_view text);
+bool ListLines(EditorState& state, const CommandRow& row);        // L, LF, LT, LA, LX, LH
+bool ListMaskMatches(EditorState& state, const CommandRow& row);  // LP, LPX
+bool ListSample(EditorState& state, const CommandRow& row);       // LS, LSX
+// The end-of-command listing: the marked lines in table order, every mark
+// cleared, then the ruler.
+void ListMarkedLines(EditorState& state, ListingStyle style = {});
+std::string FormatListLine(const EditorState& state, int lineNumber, std::string_view text,
+                           ListingStyle style = {});
 void ShowRuler(EditorState& state);
 bool KillRequested(EditorState& state);
 void ClearListMarks(EditorState& state);

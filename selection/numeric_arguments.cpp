@@ -26,7 +26,7 @@ Text TripleWindow(const TextBase& args) {
 
 }  // namespace
 
-bool ParseCount(EditorState& state) {
+bool ParseCount(EditorState& state, const CommandRow& /*row*/) {
   LineText& args = state.argumentText;
   if (!StartsNumeric(args)) return false;
   const Text copy = Squashed(args.View());
@@ -40,7 +40,7 @@ bool ParseCount(EditorState& state) {
   return true;
 }
 
-bool ParseSignedNumber(EditorState& state) {
+bool ParseSignedNumber(EditorState& state, const CommandRow& /*row*/) {
   LineText& args = state.argumentText;
   Text copy = Squashed(args.View());
   if (copy.Empty()) return true;
@@ -67,7 +67,7 @@ bool ParseSignedNumber(EditorState& state) {
   return true;
 }
 
-bool ParseColumnTriple(EditorState& state) {
+bool ParseColumnTriple(EditorState& state, const CommandRow& /*row*/) {
   LineText& args = state.argumentText;
   Text copy = args;
   copy.Truncate(kShortCapacity);
@@ -98,7 +98,7 @@ bool ParseColumnTriple(EditorState& state) {
   return true;
 }
 
-bool ParseTargetLine(EditorState& state) {
+bool ParseTargetLine(EditorState& state, const CommandRow& /*row*/) {
   LineText& args = state.argumentText;
   if (IsBlankText(args.View())) return false;
   const Text copy = Squashed(args.View());
@@ -111,7 +111,7 @@ bool ParseTargetLine(EditorState& state) {
   return true;
 }
 
-bool ParseSortKey(EditorState& state) {
+bool ParseSortKey(EditorState& state, const CommandRow& /*row*/) {
   LineText& args = state.argumentText;
   const Text copy = Squashed(args.View());
   // Worked on locally: a rejected command leaves the settings of the last sort.
@@ -148,7 +148,7 @@ bool ParseSortKey(EditorState& state) {
   return true;
 }
 
-bool CheckPatternMask(EditorState& state) {
+bool CheckPatternMask(EditorState& state, const CommandRow& /*row*/) {
   const LineText& sample = state.command.text1;
   const LineText& mask = state.command.text2;
   if (sample.Length() < 1 || sample.Length() > kMaxMask || sample.Length() != mask.Length()) return false;

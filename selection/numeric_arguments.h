@@ -7,11 +7,11 @@
 
 namespace tarnwick {
 
-bool ParseCount(EditorState& state);
-bool ParseSignedNumber(EditorState& state);
-bool ParseColumnTriple(EditorState& state);
-bool ParseTargetLine(EditorState& state);
-bool ParseSortKey(EditorState& state);
-bool CheckPatternMask(EditorState& state);
+bool ParseCount(EditorState& state, const CommandRow& row);
+bool ParseSignedNumber(EditorState& state, const CommandRow& row);
+bool ParseColumnTriple(EditorState& state, const CommandRow& row);
+bool ParseTargetLine(EditorState& state, const CommandRow& row);
+bool ParseSortKey(EditorState& state, const CommandRow& row);
+bool CheckPatternMask(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

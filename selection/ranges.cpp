@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "state/command_codes.h"
 #include "state/prompts.h"
 #include "selection/mask.h"
 #include "text/strings.h"
@@ -21,16 +20,16 @@ constexpr LineSpan kNoLines{1, 0};
 
 }  // namespace
 
-LineSpan ResolveRange(EditorState& state) {
+LineSpan ResolveRange(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
   const int count = state.LineCount();
   LineSpan span{command.firstLine, command.lastLine};
 
-  if (command.code == code::kLF) {
-    span = PageRange(state, command.firstLine != 0 ? command.firstLine : command.currentLine);
+  if (row.paging == Paging::kForward) {
+    span = PageRange(state, row.paging, command.firstLine != 0 ? command.firstLine : command.currentLine);
     if (count > 0) command.currentLine = span.last;
-  } else if (command.code == code::kLT) {
-    span = PageRange(state, command.firstLine != 0 ? command.firstLine : count);
+  } else if (row.paging == Paging::kBackward) {
+    span = PageRange(state, row.paging, command.firstLine != 0 ? command.firstLine : count);
     if (count > 0) command.currentLine = span.first;
   }
 
@@ -43,9 +42,8 @@ LineSpan ResolveRange(EditorState& state) {
   return span;
 }
 
-LineSpan PageRange(EditorState& state, int start) {
-  const int code = state.command.code;
-  if (code != code::kLF && code != code::kLT) TerminatingError(state, kPageCodeCheck);
+LineSpan PageRange(EditorState& state, Paging paging, int start) {
+  if (paging == Paging::kNone) TerminatingError(state, kPageCodeCheck);
 
   const int count = state.LineCount();
   if (count == 0) return kNoLines;
@@ -54,7 +52,7 @@ LineSpan PageRange(EditorState& state, int start) {
   if (start > count) start = count;
   if (start < 1) start = 1;
 
-  const bool forward = code == code::kLF;
+  const bool forward = paging == Paging::kForward;
   const int step = forward ? 1 : -1;
   const int stop = forward ? count : 1;
   int e = start;

@@ -18,13 +18,14 @@ struct LineSpan {
   int last = 0;
 };
 
-// The lines a command works on, always inside 1..LineCount(); LF and LT page
-// from their start line and move currentLine.
-LineSpan ResolveRange(EditorState& state);
+// The lines a command works on, always inside 1..LineCount(); a row that
+// pages (LF, LT) pages from its start line and moves currentLine.
+LineSpan ResolveRange(EditorState& state, const CommandRow& row);
 // The LF or LT page: the start line and up to 26 lines of the current dataset
-// after it (LF) or before it (LT). A start beyond the end counts as the last
-// line; an empty table gives no lines.
-LineSpan PageRange(EditorState& state, int start);
+// after it (forward) or before it (backward). A start beyond the end counts as
+// the last line; an empty table gives no lines. No paging at all is an
+// internal error.
+LineSpan PageRange(EditorState& state, Paging paging, int start);
 // The 70 displayed columns of a line's text from windowColumn.
 std::string_view DisplayedWindow(const EditorState& state, const LineRecord& line);
 bool InCurrentDataset(const EditorState& state, int i);

@@ -20,4 +20,7 @@ enum : int {
   kNotFound = 54,  // what a word that is in no row looks up to
 };
 
+// How many codes there are, 0 and kNotFound included: the size of a command set.
+inline constexpr int kCount = kNotFound + 1;
+
 }  // namespace tarnwick::code

@@ -19,9 +19,11 @@ EditorState::~EditorState() = default;
 
 void SetInitialCommandSets(EditorState& state) {
   state.disabledCommands.reset();
-  for (int code : {39, 40, 48, 49}) state.disabledCommands.set(static_cast<std::size_t>(code));
-  state.enabledCommands.reset();
-  for (int code = 0; code <= code::kNotFound; ++code) state.enabledCommands.set(static_cast<std::size_t>(code));
+  // SME and SMA wait for subset mode; ENC and DEC wait for EC.
+  for (int code : {code::kSME, code::kSMA, code::kENC, code::kDEC}) {
+    state.disabledCommands.set(static_cast<std::size_t>(code));
+  }
+  state.enabledCommands.set();  // every code, kRejected and kNotFound included
   state.enabledCommands &= ~state.disabledCommands;
 }
 

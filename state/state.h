@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "state/command_codes.h"
 #include "state/command_record.h"
+#include "state/command_row.h"
 #include "state/line_store.h"
 #include "state/help_index.h"
 #include "state/undo.h"
@@ -19,7 +21,7 @@
 
 namespace tarnwick {
 
-using CommandSet = std::bitset<56>;
+using CommandSet = std::bitset<code::kCount>;
 
 enum class SortMode { kLineNumber, kKey };
 

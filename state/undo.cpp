@@ -231,7 +231,7 @@ void BeginCommandHistory(EditorState& state) {
   history.track.savedVersion = state.command.modified ? kUnknownVersion : history.track.version;
 }
 
-void EndCommandHistory(EditorState& state, std::string_view commandLine) {
+void EndCommandHistory(EditorState& state, std::string_view commandLine, const CommandRow* row) {
   UndoHistory& history = state.history;
   if (!history.track.taken) return;
   const CommandRecord& command = state.command;
@@ -252,8 +252,10 @@ void EndCommandHistory(EditorState& state, std::string_view commandLine) {
     Record(history, history.track, state.lines, command, commandLine);
     return;
   }
-  const bool saved = !command.modified && (command.code == code::kSAV || command.code == code::kSA);
-  const bool restored = !command.modified && command.code == code::kRES;
+  // A save or a restore that went through leaves modified off.
+  const bool settled = row != nullptr && row->marksSavedLines && command.code != code::kRejected && !command.modified;
+  const bool saved = settled && !row->restoresFile;
+  const bool restored = settled && row->restoresFile;
   if (saved) {
     // Saving only trims blanks at line ends; that is no change to take back.
     TableChange trimmed;
@@ -264,22 +266,24 @@ void EndCommandHistory(EditorState& state, std::string_view commandLine) {
   if (saved || restored) history.track.savedVersion = history.track.version;
 }
 
-void UndoChange(EditorState& state) {
+bool UndoChange(EditorState& state, const CommandRow&) {
   UndoTrack& track = state.history.track;
   if (track.undo.empty()) {
     state.console.WriteLine(kNothingToUndo);
-    return;
+    return true;
   }
   Step(state, track.undo, track.redo, &UndoEntry::versionBefore, kUndone);
+  return true;
 }
 
-void RedoChange(EditorState& state) {
+bool RedoChange(EditorState& state, const CommandRow&) {
   UndoTrack& track = state.history.track;
   if (track.redo.empty()) {
     state.console.WriteLine(kNothingToRedo);
-    return;
+    return true;
   }
   Step(state, track.redo, track.undo, &UndoEntry::versionAfter, kRedone);
+  return true;
 }
 
 }  // namespace tarnwick

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "state/command_row.h"
 #include "state/line_store.h"
 #include "text/text.h"
 
@@ -99,9 +100,9 @@ void ResetHistory(UndoHistory& history);
 void BeginCommandHistory(EditorState& state);
 // After a command: records what it changed as one change, follows subset
 // mode in and out, and notes the lines a save or restore left.
-void EndCommandHistory(EditorState& state, std::string_view commandLine);
+void EndCommandHistory(EditorState& state, std::string_view commandLine, const CommandRow* row);
 
-void UndoChange(EditorState& state);  // U
-void RedoChange(EditorState& state);  // REDO
+bool UndoChange(EditorState& state, const CommandRow& row);  // U
+bool RedoChange(EditorState& state, const CommandRow& row);  // REDO
 
 }  // namespace tarnwick

@@ -3,6 +3,7 @@
 // the first that fails rejects the command. Shared by the parser tests.
 #pragma once
 
+#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,7 @@ inline void AddBlankLines(EditorState& state, int n) {
 }
 
 // Runs the chain of code's row on argumentText as it stands; true when every
-// check passed. A failure leaves code 0, as the dispatcher would.
+// check passed. A failure leaves kRejected, as the dispatcher would.
 inline bool RunChecks(EditorState& state, int code) {
   ResetCommandRecord(state.command);
   state.command.code = code;
@@ -39,18 +40,31 @@ inline bool RunChecks(EditorState& state, int code) {
   if (row == nullptr) return false;
   for (ArgumentCheck check : row->checks) {
     if (check == nullptr) break;
-    if (!check(state)) {
-      state.command.code = 0;
+    if (!check(state, *row)) {
+      state.command.code = code::kRejected;
       return false;
     }
   }
   return true;
 }
 
-// The typed line, command word included, through the chain of code's row.
-inline bool RunTyped(EditorState& state, int code, std::string_view typed) {
+// The code the command word of a typed line looks up to, as the dispatcher
+// finds it: upper case, cut to three characters.
+inline int CodeOfTyped(std::string_view typed) {
+  const std::size_t start = typed.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return code::kRejected;
+  std::string word(typed.substr(start, typed.find_first_of(" \t", start) - start));
+  for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return LookUpCommand(word.substr(0, 3)).code;
+}
+
+inline const CommandRow& RowOfTyped(std::string_view typed) { return *RowForCode(CodeOfTyped(typed)); }
+
+// The typed line, command word included, through the chain of the row its
+// command word looks up to.
+inline bool RunTyped(EditorState& state, std::string_view typed) {
   state.argumentText = BlankFirstWord(typed);
-  return RunChecks(state, code);
+  return RunChecks(state, CodeOfTyped(typed));
 }
 
 }  // namespace tarnwick::argument_chain

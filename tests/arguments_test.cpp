@@ -12,6 +12,7 @@
 #include "platform/memory_console.h"
 #include "selection/arguments.h"
 #include "tests/argument_chain.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
@@ -19,7 +20,9 @@ namespace {
 using argument_chain::AddBlankLines;
 using argument_chain::BlankFirstWord;
 using argument_chain::RunChecks;
+using argument_chain::RowOfTyped;
 using argument_chain::RunTyped;
+using test::Row;
 
 constexpr bool kInvalid = false;
 constexpr bool kValid = true;
@@ -29,56 +32,55 @@ int TabWidth(const EditorState& state) { return state.command.number3 == 0 ? 8 :
 
 TEST(ParseLineRange, RangesAsTyped) {
   struct Case {
-    int code;
-    int lines;
-    const char* typed;
-    bool valid;
+    const char* typed = "";
+    int lines = 100;
+    bool valid = true;
     int firstLine = 0, lastLine = 0;
   };
   const std::vector<Case> cases = {
       // Worked examples.
-      {11, 100, "R 1-5 /cat/dog/", kValid, 1, 5},
-      {15, 100, "O 1-5 10/abc/", kValid, 1, 5},
-      {4, 100, "LA *", kValid, 100, 100},
-      {4, 100, "LA >/x/", kValid, 0, 100},
+      {.typed = "R 1-5 /cat/dog/", .firstLine = 1, .lastLine = 5},
+      {.typed = "O 1-5 10/abc/", .firstLine = 1, .lastLine = 5},
+      {.typed = "LA *", .firstLine = 100, .lastLine = 100},
+      {.typed = "LA >/x/", .firstLine = 0, .lastLine = 100},
       // Edge cases.
-      {4, 100, "LA 0", kValid, 1, 1},
-      {4, 100, "LA 500", kValid, 100, 100},
-      {4, 100, "LA 5-3", kInvalid, 0, 0},
-      {4, 100, "LA 5-", kInvalid, 0, 0},
-      {4, 100, "LA 5- 7", kInvalid, 0, 0},
-      {4, 100, "LA 5 -7", kValid, 5, 7},
-      {4, 100, "LA 500-600", kValid, 100, 100},
-      {4, 100, "LA -3", kInvalid, 0, 0},
-      {26, 100, "D *", kValid, 100, 100},
-      {26, 100, "D 3-*", kValid, 3, 100},
-      {26, 100, "D", kInvalid, 0, 0},
-      {13, 100, "RT 5>4", kValid, 5, 5},
+      {.typed = "LA 0", .firstLine = 1, .lastLine = 1},
+      {.typed = "LA 500", .firstLine = 100, .lastLine = 100},
+      {.typed = "LA 5-3", .valid = false},
+      {.typed = "LA 5-", .valid = false},
+      {.typed = "LA 5- 7", .valid = false},
+      {.typed = "LA 5 -7", .firstLine = 5, .lastLine = 7},
+      {.typed = "LA 500-600", .firstLine = 100, .lastLine = 100},
+      {.typed = "LA -3", .valid = false},
+      {.typed = "D *", .firstLine = 100, .lastLine = 100},
+      {.typed = "D 3-*", .firstLine = 3, .lastLine = 100},
+      {.typed = "D", .valid = false},
+      {.typed = "RT 5>4", .firstLine = 5, .lastLine = 5},
       // No range: all lines.
-      {4, 100, "LA", kValid, 0, 100},
-      {2, 100, "LF", kValid, 0, 100},
-      {4, 100, "LA /x/", kValid, 0, 100},
+      {.typed = "LA", .firstLine = 0, .lastLine = 100},
+      {.typed = "LF", .firstLine = 0, .lastLine = 100},
+      {.typed = "LA /x/", .firstLine = 0, .lastLine = 100},
       // Single lines and the '>' that may follow them.
-      {4, 100, "LA 7", kValid, 7, 7},
-      {4, 100, "LA 5 >", kValid, 5, 5},
-      {4, 100, "LA 5-*", kValid, 5, 100},
-      {4, 100, "LA 0-0", kInvalid, 0, 0},  // 0 becomes 1 only at the start
-      {4, 100, "LA 5-500", kValid, 5, 100},
-      {4, 100, "LA 5 - 7", kInvalid, 0, 0},
-      {4, 100, "LA 5-x", kInvalid, 0, 0},
-      {4, 100, "LA 500-50", kInvalid, 0, 0},
-      {4, 100, "LA *-5", kValid, 100, 100},  // the last line; -5 is the context
-      {2, 100, "LF 10 20", kInvalid, 0, 0},
+      {.typed = "LA 7", .firstLine = 7, .lastLine = 7},
+      {.typed = "LA 5 >", .firstLine = 5, .lastLine = 5},
+      {.typed = "LA 5-*", .firstLine = 5, .lastLine = 100},
+      {.typed = "LA 0-0", .valid = false},  // 0 becomes 1 only at the start
+      {.typed = "LA 5-500", .firstLine = 5, .lastLine = 100},
+      {.typed = "LA 5 - 7", .valid = false},
+      {.typed = "LA 5-x", .valid = false},
+      {.typed = "LA 500-50", .valid = false},
+      {.typed = "LA *-5", .firstLine = 100, .lastLine = 100},  // the last line; -5 is the context
+      {.typed = "LF 10 20", .valid = false},
       // Numbers too large for 16 bits are beyond every line, not line 1 or 0.
-      {4, 100, "LA 99999", kValid, 100, 100},
-      {4, 100, "LA 5-99999", kValid, 5, 100},
-      {4, 100, "LA 65541", kValid, 100, 100},
+      {.typed = "LA 99999", .firstLine = 100, .lastLine = 100},
+      {.typed = "LA 5-99999", .firstLine = 5, .lastLine = 100},
+      {.typed = "LA 65541", .firstLine = 100, .lastLine = 100},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
     EditorState state(console);
     AddBlankLines(state, c.lines);
-    const bool valid = RunTyped(state, c.code, c.typed);
+    const bool valid = RunTyped(state, c.typed);
     EXPECT_EQ(valid, c.valid) << c.typed;
     if (!valid || !c.valid) continue;
     EXPECT_EQ(state.command.firstLine, c.firstLine) << c.typed;
@@ -89,125 +91,122 @@ TEST(ParseLineRange, RangesAsTyped) {
 // What ParseLineRange leaves for the parsers after it.
 TEST(ParseLineRange, ConsumesByBlanking) {
   struct Case {
-    int code;
     const char* typed;
     const char* left;
   };
   const std::vector<Case> cases = {
-      {15, "O 1-5 10/abc/", "      10/abc/"},  // blanked up to position 6: the column stays
-      {13, "RT 1-5 4", ""},                     // words after a dashed range are dropped
-      {13, "RT 1-5 >4", "        4"},           // ... unless a '>' separates them
-      {13, "RT 5 4", "     4"},
-      {13, "RT 5>4", "      "},                 // the whole first word goes
-      {19, "ML 1-5 10", "10"},                  // ML keeps what followed the range
-      {19, "ML 1-* 10", " 10"},
-      {19, "ML 5 >10", "     >10"},             // after a single line the '>' stays
-      {4, "LA >/x/", "    /x/"},
-      {4, "LA 5 > /x/", "     > /x/"},
-      {4, "LA * /x/", "     /x/"},
-      {4, "LA *", ""},
-      {11, "R 1-5 /cat/dog/", "      /cat/dog/"},
-      {11, "R 12/a/b/", "  12/a/b/"},           // digits glued to a text are no range
+      {"O 1-5 10/abc/", "      10/abc/"},  // blanked up to position 6: the column stays
+      {"RT 1-5 4", ""},                     // words after a dashed range are dropped
+      {"RT 1-5 >4", "        4"},           // ... unless a '>' separates them
+      {"RT 5 4", "     4"},
+      {"RT 5>4", "      "},                 // the whole first word goes
+      {"ML 1-5 10", "10"},                  // ML keeps what followed the range
+      {"ML 1-* 10", " 10"},
+      {"ML 5 >10", "     >10"},             // after a single line the '>' stays
+      {"LA >/x/", "    /x/"},
+      {"LA 5 > /x/", "     > /x/"},
+      {"LA * /x/", "     /x/"},
+      {"LA *", ""},
+      {"R 1-5 /cat/dog/", "      /cat/dog/"},
+      {"R 12/a/b/", "  12/a/b/"},           // digits glued to a text are no range
       // A tab after the command word or the range separates like a blank.
-      {26, "D\t1-3 /x/", "      /x/"},
-      {4, "LA\t* /x/", "     /x/"},
+      {"D\t1-3 /x/", "      /x/"},
+      {"LA\t* /x/", "     /x/"},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
     EditorState state(console);
     AddBlankLines(state, 100);
-    state.command.code = c.code;
     state.argumentText = BlankFirstWord(c.typed);
-    EXPECT_TRUE(ParseLineRange(state)) << c.typed;
+    EXPECT_TRUE(ParseLineRange(state, RowOfTyped(c.typed))) << c.typed;
     EXPECT_EQ(state.argumentText.Str(), c.left) << c.typed;
   }
 }
 
 TEST(ParseDelimitedTexts, TextsAndColumnsAsTyped) {
+  // A delimited text as the parser leaves it: the text and its columns.
+  struct Placed {
+    const char* text = "";
+    int start = 0, end = 0;
+  };
   struct Case {
-    int code;
-    int window;
-    const char* typed;
-    bool valid;
-    const char* text1 = "";
-    int text1Start = 0, text1End = 0;
-    const char* text2 = "";
-    int text2Start = 0, text2End = 0;
-    const char* text3 = "";
-    int text3Start = 0, text3End = 0;
+    const char* typed = "";
+    bool valid = true;
+    int window = 1;
+    Placed text1 = {}, text2 = {}, text3 = {};
     int number1 = 0;
     bool text1Empty = false;
   };
   const std::vector<Case> cases = {
       // Worked examples.
-      {11, 1, "R 1-5 /cat/dog/", kValid, "cat", 3, 5, "dog", 7, 9, "", 0, 0, 0, false},
-      {15, 1, "O 1-5 10/abc/", kValid, "abc", 10, 12, "", 0, 0, "", 0, 0, 10, false},
-      {4, 1, "LA >/x/", kValid, "x", 1, 1, "", 0, 0, "", 0, 0, 0, false},
+      {.typed = "R 1-5 /cat/dog/", .text1 = {"cat", 3, 5}, .text2 = {"dog", 7, 9}},
+      {.typed = "O 1-5 10/abc/", .text1 = {"abc", 10, 12}, .number1 = 10},
+      {.typed = "LA >/x/", .text1 = {"x", 1, 1}},
       // Edge cases.
-      {11, 1, "R 12/a/b/", kInvalid},
-      {15, 1, "O /x/", kInvalid},  // text 1 would start in relative column -1
-      {15, 1, "O  /x/", kInvalid},  // column 0
-      {15, 1, "O   /x/", kValid, "x", 1, 1, "", 0, 0, "", 0, 0, 0, false},
-      {15, 1, "O 1/x/", kValid, "x", 1, 1, "", 0, 0, "", 0, 0, 1, false},
-      {4, 1, "LA /", kValid, "", 0, 0, "", 0, 0, "", 0, 0, 0, true},
-      {4, 1, "LA //", kValid, "", 0, -1, "", 0, 0, "", 0, 0, 0, true},
-      {1, 1, "L //x/", kInvalid},
-      {11, 1, "R 1-5 /a&&Tabb/x/", kValid, "a\tb", 3, 5, "x", 11, 11, "", 0, 0, 0, false},
-      {11, 1, "R xaxbx", kValid, "a", -1, -1, "b", 1, 1, "", 0, 0, 0, false},
+      {.typed = "R 12/a/b/", .valid = false},
+      {.typed = "O /x/", .valid = false},  // text 1 would start in relative column -1
+      {.typed = "O  /x/", .valid = false},  // column 0
+      {.typed = "O   /x/", .text1 = {"x", 1, 1}},
+      {.typed = "O 1/x/", .text1 = {"x", 1, 1}, .number1 = 1},
+      {.typed = "LA /", .text1Empty = true},
+      {.typed = "LA //", .text1 = {"", 0, -1}, .text1Empty = true},
+      {.typed = "L //x/", .valid = false},
+      {.typed = "R 1-5 /a&&Tabb/x/", .text1 = {"a\tb", 3, 5}, .text2 = {"x", 11, 11}},
+      {.typed = "R xaxbx", .text1 = {"a", -1, -1}, .text2 = {"b", 1, 1}},
       // Escapes: carriage return, both kinds, case-sensitive.
-      {11, 1, "R /a&&Carb/x/", kValid, "a\rb", -1, 1, "x", 7, 7, "", 0, 0, 0, false},
-      {11, 1, "R /&&Tab&&Car/x/", kValid, "\t\r", -1, 0, "x", 10, 10, "", 0, 0, 0, false},
-      {11, 1, "R /a&&tabb/x/", kValid, "a&&tabb", -1, 5, "x", 7, 7, "", 0, 0, 0, false},
+      {.typed = "R /a&&Carb/x/", .text1 = {"a\rb", -1, 1}, .text2 = {"x", 7, 7}},
+      {.typed = "R /&&Tab&&Car/x/", .text1 = {"\t\r", -1, 0}, .text2 = {"x", 10, 10}},
+      {.typed = "R /a&&tabb/x/", .text1 = {"a&&tabb", -1, 5}, .text2 = {"x", 7, 7}},
       // Three texts, and the column number moving all complete texts.
-      {21, 1, "PP 1-9 /1/N/x/", kValid, "1", 4, 4, "N", 6, 6, "x", 8, 8, 0, false},
-      {15, 1, "O 1-5 20/ab/cd/", kValid, "ab", 20, 21, "cd", 23, 24, "", 0, 0, 20, false},
-      {15, 5, "O 1-5 10/abc/", kValid, "abc", 6, 8, "", 0, 0, "", 0, 0, 10, false},
-      {15, 5, "O 1-5 /abc/", kValid, "abc", 3, 5, "", 0, 0, "", 0, 0, 0, false},
-      {16, 1, "A 1-5 10/a*b/", kValid, "a*b", 10, 12, "", 0, 0, "", 0, 0, 10, false},
-      {20, 1, "MT 1-5 /x/", kValid, "x", 4, 4, "", 0, 0, "", 0, 0, 0, false},
-      {20, 1, "MT /x/", kInvalid},
-      {20, 1, "MT  /x/", kValid, "x", 1, 1, "", 0, 0, "", 0, 0, 0, false},
-      {16, 1, "A 1-5 /*/ 3", kValid, "*", 3, 3, "", 0, 0, "", 0, 0, 0, false},  // A leaves the rest
-      {15, 1, "O 1-5 >10", kInvalid},  // a bare number where texts must follow
-      {15, 1, "O 1-5 10", kValid, "", 0, 0, "", 0, 0, "", 0, 0, 0, false},  // dropped with the range
-      {15, 1, "O 1-5 99999/x/", kValid, "x", 32767, 32767, "", 0, 0, "", 0, 0, 32767, false},
+      {.typed = "PP 1-9 /1/N/x/", .text1 = {"1", 4, 4}, .text2 = {"N", 6, 6}, .text3 = {"x", 8, 8}},
+      {.typed = "O 1-5 20/ab/cd/", .text1 = {"ab", 20, 21}, .text2 = {"cd", 23, 24}, .number1 = 20},
+      {.typed = "O 1-5 10/abc/", .window = 5, .text1 = {"abc", 6, 8}, .number1 = 10},
+      {.typed = "O 1-5 /abc/", .window = 5, .text1 = {"abc", 3, 5}},
+      {.typed = "A 1-5 10/a*b/", .text1 = {"a*b", 10, 12}, .number1 = 10},
+      {.typed = "MT 1-5 /x/", .text1 = {"x", 4, 4}},
+      {.typed = "MT /x/", .valid = false},
+      {.typed = "MT  /x/", .text1 = {"x", 1, 1}},
+      {.typed = "A 1-5 /*/ 3", .text1 = {"*", 3, 3}},  // A leaves the rest
+      {.typed = "O 1-5 >10", .valid = false},  // a bare number where texts must follow
+      {.typed = "O 1-5 10"},  // dropped with the range
+      {.typed = "O 1-5 99999/x/", .text1 = {"x", 32767, 32767}, .number1 = 32767},
       // Delimiter counts per command.
-      {1, 1, "L /x/", kValid, "x", -1, -1, "", 0, 0, "", 0, 0, 0, false},
-      {1, 1, "L /x", kInvalid},
-      {26, 1, "D 1-5 /a/b/", kInvalid},
-      {27, 1, "NL 5 /a/", kValid, "a", 2, 2, "", 0, 0, "", 0, 0, 0, false},
-      {27, 1, "NL 5 /a/b/", kValid, "a", 2, 2, "b", 4, 4, "", 0, 0, 0, false},
-      {27, 1, "NL 5 /a/b/c/", kInvalid},
-      {11, 1, "R /a/", kInvalid},
-      {11, 1, "R /a/b/c/", kInvalid},
-      {21, 1, "PP 1-9 /1/N/", kInvalid},
-      {48, 1, "ENC 1-5 /a/b/", kInvalid},
-      {4, 1, "LA /a/b/c/d/e/", kValid, "a", 0, 0, "b", 2, 2, "c", 4, 4, 0, false},
-      {19, 1, "ML 1-5 /a/b/ 3", kValid, "a", 4, 4, "b", 6, 6, "", 0, 0, 0, false},
+      {.typed = "L /x/", .text1 = {"x", -1, -1}},
+      {.typed = "L /x", .valid = false},
+      {.typed = "D 1-5 /a/b/", .valid = false},
+      {.typed = "NL 5 /a/", .text1 = {"a", 2, 2}},
+      {.typed = "NL 5 /a/b/", .text1 = {"a", 2, 2}, .text2 = {"b", 4, 4}},
+      {.typed = "NL 5 /a/b/c/", .valid = false},
+      {.typed = "R /a/", .valid = false},
+      {.typed = "R /a/b/c/", .valid = false},
+      {.typed = "PP 1-9 /1/N/", .valid = false},
+      {.typed = "ENC 1-5 /a/b/", .valid = false},
+      {.typed = "LA /a/b/c/d/e/", .text1 = {"a", 0, 0}, .text2 = {"b", 2, 2}, .text3 = {"c", 4, 4}},
+      {.typed = "ML 1-5 /a/b/ 3", .text1 = {"a", 4, 4}, .text2 = {"b", 6, 6}},
       // A tab in front of the texts is white space, never the delimiter.
-      {4, 1, "LA\t/x/", kValid, "x", 0, 0, "", 0, 0, "", 0, 0, 0, false},
-      {4, 1, "LA\t", kValid, "", 0, 0, "", 0, 0, "", 0, 0, 0, false},
-      {26, 1, "D\t1-3 /x/", kValid, "x", 3, 3, "", 0, 0, "", 0, 0, 0, false},
-      {15, 1, "O\t5 3/x/", kValid, "x", 3, 3, "", 0, 0, "", 0, 0, 3, false},
+      {.typed = "LA\t/x/", .text1 = {"x", 0, 0}},
+      {.typed = "LA\t"},
+      {.typed = "D\t1-3 /x/", .text1 = {"x", 3, 3}},
+      {.typed = "O\t5 3/x/", .text1 = {"x", 3, 3}, .number1 = 3},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
     EditorState state(console);
     AddBlankLines(state, 20);
     state.command.windowColumn = c.window;
-    const bool valid = RunTyped(state, c.code, c.typed);
+    const bool valid = RunTyped(state, c.typed);
     EXPECT_EQ(valid, c.valid) << c.typed;
     if (!valid || !c.valid) continue;
     const CommandArguments& cmd = state.command;
-    EXPECT_EQ(cmd.text1.Str(), c.text1) << c.typed;
-    EXPECT_EQ(cmd.text1Start, c.text1Start) << c.typed;
-    EXPECT_EQ(cmd.text1End, c.text1End) << c.typed;
-    EXPECT_EQ(cmd.text2.Str(), c.text2) << c.typed;
-    EXPECT_EQ(cmd.text2Start, c.text2Start) << c.typed;
-    EXPECT_EQ(cmd.text2End, c.text2End) << c.typed;
-    EXPECT_EQ(cmd.text3.Str(), c.text3) << c.typed;
-    EXPECT_EQ(cmd.text3Start, c.text3Start) << c.typed;
-    EXPECT_EQ(cmd.text3End, c.text3End) << c.typed;
+    EXPECT_EQ(cmd.text1.Str(), c.text1.text) << c.typed;
+    EXPECT_EQ(cmd.text1Start, c.text1.start) << c.typed;
+    EXPECT_EQ(cmd.text1End, c.text1.end) << c.typed;
+    EXPECT_EQ(cmd.text2.Str(), c.text2.text) << c.typed;
+    EXPECT_EQ(cmd.text2Start, c.text2.start) << c.typed;
+    EXPECT_EQ(cmd.text2End, c.text2.end) << c.typed;
+    EXPECT_EQ(cmd.text3.Str(), c.text3.text) << c.typed;
+    EXPECT_EQ(cmd.text3Start, c.text3.start) << c.typed;
+    EXPECT_EQ(cmd.text3End, c.text3.end) << c.typed;
     EXPECT_EQ(cmd.number1, c.number1) << c.typed;
     EXPECT_EQ(cmd.text1Empty, c.text1Empty) << c.typed;
   }
@@ -220,7 +219,7 @@ TEST(ParseDelimitedTexts, NumberShorthandForII) {
   EditorState state(console);
   AddBlankLines(state, 20);
   state.argumentText = "     001\nhello\n 12";
-  ASSERT_TRUE(RunChecks(state, 17));
+  ASSERT_TRUE(RunChecks(state, code::kII));
   EXPECT_EQ(state.command.text1.Str(), "hello");
   EXPECT_EQ(state.command.number1, 1);
   EXPECT_EQ(state.command.text1Start, 1);
@@ -247,9 +246,8 @@ TEST(ParseTextColumn, DeletesTheColumnDigits) {
   for (const Case& c : cases) {
     MemoryConsole console;
     EditorState state(console);
-    state.command.code = 15;
     state.argumentText = c.left;
-    EXPECT_EQ(ParseTextColumn(state), c.valid) << c.left;
+    EXPECT_EQ(ParseTextColumn(state, Row(code::kO)), c.valid) << c.left;
     EXPECT_EQ(state.command.number1, c.number1) << c.left;
     EXPECT_EQ(state.argumentText.Str(), c.after) << c.left;
   }
@@ -269,8 +267,8 @@ TEST(Arguments, SomethingAndNothingLeft) {
     MemoryConsole console;
     EditorState state(console);
     state.argumentText = c.text;
-    EXPECT_EQ(HasArguments(state), c.hasArguments) << '"' << c.text << '"';
-    EXPECT_EQ(NothingLeft(state), c.nothingLeft) << '"' << c.text << '"';
+    EXPECT_EQ(HasArguments(state, Row(code::kR)), c.hasArguments) << '"' << c.text << '"';
+    EXPECT_EQ(NothingLeft(state, Row(code::kR)), c.nothingLeft) << '"' << c.text << '"';
     if (c.nothingLeft) {
       EXPECT_TRUE(state.argumentText.Empty());
     }
@@ -387,7 +385,7 @@ TEST(ParseLineRange, CountAfterARange) {
     MemoryConsole console;
     EditorState state(console);
     AddBlankLines(state, 100);
-    const bool valid = RunTyped(state, 13, c.typed);
+    const bool valid = RunTyped(state, c.typed);
     EXPECT_EQ(valid, c.valid) << c.typed;
     if (!valid) continue;
     EXPECT_EQ(state.command.firstLine, c.firstLine) << c.typed;

@@ -19,58 +19,77 @@ using test::AddLines;
 using test::ListedAt;
 using test::RulerAt;
 using test::Texts;
+using test::Row;
 
 TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
   struct Case {
-    const char* name;
-    int code;
-    std::vector<std::string> texts;
-    std::vector<int> datasets;
-    int first, last;
-    std::string pattern, mask, anchor;
-    int offset;
-    int window;
-    std::vector<std::string> expected;
-    std::vector<int> listed;
+    const char* name = "";
+    int code = 0;
+    std::vector<std::string> texts = {};
+    std::vector<int> datasets = {};
+    int first = 0, last = 0;
+    std::string pattern = "", mask = "", anchor = "";
+    int offset = 0;
+    int window = 0;
+    std::vector<std::string> expected = {};
+    std::vector<int> listed = {};
   };
   const std::string x152(152, 'x');
   const std::string x153(153, 'x');
   const std::string z156(156, 'z');
   const std::vector<Case> cases = {
-      {"PP 0: the digits take the anchor's place", kPP, {"ab 34 Total"}, {}, 1, 1, "12", "NN", "Total", 0, 1,
-       {"ab  34"}, {1}},
-      {"IP 0: after the anchor, removed from where they were", kIP, {"ab 34 Total"}, {}, 1, 1, "12", "NN", "Total",
-       0, 1, {"ab  Total34"}, {1}},
-      {"CP 0: a copy after the anchor", kCP, {"ab 34 Total"}, {}, 1, 1, "12", "NN", "Total", 0, 1,
-       {"ab 34 Total34"}, {1}},
-      {"PP 0: where found text and anchor overlap the anchor stays", kPP, {"x12y"}, {}, 1, 1, "12", "NN", "2y", 0,
-       1, {"x12"}, {1}},
-      {"IP 0: overlap", kIP, {"x12y"}, {}, 1, 1, "12", "NN", "2y", 0, 1, {"x2y12"}, {1}},
-      {"PP 0: a character of code 0 stays", kPP, {std::string("\0 12 Total", 10)}, {}, 1, 1, "12", "NN", "Total",
-       0, 1, {std::string("\0  12", 5)}, {1}},
-      {"PP 0: both searches look only at the window", kPP, {"12 Total 34"}, {}, 1, 1, "12", "NN", "Total", 0, 4,
-       {"12 34 "}, {1}},
-      {"IP 0 within a full line keeps every character", kIP, {"12Total" + x153}, {}, 1, 1, "12", "NN", "Total", 0,
-       1, {"Total12" + x153}, {1}},
-      {"PP 0 within a full line keeps every character", kPP, {"12 Total" + x152}, {}, 1, 1, "12", "NN", "Total", 0,
-       1, {" 12" + x152}, {1}},
-      {"IP 0 with overlap on a full line is cut at 160 only at the end", kIP, {"x12y" + z156}, {}, 1, 1, "12", "NN",
-       "2y", 0, 1, {"x2y12" + z156.substr(1)}, {1}},
-      {"PP 1: out of one line into the anchor of the next", kPP, {"a 12 b", "x Total y"}, {}, 1, 1, "12", "NN",
-       "Total", 1, 1, {"a  b", "x 12 y"}, {1, 2}},
-      {"IP 1", kIP, {"a 12 b", "Total"}, {}, 1, 1, "12", "NN", "Total", 1, 1, {"a  b", "Total12"}, {1, 2}},
-      {"CP 1 leaves the source as it was", kCP, {"a 12 b", "Total"}, {}, 1, 1, "12", "NN", "Total", 1, 1,
-       {"a 12 b", "Total12"}, {1, 2}},
-      {"IP -1: the first line has no target", kIP, {"Total 56", "a 12"}, {}, 1, 2, "12", "NN", "Total", -1, 1,
-       {"Total12 56", "a "}, {1, 2}},
-      {"a hidden target is never changed", kIP, {"a 12", "Total"}, {1, 0}, 1, 2, "12", "NN", "Total", 1, 1,
-       {"a 12", "Total"}, {}},
-      {"a hidden source is passed over", kCP, {"a 12", "Total"}, {0, 1}, 1, 2, "12", "NN", "Total", 1, 1,
-       {"a 12", "Total"}, {}},
-      {"no anchor or no match: nothing happens", kPP, {"a 12", "b", "Total"}, {}, 1, 3, "12", "NN", "Total", 1, 1,
-       {"a 12", "b", "Total"}, {}},
-      {"a target inside the range is searched again", kIP, {"12", "Total", "Total"}, {}, 1, 3, "12", "NN", "Total",
-       1, 1, {"", "Total", "Total12"}, {1, 2, 3}},
+      {.name = "PP 0: the digits take the anchor's place", .code = kPP, .texts = {"ab 34 Total"}, .first = 1,
+       .last = 1, .pattern = "12", .mask = "NN", .anchor = "Total", .window = 1, .expected = {"ab  34"},
+       .listed = {1}},
+      {.name = "IP 0: after the anchor, removed from where they were", .code = kIP, .texts = {"ab 34 Total"},
+       .first = 1, .last = 1, .pattern = "12", .mask = "NN", .anchor = "Total", .window = 1,
+       .expected = {"ab  Total34"}, .listed = {1}},
+      {.name = "CP 0: a copy after the anchor", .code = kCP, .texts = {"ab 34 Total"}, .first = 1, .last = 1,
+       .pattern = "12", .mask = "NN", .anchor = "Total", .window = 1, .expected = {"ab 34 Total34"}, .listed = {1}},
+      {.name = "PP 0: where found text and anchor overlap the anchor stays", .code = kPP, .texts = {"x12y"},
+       .first = 1, .last = 1, .pattern = "12", .mask = "NN", .anchor = "2y", .window = 1, .expected = {"x12"},
+       .listed = {1}},
+      {.name = "IP 0: overlap", .code = kIP, .texts = {"x12y"}, .first = 1, .last = 1, .pattern = "12",
+       .mask = "NN", .anchor = "2y", .window = 1, .expected = {"x2y12"}, .listed = {1}},
+      {.name = "PP 0: a character of code 0 stays", .code = kPP, .texts = {std::string("\0 12 Total", 10)},
+       .first = 1, .last = 1, .pattern = "12", .mask = "NN", .anchor = "Total", .window = 1,
+       .expected = {std::string("\0  12", 5)}, .listed = {1}},
+      {.name = "PP 0: both searches look only at the window", .code = kPP, .texts = {"12 Total 34"}, .first = 1,
+       .last = 1, .pattern = "12", .mask = "NN", .anchor = "Total", .window = 4, .expected = {"12 34 "},
+       .listed = {1}},
+      {.name = "IP 0 within a full line keeps every character", .code = kIP, .texts = {"12Total" + x153},
+       .first = 1, .last = 1, .pattern = "12", .mask = "NN", .anchor = "Total", .window = 1,
+       .expected = {"Total12" + x153}, .listed = {1}},
+      {.name = "PP 0 within a full line keeps every character", .code = kPP, .texts = {"12 Total" + x152},
+       .first = 1, .last = 1, .pattern = "12", .mask = "NN", .anchor = "Total", .window = 1,
+       .expected = {" 12" + x152}, .listed = {1}},
+      {.name = "IP 0 with overlap on a full line is cut at 160 only at the end", .code = kIP,
+       .texts = {"x12y" + z156}, .first = 1, .last = 1, .pattern = "12", .mask = "NN", .anchor = "2y", .window = 1,
+       .expected = {"x2y12" + z156.substr(1)}, .listed = {1}},
+      {.name = "PP 1: out of one line into the anchor of the next", .code = kPP, .texts = {"a 12 b", "x Total y"},
+       .first = 1, .last = 1, .pattern = "12", .mask = "NN", .anchor = "Total", .offset = 1, .window = 1,
+       .expected = {"a  b", "x 12 y"}, .listed = {1, 2}},
+      {.name = "IP 1", .code = kIP, .texts = {"a 12 b", "Total"}, .first = 1, .last = 1, .pattern = "12",
+       .mask = "NN", .anchor = "Total", .offset = 1, .window = 1, .expected = {"a  b", "Total12"},
+       .listed = {1, 2}},
+      {.name = "CP 1 leaves the source as it was", .code = kCP, .texts = {"a 12 b", "Total"}, .first = 1, .last = 1,
+       .pattern = "12", .mask = "NN", .anchor = "Total", .offset = 1, .window = 1,
+       .expected = {"a 12 b", "Total12"}, .listed = {1, 2}},
+      {.name = "IP -1: the first line has no target", .code = kIP, .texts = {"Total 56", "a 12"}, .first = 1,
+       .last = 2, .pattern = "12", .mask = "NN", .anchor = "Total", .offset = -1, .window = 1,
+       .expected = {"Total12 56", "a "}, .listed = {1, 2}},
+      {.name = "a hidden target is never changed", .code = kIP, .texts = {"a 12", "Total"}, .datasets = {1, 0},
+       .first = 1, .last = 2, .pattern = "12", .mask = "NN", .anchor = "Total", .offset = 1, .window = 1,
+       .expected = {"a 12", "Total"}},
+      {.name = "a hidden source is passed over", .code = kCP, .texts = {"a 12", "Total"}, .datasets = {0, 1},
+       .first = 1, .last = 2, .pattern = "12", .mask = "NN", .anchor = "Total", .offset = 1, .window = 1,
+       .expected = {"a 12", "Total"}},
+      {.name = "no anchor or no match: nothing happens", .code = kPP, .texts = {"a 12", "b", "Total"}, .first = 1,
+       .last = 3, .pattern = "12", .mask = "NN", .anchor = "Total", .offset = 1, .window = 1,
+       .expected = {"a 12", "b", "Total"}},
+      {.name = "a target inside the range is searched again", .code = kIP, .texts = {"12", "Total", "Total"},
+       .first = 1, .last = 3, .pattern = "12", .mask = "NN", .anchor = "Total", .offset = 1, .window = 1,
+       .expected = {"", "Total", "Total12"}, .listed = {1, 2, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,7 +97,6 @@ TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
     EditorState state(console);
     AddLines(state, c.texts, c.datasets);
     CommandRecord& command = state.command;
-    command.code = c.code;
     command.firstLine = c.first;
     command.lastLine = c.last;
     command.text1 = c.pattern;
@@ -86,7 +104,7 @@ TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
     command.text3 = c.anchor;
     command.number2 = c.offset;
     command.windowColumn = c.window;
-    MoveMatch(state);
+    EXPECT_TRUE(MoveMatch(state, Row(c.code)));
     EXPECT_EQ(Texts(state), c.expected);
     EXPECT_EQ(command.modified, !c.listed.empty());
     std::string listing;
@@ -100,7 +118,6 @@ TEST(MoveMatch, EchoOffMarksNothing) {
   EditorState state(console);
   AddLines(state, {"a 12", "Total"});
   CommandRecord& command = state.command;
-  command.code = kCP;
   command.firstLine = 1;
   command.lastLine = 1;
   command.text1 = "12";
@@ -108,7 +125,7 @@ TEST(MoveMatch, EchoOffMarksNothing) {
   command.text3 = "Total";
   command.number2 = 1;
   command.echo = false;
-  MoveMatch(state);
+  MoveMatch(state, Row(kCP));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"a 12", "Total12"}));
   EXPECT_EQ(console.output, "");
   EXPECT_TRUE(command.modified);

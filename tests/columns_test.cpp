@@ -22,6 +22,7 @@ using test::AddLines;
 using test::Listed;
 using test::kRuler;
 using test::Texts;
+using test::Row;
 
 // A text argument as the parsers leave it: typed so that it begins at
 // absolute column b (relative column b - W + 1), or behind a column number.
@@ -39,9 +40,8 @@ Typed At(int window, int b, bool columnNumber, const std::string& text1, const s
   return Typed{window, b, columnNumber, text1, text2, text2Typed};
 }
 
-void Fill(EditorState& state, int code, const Typed& t) {
+void Fill(EditorState& state, const Typed& t) {
   CommandRecord& command = state.command;
-  command.code = code;
   command.lastLine = state.LineCount();
   command.windowColumn = t.window;
   command.text1 = t.text1;
@@ -63,15 +63,14 @@ struct Case {
   std::string line, expected;
 };
 
-void RunCases(const std::vector<Case>& cases, void (*operation)(EditorState&)) {
+void RunCases(const std::vector<Case>& cases, Operation operation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, {c.line});
-    Fill(state, c.code, c.typed);
-    operation(state);
-    EXPECT_NE(state.command.code, 0);
+    Fill(state, c.typed);
+    EXPECT_TRUE(operation(state, Row(c.code)));
     EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
     EXPECT_TRUE(state.command.modified);
     EXPECT_EQ(console.output, ListedAt(1, c.typed.window, c.expected) + RulerAt(c.typed.window));
@@ -107,9 +106,8 @@ TEST(OverlayText, TextLeftOfColumnOneIsRejected) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"abc"});
-  Fill(state, kII, At(1, 0, false, "x"));
-  OverlayText(state);
-  EXPECT_EQ(state.command.code, 0);
+  Fill(state, At(1, 0, false, "x"));
+  EXPECT_FALSE(OverlayText(state, Row(kII)));
   EXPECT_EQ(Texts(state), std::vector<std::string>{"abc"});
   EXPECT_FALSE(state.command.modified);
 }
@@ -124,7 +122,7 @@ TEST(TakeOverlayLine, TheNumberBecomesTheRange) {
     state.command.firstLine = 1;
     state.command.lastLine = 2;
     state.command.number3 = number;
-    ASSERT_EQ(TakeOverlayLine(state), accepted);
+    ASSERT_EQ(TakeOverlayLine(state, Row(kII)), accepted);
     if (!accepted) continue;
     EXPECT_EQ(state.command.firstLine, number);
     EXPECT_EQ(state.command.lastLine, number);
@@ -150,7 +148,7 @@ TEST(CheckAlignAsterisk, NeedsAnAsterisk) {
     MemoryConsole console;
     EditorState state(console);
     state.command.text1 = text1;
-    EXPECT_EQ(CheckAlignAsterisk(state), accepted) << text1;
+    EXPECT_EQ(CheckAlignAsterisk(state, Row(kA)), accepted) << text1;
   }
 }
 
@@ -173,12 +171,11 @@ TEST(CopyColumns, InsertsACopyBeforeColumnC) {
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, {c.line});
-    state.command.code = kC;
     state.command.lastLine = 1;
     state.command.text1Start = c.a;
     state.command.text1End = c.b;
     state.command.text2Start = c.c;
-    CopyColumns(state);
+    CopyColumns(state, Row(kC));
     EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
     EXPECT_TRUE(state.command.modified);
   }
@@ -202,9 +199,9 @@ TEST(ColumnOperations, HiddenLinesAndEchoOff) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"aaaa", "bbbb", "cccc"}, {1, 0, 1});
-  Fill(state, kO, At(1, 2, false, "X"));
+  Fill(state, At(1, 2, false, "X"));
   state.command.echo = false;
-  OverlayText(state);
+  OverlayText(state, Row(kO));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"aXaa", "bbbb", "cXcc"}));
   EXPECT_EQ(console.output, "");
   EXPECT_TRUE(state.command.modified);
@@ -212,41 +209,44 @@ TEST(ColumnOperations, HiddenLinesAndEchoOff) {
 }
 
 TEST(MakeLines, SourceFilterAndListing) {
-  struct MakeCase {
-    const char* name;
-    std::vector<std::string> texts;
-    std::vector<int> datasets;
-    int first, last, source;
-    std::string text1;
-    bool text1Empty, echo;
-    std::vector<std::string> expected;
-    std::vector<int> listed;
+  struct Case {
+    const char* name = "";
+    std::vector<std::string> texts = {};
+    std::vector<int> datasets = {};
+    int first = 0, last = 0, source = 0;
+    std::string text1 = "";
+    bool text1Empty = false, echo = false;
+    std::vector<std::string> expected = {};
+    std::vector<int> listed = {};
   };
   const std::vector<std::string> five = {"src", "x1", "y2", "x3", ""};
-  const std::vector<MakeCase> cases = {
-      {"ML 2-4 1", five, {}, 2, 4, 1, "", false, true, {"src", "src", "src", "src", ""}, {2, 3, 4}},
-      {"ML 2-5 /x/ 1 only lines showing x", five, {}, 2, 5, 1, "x", false, true, {"src", "src", "y2", "src", ""},
-       {2, 4}},
-      {"ML 1-* // 5 gives blank lines the blank source", five, {}, 1, 5, 5, "", true, true, five, {5}},
-      {"ML 1-* // 1: the source is not blank", five, {}, 1, 5, 1, "", true, true, five, {}},
-      {"ML with a hidden source does nothing", five, {0, 1, 1, 1, 1}, 2, 4, 1, "", false, true, five, {}},
-      {"ML leaves hidden lines alone, echo off", five, {1, 0, 1, 1, 1}, 2, 4, 1, "", false, false,
-       {"src", "x1", "src", "src", ""}, {}},
+  const std::vector<Case> cases = {
+      {.name = "ML 2-4 1", .texts = five, .first = 2, .last = 4, .source = 1, .echo = true,
+       .expected = {"src", "src", "src", "src", ""}, .listed = {2, 3, 4}},
+      {.name = "ML 2-5 /x/ 1 only lines showing x", .texts = five, .first = 2, .last = 5, .source = 1, .text1 = "x",
+       .echo = true, .expected = {"src", "src", "y2", "src", ""}, .listed = {2, 4}},
+      {.name = "ML 1-* // 5 gives blank lines the blank source", .texts = five, .first = 1, .last = 5, .source = 5,
+       .text1Empty = true, .echo = true, .expected = five, .listed = {5}},
+      {.name = "ML 1-* // 1: the source is not blank", .texts = five, .first = 1, .last = 5, .source = 1,
+       .text1Empty = true, .echo = true, .expected = five},
+      {.name = "ML with a hidden source does nothing", .texts = five, .datasets = {0, 1, 1, 1, 1}, .first = 2,
+       .last = 4, .source = 1, .echo = true, .expected = five},
+      {.name = "ML leaves hidden lines alone, echo off", .texts = five, .datasets = {1, 0, 1, 1, 1}, .first = 2,
+       .last = 4, .source = 1, .expected = {"src", "x1", "src", "src", ""}},
   };
-  for (const MakeCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, c.texts, c.datasets);
     CommandRecord& command = state.command;
-    command.code = kML;
     command.firstLine = c.first;
     command.lastLine = c.last;
     command.number3 = c.source;
     command.text1 = c.text1;
     command.text1Empty = c.text1Empty;
     command.echo = c.echo;
-    MakeLines(state);
+    MakeLines(state, Row(kML));
     EXPECT_EQ(Texts(state), c.expected);
     std::string listing;
     for (int p : c.listed) listing += Listed(p, c.expected[static_cast<std::size_t>(p - 1)]);

@@ -3,6 +3,7 @@
 // what the command sets decide.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,13 @@ using namespace code;  // command codes by name
 using test::AddLines;
 using test::Datasets;
 using test::Texts;
+using test::Row;
 
-void Apply(EditorState& state, int code, void (*operation)(EditorState&)) {
-  state.command.code = code;
-  operation(state);
+// Runs the operation of code's row, as the dispatcher would once the
+// arguments are read; false when the operation refuses the command.
+bool Apply(EditorState& state, int code) {
+  const CommandRow& row = Row(code);
+  return row.operation(state, row);
 }
 
 std::vector<std::string> Numbered(int n) {
@@ -55,8 +59,7 @@ TEST(SubsetMode, HiddenLinesEditedThenKeptOrDropped) {
     AddTenWithThreeHidden(state);
     state.command.currentDataset = 0;  // after X
 
-    Apply(state, kSM, EnterSubsetMode);
-    ASSERT_NE(state.command.code, 0);
+    ASSERT_TRUE(Apply(state, kSM));
     EXPECT_TRUE(state.subsetMode);
     EXPECT_EQ(Texts(state), (std::vector<std::string>{"line 3", "line 5", "line 9"}));
     EXPECT_EQ(LineNumbers(state), (std::vector<int>{1, 2, 3}));
@@ -74,8 +77,7 @@ TEST(SubsetMode, HiddenLinesEditedThenKeptOrDropped) {
     state.lines.Line(3).lineNumber = 3;
     state.command.modified = true;
 
-    Apply(state, leaveCode, LeaveSubsetMode);
-    ASSERT_NE(state.command.code, 0);
+    ASSERT_TRUE(Apply(state, leaveCode));
     EXPECT_FALSE(state.subsetMode);
     EXPECT_EQ(state.savedLines.Count(), 0);
     EXPECT_EQ(state.command.currentDataset, 0);
@@ -99,10 +101,10 @@ TEST(SubsetMode, EmptyDatasetGivesAnEmptySubset) {
   EditorState state(console);
   AddLines(state, Numbered(4));
   state.command.currentDataset = 0;
-  Apply(state, kSM, EnterSubsetMode);
+  Apply(state, kSM);
   EXPECT_TRUE(state.subsetMode);
   EXPECT_EQ(state.LineCount(), 0);
-  Apply(state, kSME, LeaveSubsetMode);
+  Apply(state, kSME);
   EXPECT_FALSE(state.subsetMode);
   EXPECT_EQ(Texts(state), Numbered(4));
   EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 1, 1}));
@@ -115,15 +117,13 @@ TEST(SubsetMode, LeavingWithoutEnteringAndEnteringTwiceAreRejected) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, Numbered(3));
-  Apply(state, kSME, LeaveSubsetMode);
-  EXPECT_EQ(state.command.code, 0);
+  EXPECT_FALSE(Apply(state, kSME));
   EXPECT_EQ(Texts(state), Numbered(3));
 
-  Apply(state, kSM, EnterSubsetMode);
-  Apply(state, kSM, EnterSubsetMode);
-  EXPECT_EQ(state.command.code, 0);
+  EXPECT_TRUE(Apply(state, kSM));
+  EXPECT_FALSE(Apply(state, kSM));
   EXPECT_EQ(state.savedLines.Count(), 3);
-  Apply(state, kSMA, LeaveSubsetMode);
+  Apply(state, kSMA);
   EXPECT_EQ(Texts(state), Numbered(3));
   EXPECT_EQ(console.output, " entering subset mode\n subset mode abandoned\n");
 }
@@ -133,26 +133,27 @@ TEST(SubsetMode, CommandSetsOnTheWayInAndOut) {
   EditorState state(console);
   AddLines(state, Numbered(2));
   // ENC enabled by EC and LF disabled by DC before entering.
-  state.enabledCommands.set(48);
-  state.disabledCommands.reset(48);
-  state.enabledCommands.reset(2);
-  state.disabledCommands.set(2);
-  const CommandSet all((1ULL << (code::kNotFound + 1)) - 1);  // every code up to the not-found one
+  state.enabledCommands.set(kENC);
+  state.disabledCommands.reset(kENC);
+  state.enabledCommands.reset(kLF);
+  state.disabledCommands.set(kLF);
+  const CommandSet all = CommandSet().set();  // every code, kRejected to kNotFound
 
-  Apply(state, kSM, EnterSubsetMode);
-  const CommandSet disabledIn = Codes({2, 26, 27, 38, 41, 42, 43, 44, 49});
+  Apply(state, kSM);
+  const CommandSet disabledIn = Codes({kLF, kD, kNL, kSM, kSAV, kSA, kRES, kNF, kDEC});
   EXPECT_EQ(state.disabledCommands, disabledIn);
   EXPECT_EQ(state.enabledCommands, all & ~disabledIn);
 
-  Apply(state, kSME, LeaveSubsetMode);
+  Apply(state, kSME);
   // The blocked codes come back enabled; SME and SMA go; LF stays disabled.
-  EXPECT_EQ(state.disabledCommands, Codes({2, 49}));
-  EXPECT_EQ(state.enabledCommands, all & ~Codes({2, 39, 40, 49}));
+  EXPECT_EQ(state.disabledCommands, Codes({kLF, kDEC}));
+  EXPECT_EQ(state.enabledCommands, all & ~Codes({kLF, kSME, kSMA, kDEC}));
 }
 
 TEST(SubsetMode, BlockedCodesAreTheSubsetOnlyBlockedSet) {
-  for (int code = 0; code <= 55; ++code) {
-    const bool blocked = code == 26 || code == 27 || code == 38 || (code >= 41 && code <= 44);
+  const std::set<int> blockedCodes = {kD, kNL, kSM, kSAV, kSA, kRES, kNF};
+  for (int code = kRejected; code < kCount + 3; ++code) {
+    const bool blocked = blockedCodes.count(code) == 1;
     EXPECT_EQ(BlockedInSubsetMode(code), blocked) << code;
   }
   EXPECT_FALSE(BlockedInSubsetMode(-1));
@@ -164,15 +165,15 @@ TEST(Datasets, SwitchExchangeAndCombine) {
   EditorState state(console);
   AddLines(state, Numbered(4), {1, 0, 1, 0});
 
-  Apply(state, 36, ExchangeDatasets);
+  Apply(state, kDX);
   EXPECT_EQ(Datasets(state), (std::vector<int>{0, 1, 0, 1}));
   EXPECT_EQ(state.command.currentDataset, 1);
-  Apply(state, 35, SwitchDataset);
+  Apply(state, kX);
   EXPECT_EQ(state.command.currentDataset, 0);  // the same lines as before DX, now hidden
-  Apply(state, 35, SwitchDataset);
+  Apply(state, kX);
   EXPECT_EQ(state.command.currentDataset, 1);
-  Apply(state, 35, SwitchDataset);
-  Apply(state, 37, CombineDatasets);
+  Apply(state, kX);
+  Apply(state, kPX);
   EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 1, 1}));
   EXPECT_EQ(state.command.currentDataset, 1);
   EXPECT_FALSE(state.command.modified);
@@ -198,7 +199,7 @@ TEST(Datasets, StayAndGoNameTheDatasets) {
     EditorState state(console);
     state.command.currentDataset = c.dataset;
     state.command.xStay = !c.stay;
-    Apply(state, c.stay ? 24 : 25, c.stay ? StayAfterX : GoAfterX);
+    Apply(state, c.stay ? kS : kG);
     EXPECT_EQ(state.command.xStay, c.stay);
     EXPECT_EQ(state.command.currentDataset, c.dataset);
     EXPECT_EQ(console.output, c.message);

@@ -21,11 +21,11 @@ using test::Listed;
 using test::kRuler;
 using test::Settled;
 using test::Texts;
+using test::Row;
 
 // What the range parser leaves: firstLine 0 and lastLine lineCount when no
 // range was typed.
-void SetRange(EditorState& state, int code, int first = 0, int last = -1) {
-  state.command.code = code;
+void SetRange(EditorState& state, int first = 0, int last = -1) {
   state.command.firstLine = first;
   state.command.lastLine = last < 0 ? state.LineCount() : last;
 }
@@ -38,43 +38,44 @@ std::vector<std::string> Numbered(int n, const std::string& prefix = "line ") {
 
 TEST(DeleteLines, RangesFiltersAndTheCountMessage) {
   struct Case {
-    const char* name;
-    std::vector<std::string> texts;
-    std::vector<int> datasets;
-    int first, last;
-    std::string text1;
-    bool text1Empty;
-    std::vector<std::string> kept;
-    std::string message;
+    const char* name = "";
+    std::vector<std::string> texts = {};
+    std::vector<int> datasets = {};
+    int first = 0, last = 0;
+    std::string text1 = "";
+    bool text1Empty = false;
+    std::vector<std::string> kept = {};
+    std::string message = "";
   };
   const std::vector<std::string> ten = Numbered(10);
   const std::vector<Case> cases = {
-      {"D 1-* removes every line", ten, {}, 1, 10, "", false, {}, " 10 lines deleted\n"},
-      {"D 3 closes up", ten, {}, 3, 3, "", false,
-       {"line 1", "line 2", "line 4", "line 5", "line 6", "line 7", "line 8", "line 9", "line 10"},
-       " 1 line deleted\n"},
-      {"D 2-4 /abc/ keeps hidden and non-matching lines",
-       {"abc", "abc", "xabcx", "abc", "abc", "zzz"}, {1, 1, 0, 1, 1, 1}, 2, 4, "abc", false,
-       {"abc", "xabcx", "abc", "zzz"}, " 2 lines deleted\n"},
-      {"D // removes blank lines only", {"a", "", "  ", "\t \r", " b"}, {}, 0, 5, "", true, {"a", " b"},
-       " 3 lines deleted\n"},
-      {"D 1-* /q/ with no match", {"a", "b"}, {}, 1, 2, "q", false, {"a", "b"}, " 0 lines deleted\n"},
-      {"D * removes the last line", {"a", "b", "c"}, {}, 3, 3, "", false, {"a", "b"}, " 1 line deleted\n"},
+      {.name = "D 1-* removes every line", .texts = ten, .first = 1, .last = 10, .message = " 10 lines deleted\n"},
+      {.name = "D 3 closes up", .texts = ten, .first = 3, .last = 3,
+       .kept = {"line 1", "line 2", "line 4", "line 5", "line 6", "line 7", "line 8", "line 9", "line 10"},
+       .message = " 1 line deleted\n"},
+      {.name = "D 2-4 /abc/ keeps hidden and non-matching lines",
+       .texts = {"abc", "abc", "xabcx", "abc", "abc", "zzz"}, .datasets = {1, 1, 0, 1, 1, 1}, .first = 2, .last = 4,
+       .text1 = "abc", .kept = {"abc", "xabcx", "abc", "zzz"}, .message = " 2 lines deleted\n"},
+      {.name = "D // removes blank lines only", .texts = {"a", "", "  ", "\t \r", " b"}, .last = 5,
+       .text1Empty = true, .kept = {"a", " b"}, .message = " 3 lines deleted\n"},
+      {.name = "D 1-* /q/ with no match", .texts = {"a", "b"}, .first = 1, .last = 2, .text1 = "q",
+       .kept = {"a", "b"}, .message = " 0 lines deleted\n"},
+      {.name = "D * removes the last line", .texts = {"a", "b", "c"}, .first = 3, .last = 3, .kept = {"a", "b"},
+       .message = " 1 line deleted\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, c.texts, c.datasets);
-    SetRange(state, kD, c.first, c.last);
+    SetRange(state, c.first, c.last);
     state.command.text1 = c.text1;
     state.command.text1Empty = c.text1Empty;
-    DeleteLines(state);
+    EXPECT_TRUE(DeleteLines(state, Row(kD)));
     EXPECT_EQ(Texts(state), c.kept);
     EXPECT_TRUE(Settled(state));
     EXPECT_EQ(console.output, c.message);
     EXPECT_EQ(state.command.modified, c.kept.size() != c.texts.size());
-    EXPECT_NE(state.command.code, 0);
   }
 }
 
@@ -82,8 +83,8 @@ TEST(DeleteLines, HiddenLineInsideTheRangeStaysAndKeepsItsDataset) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"a", "b", "c", "d"}, {1, 0, 1, 1});
-  SetRange(state, kD, 1, 3);
-  DeleteLines(state);
+  SetRange(state, 1, 3);
+  DeleteLines(state, Row(kD));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"b", "d"}));
   EXPECT_EQ(Datasets(state), (std::vector<int>{0, 1}));
   EXPECT_TRUE(Settled(state));
@@ -93,35 +94,35 @@ TEST(DeleteLines, EmptiedTableTakesFurtherCommands) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"a", "b"});
-  SetRange(state, kD, 1, 2);
-  DeleteLines(state);
+  SetRange(state, 1, 2);
+  DeleteLines(state, Row(kD));
   ASSERT_EQ(state.LineCount(), 0);
 
   // D again on the empty table reads no line.
   ResetCommandRecord(state.command);
   console.output.clear();
-  SetRange(state, kD, 1, 0);
-  DeleteLines(state);
+  SetRange(state, 1, 0);
+  DeleteLines(state, Row(kD));
   EXPECT_EQ(console.output, " 0 lines deleted\n");
 
   // NL fills it again: default one line; with a count and a second text that many.
   ResetCommandRecord(state.command);
   console.output.clear();
-  SetRange(state, kNL);
-  NewLines(state);
+  SetRange(state);
+  NewLines(state, Row(kNL));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{""}));
   EXPECT_EQ(console.output, Listed(1, "") + kRuler);
 
-  SetRange(state, kD, 1, 1);
-  DeleteLines(state);
+  SetRange(state, 1, 1);
+  DeleteLines(state, Row(kD));
   ResetCommandRecord(state.command);
   console.output.clear();
   state.command.echo = false;
-  SetRange(state, kNL);
+  SetRange(state);
   state.command.text1Empty = true;
   state.command.text2 = "new";
   state.command.number2 = -3;
-  NewLines(state);
+  NewLines(state, Row(kNL));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"new", "new", "new"}));
   EXPECT_TRUE(Settled(state));
   EXPECT_EQ(console.output, "");
@@ -130,43 +131,50 @@ TEST(DeleteLines, EmptiedTableTakesFurtherCommands) {
 
 TEST(NewLines, PlacesAndListsNewLines) {
   struct Case {
-    const char* name;
-    std::vector<std::string> texts;
-    int first, last;  // first 0: no range typed
-    std::string text1;
-    bool text1Empty;
-    std::string text2;
-    int count;
-    std::vector<std::string> expected;
-    std::vector<int> listed;  // positions shown by the listing
+    const char* name = "";
+    std::vector<std::string> texts = {};
+    int first = 0, last = 0;  // first 0: no range typed
+    std::string text1 = "";
+    bool text1Empty = false;
+    std::string text2 = "";
+    int count = 0;
+    std::vector<std::string> expected = {};
+    std::vector<int> listed = {};  // positions shown by the listing
   };
   const std::vector<std::string> six = {"l1", "l2", "l3", "l4", "", "l6"};
   const std::vector<Case> cases = {
-      {"NL alone: one empty line before line 1", {"a", "b"}, 0, -1, "", false, "", 0, {"", "a", "b"}, {1, 2}},
-      {"NL 5: one empty line after 5", six, 5, 5, "", false, "", 0, {"l1", "l2", "l3", "l4", "", "", "l6"}, {5, 6}},
-      {"NL 4 -3: three before 4", six, 4, 4, "", false, "", -3, {"l1", "l2", "l3", "", "", "", "l4", "", "l6"},
-       {4, 5, 6, 7}},
-      {"NL 5 //xyz/ 2 on a blank line", six, 5, 5, "", true, "xyz", 2, {"l1", "l2", "l3", "l4", "", "xyz", "xyz", "l6"},
-       {5, 6, 7}},
-      {"NL 4 //xyz/ 2 on a non-blank line", six, 4, 4, "", true, "xyz", 2, six, {}},
-      {"NL /end/: after each line showing end", {"end1", "x", "the end", "y"}, 0, -1, "end", false, "", 0,
-       {"end1", "", "x", "the end", "", "y"}, {1, 2, 4, 5}},
-      {"NL /end/e/ -2: before each", {"end1", "x", "the end"}, 0, -1, "end", false, "e", -2,
-       {"e", "e", "end1", "x", "e", "e", "the end"}, {1, 2, 3, 5, 6, 7}},
-      {"NL //t/ 2 without range: line 1 only", {"", ""}, 0, -1, "", true, "t", 2, {"", "t", "t", ""}, {1, 2, 3}},
-      {"NL 1-* 1: after every line", {"a", "b"}, 1, 2, "", false, "n", 1, {"a", "n", "b", "n"}, {1, 2, 3, 4}},
+      {.name = "NL alone: one empty line before line 1", .texts = {"a", "b"}, .last = -1,
+       .expected = {"", "a", "b"}, .listed = {1, 2}},
+      {.name = "NL 5: one empty line after 5", .texts = six, .first = 5, .last = 5,
+       .expected = {"l1", "l2", "l3", "l4", "", "", "l6"}, .listed = {5, 6}},
+      {.name = "NL 4 -3: three before 4", .texts = six, .first = 4, .last = 4, .count = -3,
+       .expected = {"l1", "l2", "l3", "", "", "", "l4", "", "l6"}, .listed = {4, 5, 6, 7}},
+      {.name = "NL 5 //xyz/ 2 on a blank line", .texts = six, .first = 5, .last = 5, .text1Empty = true,
+       .text2 = "xyz", .count = 2, .expected = {"l1", "l2", "l3", "l4", "", "xyz", "xyz", "l6"},
+       .listed = {5, 6, 7}},
+      {.name = "NL 4 //xyz/ 2 on a non-blank line", .texts = six, .first = 4, .last = 4, .text1Empty = true,
+       .text2 = "xyz", .count = 2, .expected = six},
+      {.name = "NL /end/: after each line showing end", .texts = {"end1", "x", "the end", "y"}, .last = -1,
+       .text1 = "end", .expected = {"end1", "", "x", "the end", "", "y"}, .listed = {1, 2, 4, 5}},
+      {.name = "NL /end/e/ -2: before each", .texts = {"end1", "x", "the end"}, .last = -1, .text1 = "end",
+       .text2 = "e", .count = -2, .expected = {"e", "e", "end1", "x", "e", "e", "the end"},
+       .listed = {1, 2, 3, 5, 6, 7}},
+      {.name = "NL //t/ 2 without range: line 1 only", .texts = {"", ""}, .last = -1, .text1Empty = true,
+       .text2 = "t", .count = 2, .expected = {"", "t", "t", ""}, .listed = {1, 2, 3}},
+      {.name = "NL 1-* 1: after every line", .texts = {"a", "b"}, .first = 1, .last = 2, .text2 = "n", .count = 1,
+       .expected = {"a", "n", "b", "n"}, .listed = {1, 2, 3, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, c.texts);
-    SetRange(state, kNL, c.first, c.last);
+    SetRange(state, c.first, c.last);
     state.command.text1 = c.text1;
     state.command.text1Empty = c.text1Empty;
     state.command.text2 = c.text2;
     state.command.number2 = c.count;
-    NewLines(state);
+    NewLines(state, Row(kNL));
     EXPECT_EQ(Texts(state), c.expected);
     EXPECT_TRUE(Settled(state));
     std::string listing;
@@ -182,9 +190,9 @@ TEST(NewLines, NewLinesTakeTheDatasetOfTheirBaseLine) {
   AddLines(state, {"p", "h", "p"}, {1, 0, 1});
   state.command.currentDataset = 0;
   state.command.echo = false;
-  SetRange(state, kNL, 1, 3);
+  SetRange(state, 1, 3);
   state.command.number2 = 2;
-  NewLines(state);
+  NewLines(state, Row(kNL));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"p", "h", "", "", "p"}));
   EXPECT_EQ(Datasets(state), (std::vector<int>{1, 0, 0, 0, 1}));
   EXPECT_TRUE(Settled(state));
@@ -196,10 +204,10 @@ TEST(NewLines, LargeCountStaysTogetherAfterItsBaseLine) {
   EditorState state(console);
   AddLines(state, Numbered(50));
   state.command.echo = false;
-  SetRange(state, kNL, 20, 20);
+  SetRange(state, 20, 20);
   state.command.text2 = "new";
   state.command.number2 = 5000;
-  NewLines(state);
+  NewLines(state, Row(kNL));
   ASSERT_EQ(state.LineCount(), 5050);
   EXPECT_TRUE(Settled(state));
   EXPECT_EQ(state.lines.Line(20).text, "line 20");
@@ -215,9 +223,9 @@ TEST(NewLines, TheLineLimit) {
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, Numbered(below));
-    SetRange(state, kNL, 1, 100);
+    SetRange(state, 1, 100);
     state.command.number2 = 4;
-    NewLines(state);
+    NewLines(state, Row(kNL));
     EXPECT_EQ(console.output, " total lines exceed 16380\n");
     EXPECT_EQ(state.LineCount(), below);
     EXPECT_TRUE(Settled(state));
@@ -228,9 +236,9 @@ TEST(NewLines, TheLineLimit) {
     EditorState state(console);
     AddLines(state, Numbered(below));
     state.command.echo = false;
-    SetRange(state, kNL, 1, 95);
+    SetRange(state, 1, 95);
     state.command.number2 = 4;
-    NewLines(state);
+    NewLines(state, Row(kNL));
     EXPECT_EQ(console.output, "");
     EXPECT_EQ(state.LineCount(), kMaxLines);
     EXPECT_TRUE(Settled(state));
@@ -241,9 +249,9 @@ TEST(NewLines, TheLineLimit) {
     // The largest count on an empty table is refused as well.
     MemoryConsole console;
     EditorState state(console);
-    SetRange(state, kNL);
+    SetRange(state);
     state.command.number2 = -32767;
-    NewLines(state);
+    NewLines(state, Row(kNL));
     EXPECT_EQ(console.output, " total lines exceed 16380\n");
     EXPECT_EQ(state.LineCount(), 0);
   }

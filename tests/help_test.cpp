@@ -16,11 +16,16 @@
 #include "help/help_loader.h"
 #include "help/help_pager.h"
 #include "platform/memory_console.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+
+using code::kH;
+using code::kL;
+using test::Row;
 
 // A help-file line: the shown text in columns 1-74, the keyword field after it.
 std::string Line(const std::string& text, const std::string& keyword = "") {
@@ -180,7 +185,7 @@ TEST(HelpLoader, AtMost1095Entries) {
   MemoryConsole console;
   console.lines = {""};  // Enter at "Press Enter to Halt..."
   EditorState state(console);
-  EXPECT_THROW(HelpCommand(state), ProgramExit);
+  EXPECT_THROW(HelpCommand(state, Row(kH)), ProgramExit);
   EXPECT_FALSE(state.help);
   EXPECT_NE(console.output.find("Terminating Error: help is full (MaxDocStrs)\n"), std::string::npos);
 }
@@ -194,26 +199,26 @@ TEST(HelpCommand, LoadsOnceUntilReleased) {
   MemoryConsole console;
   EditorState state(console);
 
-  HelpCommand(state);  // no help file yet
+  HelpCommand(state, Row(kH));  // no help file yet
   EXPECT_EQ(console.output, "\"Help\" cannot be loaded\n");
   EXPECT_FALSE(state.help);
 
   dir.Write("tarnwick.hlp", kSmallHelp);
-  HelpCommand(state);  // tries again
+  HelpCommand(state, Row(kH));  // tries again
   ASSERT_TRUE(state.help);
   const HelpIndex* loaded = state.help.get();
   fs::remove(dir.Path() / "tarnwick.hlp");
   console.output.clear();
-  HelpCommand(state);  // uses the loaded index
+  HelpCommand(state, Row(kH));  // uses the loaded index
   EXPECT_EQ(state.help.get(), loaded);
   EXPECT_EQ(console.output, "\n intro\n\n");
   state.help = LoadHelpIndex(state, std::move(state.help), "none.hlp");  // kept, nothing read
   EXPECT_EQ(state.help.get(), loaded);
-  EXPECT_TRUE(ReleaseHelp(state));
+  EXPECT_TRUE(ReleaseHelp(state, Row(kL)));
   EXPECT_FALSE(state.help);
-  EXPECT_TRUE(ReleaseHelp(state));  // nothing loaded: still passes
+  EXPECT_TRUE(ReleaseHelp(state, Row(kL)));  // nothing loaded: still passes
   console.output.clear();
-  HelpCommand(state);
+  HelpCommand(state, Row(kH));
   EXPECT_EQ(console.output, "\"Help\" cannot be loaded\n");
 }
 
@@ -458,10 +463,8 @@ TEST(HelpCommand, HandsTheNextCommandToTheCommandLoop) {
   MemoryConsole console;
   console.lines = {"copy"};
   EditorState state(console);
-  state.command.code = 46;
-  HelpCommand(state);
+  EXPECT_TRUE(HelpCommand(state, Row(kH)));
   EXPECT_EQ(state.pendingCommand.Str(), "H COPY");
-  EXPECT_EQ(state.command.code, 46);
 }
 
 TEST(ShowHelp, BrokenTopicsEndTheProgram) {

@@ -18,6 +18,7 @@ namespace {
 using test::AddLines;
 using test::Fill;
 using test::Listed;
+using test::Row;
 
 using namespace code;  // command codes by name
 
@@ -32,8 +33,7 @@ class Utf8MemoryConsole : public MemoryConsole {
 
 // The command as the parsers leave it: no range means firstLine 0 and
 // lastLine lineCount.
-void Command(EditorState& state, int code, int first = 0, int last = -1) {
-  state.command.code = code;
+void SetRange(EditorState& state, int first = 0, int last = -1) {
   state.command.firstLine = first;
   state.command.lastLine = last < 0 ? (first == 0 ? state.LineCount() : first) : last;
 }
@@ -65,33 +65,39 @@ std::vector<int> ListedNumbers(const std::string& output) {
 
 TEST(FormatListLine, SeventySixCharactersFromTheWindowColumn) {
   struct Case {
-    const char* what;
-    int code, windowColumn;
-    char fill;
-    int number;
-    std::string text;
-    std::string expected;
+    const char* what = "";
+    int code = 0, windowColumn = 1;
+    char fill = '-';
+    int number = 0;
+    std::string text = "";
+    std::string expected = "";
   };
   std::string columns;  // "1234567890" repeated to 160 characters
   for (int c = 1; c <= 160; ++c) columns.push_back(static_cast<char>('0' + c % 10));
   const std::vector<Case> cases = {
-      {"hello at line 12", kL, 1, '-', 12, "hello", "   12 hello" + std::string(65, '-')},
-      {"longer than the window", kL, 1, '-', 3, columns, "    3 " + columns.substr(0, 70)},
-      {"window column 100", kL, 100, '-', 16380, columns, "16380 " + columns.substr(99, 61) + std::string(9, '-')},
-      {"shorter than the window column", kL, 100, '*', 7, "short", "    7 " + std::string(70, '*')},
-      {"blank fill", kL, 1, ' ', 1, "", "    1 " + std::string(70, ' ')},
-      {"LH shows tab and CR", kLH, 1, '-', 1, "a\tb\rc",
-       "    1 a\xAC" "b\xBB" "c" + std::string(65, '-')},
-      {"L keeps them raw", kL, 1, '-', 1, "a\tb\rc", "    1 a\tb\rc" + std::string(65, '-')},
-      {"LH looks only at the window", kLH, 3, '-', 1, "\t\tx\t", "    1 x\xAC" + std::string(68, '-')},
+      {.what = "hello at line 12", .code = kL, .number = 12, .text = "hello",
+       .expected = "   12 hello" + std::string(65, '-')},
+      {.what = "longer than the window", .code = kL, .number = 3, .text = columns,
+       .expected = "    3 " + columns.substr(0, 70)},
+      {.what = "window column 100", .code = kL, .windowColumn = 100, .number = 16380, .text = columns,
+       .expected = "16380 " + columns.substr(99, 61) + std::string(9, '-')},
+      {.what = "shorter than the window column", .code = kL, .windowColumn = 100, .fill = '*', .number = 7,
+       .text = "short", .expected = "    7 " + std::string(70, '*')},
+      {.what = "blank fill", .code = kL, .fill = ' ', .number = 1,
+       .expected = "    1 " + std::string(70, ' ')},
+      {.what = "LH shows tab and CR", .code = kLH, .number = 1, .text = "a\tb\rc",
+       .expected = "    1 a\xAC" "b\xBB" "c" + std::string(65, '-')},
+      {.what = "L keeps them raw", .code = kL, .number = 1, .text = "a\tb\rc",
+       .expected = "    1 a\tb\rc" + std::string(65, '-')},
+      {.what = "LH looks only at the window", .code = kLH, .windowColumn = 3, .number = 1,
+       .text = "\t\tx\t", .expected = "    1 x\xAC" + std::string(68, '-')},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
     EditorState state(console);
-    state.command.code = c.code;
     state.command.windowColumn = c.windowColumn;
     state.command.fillChar = c.fill;
-    const std::string line = FormatListLine(state, c.number, c.text);
+    const std::string line = FormatListLine(state, c.number, c.text, Row(c.code).listing);
     EXPECT_EQ(line.size(), 76u) << c.what;
     EXPECT_EQ(line, c.expected) << c.what;
   }
@@ -112,17 +118,17 @@ TEST(ListLines, ListsSelectionWithContextThenTheRuler) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"one", "two ab", "three", "four", "five ab", "six", "seven", "eight"}, {1, 1, 1, 0, 1, 1, 1, 1});
-  Command(state, kL);
+  SetRange(state);
   state.command.text1 = "ab";
   state.command.number2 = -1;
-  ListLines(state);
+  ListLines(state, Row(kL));
   EXPECT_EQ(console.output, Listed(1, "one") + Listed(2, "two ab") + Listed(5, "five ab") + kRulerAt1);
   EXPECT_FALSE(AnyMarked(state));
 
   console.output.clear();
-  Command(state, kL);
+  SetRange(state);
   state.command.text1 = "nothing";
-  ListLines(state);
+  ListLines(state, Row(kL));
   EXPECT_EQ(console.output, kRulerAt1);
 }
 
@@ -130,20 +136,20 @@ TEST(ListLines, PagesForwardAndBackward) {
   MemoryConsole console;
   EditorState state(console);
   Fill(state, 40, {3});
-  Command(state, kLF);
-  ListLines(state);
+  SetRange(state);
+  ListLines(state, Row(kLF));
   EXPECT_EQ(console.output, ListedRange(1, 2) + ListedRange(4, 28) + kRulerAt1);
   EXPECT_EQ(state.command.currentLine, 28);
 
   console.output.clear();
-  Command(state, kLF);
-  ListLines(state);
+  SetRange(state);
+  ListLines(state, Row(kLF));
   EXPECT_EQ(console.output, ListedRange(28, 40) + kRulerAt1);
   EXPECT_EQ(state.command.currentLine, 40);
 
   console.output.clear();
-  Command(state, kLT, 10);
-  ListLines(state);
+  SetRange(state, 10);
+  ListLines(state, Row(kLT));
   EXPECT_EQ(console.output, ListedRange(1, 2) + ListedRange(4, 10) + kRulerAt1);
   EXPECT_EQ(state.command.currentLine, 1);
 }
@@ -153,8 +159,8 @@ TEST(ListLines, PagesSafelyBeyondTheEndAndOnAnEmptyTable) {
   EditorState state(console);
   Fill(state, 5);
   state.command.currentLine = 300;  // left behind by deletions or a reload
-  Command(state, kLF);
-  ListLines(state);
+  SetRange(state);
+  ListLines(state, Row(kLF));
   EXPECT_EQ(console.output, ListedRange(5, 5) + kRulerAt1);
   EXPECT_EQ(state.command.currentLine, 5);
 
@@ -162,8 +168,8 @@ TEST(ListLines, PagesSafelyBeyondTheEndAndOnAnEmptyTable) {
   EditorState empty(emptyConsole);
   empty.command.currentLine = 300;
   for (int code : {kLF, kLT, kL}) {
-    Command(empty, code);
-    ListLines(empty);
+    SetRange(empty);
+    ListLines(empty, Row(code));
   }
   EXPECT_EQ(emptyConsole.output, kRulerAt1 + kRulerAt1 + kRulerAt1);
 }
@@ -173,8 +179,8 @@ TEST(ListLines, ExchangeListsUnlessEchoIsOff) {
     MemoryConsole console;
     EditorState state(console);
     Fill(state, 4);
-    Command(state, kLX, 2, 3);
-    ListLines(state);
+    SetRange(state, 2, 3);
+    ListLines(state, Row(kLX));
     EXPECT_EQ(console.output, " hidden dataset\n" + ListedRange(2, 3) + kRulerAt1);
     EXPECT_EQ(test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
     EXPECT_EQ(state.command.currentDataset, 0);
@@ -184,8 +190,8 @@ TEST(ListLines, ExchangeListsUnlessEchoIsOff) {
     EditorState state(console);
     Fill(state, 4);
     state.command.echo = false;
-    Command(state, kLX, 2, 3);
-    ListLines(state);
+    SetRange(state, 2, 3);
+    ListLines(state, Row(kLX));
     EXPECT_EQ(console.output, " hidden dataset\n" + kRulerAt1);
     EXPECT_EQ(test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
     EXPECT_FALSE(AnyMarked(state));
@@ -196,10 +202,10 @@ TEST(ListLines, ExchangeListsUnlessEchoIsOff) {
     EditorState state(console);
     AddLines(state, {"a 12", "b", "c 34"});
     state.command.echo = false;
-    Command(state, kLPX);
+    SetRange(state);
     state.command.text1 = "00";
     state.command.text2 = "NN";
-    ListMaskMatches(state);
+    ListMaskMatches(state, Row(kLPX));
     EXPECT_EQ(console.output, " hidden dataset\n" + Listed(1, "a 12") + Listed(3, "c 34") + kRulerAt1);
   }
 }
@@ -208,11 +214,11 @@ TEST(ListMaskMatches, SelectsByPatternWithContext) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"no", "id B34", "after", "id b34"});
-  Command(state, kLP);
+  SetRange(state);
   state.command.text1 = "A12";
   state.command.text2 = "ANN";
   state.command.number2 = 1;
-  ListMaskMatches(state);
+  ListMaskMatches(state, Row(kLP));
   EXPECT_EQ(console.output, Listed(2, "id B34") + Listed(3, "after") + kRulerAt1);
 }
 
@@ -238,13 +244,13 @@ TEST(ListLines, LhWritesGlyphsOnAUtf8Console) {
   Utf8MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"a\tb\r"});
-  Command(state, kLH);
-  ListLines(state);
+  SetRange(state);
+  ListLines(state, Row(kLH));
   EXPECT_EQ(console.output, "    1 a\xC2\xAC" "b\xC2\xBB" + std::string(66, '-') + "\n" + kRulerAt1);
 
   console.output.clear();
-  Command(state, kL);
-  ListLines(state);
+  SetRange(state);
+  ListLines(state, Row(kL));
   EXPECT_EQ(console.output, "    1 a\tb\r" + std::string(66, '-') + "\n" + kRulerAt1);
 }
 
@@ -254,17 +260,17 @@ TEST(ListSample, DrawsDistinctLinesOfTheCurrentDatasetInTableOrder) {
     MemoryConsole console;
     EditorState state(console);
     Fill(state, 10);
-    Command(state, kLS);
-    ListSample(state);
+    SetRange(state);
+    ListSample(state, Row(kLS));
     EXPECT_EQ(console.output, ListedRange(1, 10) + kRulerAt1);
   }
   {
     MemoryConsole console;
     EditorState state(console);
     Fill(state, 10);
-    Command(state, kLS);
+    SetRange(state);
     state.command.number3 = 5;
-    ListSample(state);
+    ListSample(state, Row(kLS));
     const std::vector<int> numbers = ListedNumbers(console.output);
     ASSERT_EQ(numbers.size(), 5u);
     for (std::size_t k = 1; k < numbers.size(); ++k) EXPECT_LT(numbers[k - 1], numbers[k]);
@@ -276,25 +282,25 @@ TEST(ListSample, DrawsDistinctLinesOfTheCurrentDatasetInTableOrder) {
     EditorState state(console);
     Fill(state, 10, {2, 4, 6, 8, 10});
     state.command.currentDataset = 0;
-    Command(state, kLS);
-    ListSample(state);
+    SetRange(state);
+    ListSample(state, Row(kLS));
     EXPECT_EQ(ListedNumbers(console.output), (std::vector<int>{2, 4, 6, 8, 10}));
   }
   {
     MemoryConsole console;
     EditorState state(console);
     Fill(state, 3);
-    Command(state, kLSX);
+    SetRange(state);
     state.command.number3 = 3;
-    ListSample(state);
+    ListSample(state, Row(kLSX));
     EXPECT_EQ(console.output, " hidden dataset\n" + ListedRange(1, 3) + kRulerAt1);
     EXPECT_EQ(test::Datasets(state), (std::vector<int>{0, 0, 0}));
   }
   {
     MemoryConsole console;
     EditorState state(console);
-    Command(state, kLSX);
-    ListSample(state);
+    SetRange(state);
+    ListSample(state, Row(kLSX));
     EXPECT_EQ(console.output, kRulerAt1);
   }
 }

@@ -20,84 +20,79 @@ using argument_chain::RunTyped;
 constexpr bool kInvalid = false;
 constexpr bool kValid = true;
 
-using namespace code;  // command codes by name
-constexpr int kSD = 29, kENC = 48;
 
 TEST(NumericArguments, CountsAndSignedNumbers) {
   struct Case {
-    int code;
-    int lines;
-    const char* typed;
-    bool valid;
+    const char* typed = "";
+    int lines = 100;
+    bool valid = true;
     int firstLine = 0, lastLine = 0, number2 = 0, number3 = 0;
   };
   const std::vector<Case> cases = {
       // Worked examples.
-      {kLP, 100, "LP 1-50 /A12/ANN/ >2", kValid, 1, 50, 2, 0},
-      {kRT, 100, "RT 5 4", kValid, 5, 5, 0, 4},
-      {kRT, 100, "RT 1-5 >4", kValid, 1, 5, 0, 4},
+      {.typed = "LP 1-50 /A12/ANN/ >2", .firstLine = 1, .lastLine = 50, .number2 = 2},
+      {.typed = "RT 5 4", .firstLine = 5, .lastLine = 5, .number3 = 4},
+      {.typed = "RT 1-5 >4", .firstLine = 1, .lastLine = 5, .number3 = 4},
       // Edge cases.
-      {kLS, 100, "LS >+5", kValid, 0, 0, 0, 5},
-      {kLS, 100, "LS +5", kInvalid},
-      {kLS, 100, "LS 5 6", kInvalid},
-      {kML, 20, "ML 1-5 10", kValid, 1, 5, 0, 10},
-      {kML, 20, "ML 5 >10", kInvalid},
-      {kML, 20, "ML 1-5 >10", kValid, 1, 5, 0, 10},
-      {kL, 100, "L 5 /x/ -3", kValid, 5, 5, -3, 0},
-      {kL, 100, "L 5 /x/ -", kInvalid},
+      {.typed = "LS >+5", .number3 = 5},
+      {.typed = "LS +5", .valid = false},
+      {.typed = "LS 5 6", .valid = false},
+      {.typed = "ML 1-5 10", .lines = 20, .firstLine = 1, .lastLine = 5, .number3 = 10},
+      {.typed = "ML 5 >10", .lines = 20, .valid = false},
+      {.typed = "ML 1-5 >10", .lines = 20, .firstLine = 1, .lastLine = 5, .number3 = 10},
+      {.typed = "L 5 /x/ -3", .firstLine = 5, .lastLine = 5, .number2 = -3},
+      {.typed = "L 5 /x/ -", .valid = false},
       // Counts.
-      {kLS, 100, "LS", kValid, 0, 0, 0, 0},
-      {kLS, 100, "LS 12", kValid, 0, 0, 0, 12},
-      {kLS, 100, "LS > 7", kValid, 0, 0, 0, 7},
-      {kLS, 100, "LS\t7", kValid, 0, 0, 0, 7},
-      {kLS, 100, "LS 5x", kInvalid},
-      {kLS, 100, "LS x", kInvalid},
-      {kLS, 100, "LS -5", kInvalid},
-      {kLS, 100, "LS >+", kInvalid},
-      {kLS, 100, "LS 99999", kValid, 0, 0, 0, 32767},  // too large: all, not the default 27
-      {kENC, 100, "ENC 1-5 4", kValid, 1, 5, 0, 0},
-      {kENC, 100, "ENC 1-5 >4", kValid, 1, 5, 0, 4},
-      {kENC, 100, "ENC 5 /a/ 4", kValid, 5, 5, 0, 4},
+      {.typed = "LS"},
+      {.typed = "LS 12", .number3 = 12},
+      {.typed = "LS > 7", .number3 = 7},
+      {.typed = "LS\t7", .number3 = 7},
+      {.typed = "LS 5x", .valid = false},
+      {.typed = "LS x", .valid = false},
+      {.typed = "LS -5", .valid = false},
+      {.typed = "LS >+", .valid = false},
+      {.typed = "LS 99999", .number3 = 32767},  // too large: all, not the default 27
+      {.typed = "ENC 1-5 4", .firstLine = 1, .lastLine = 5},
+      {.typed = "ENC 1-5 >4", .firstLine = 1, .lastLine = 5, .number3 = 4},
+      {.typed = "ENC 5 /a/ 4", .firstLine = 5, .lastLine = 5, .number3 = 4},
       // Signed numbers: after '>', last word, glued characters ignored.
-      {kLA, 100, "LA *-5", kValid, 100, 100, -5, 0},
-      {kLA, 100, "LA 5 >3", kValid, 5, 5, 3, 0},
-      {kLA, 100, "LA 5 /x/ 3x", kValid, 5, 5, 3, 0},
-      {kLA, 100, "LA 5 /x/ +3", kValid, 5, 5, 3, 0},
-      {kLA, 100, "LA 5 /x/ +-3", kValid, 5, 5, -3, 0},
-      {kLA, 100, "LA 5 /x/ +", kInvalid},
-      {kLA, 100, "LA 5 /x/ -x", kInvalid},
-      {kLA, 100, "LA 5 /x/ x3", kInvalid},
-      {kLA, 100, "LA 5 /x/ >", kInvalid},
-      {kLA, 100, "LA 5 /x/ 3 4", kInvalid},
-      {kLA, 100, "LA 5 /x/ 0", kValid, 5, 5, 0, 0},
-      {kLA, 100, "LA 5 /x/ 99999", kValid, 5, 5, 32767, 0},
-      {kLA, 100, "LA 5 /x/ -99999", kValid, 5, 5, -32767, 0},
-      {kLA, 100, "LA 5 /x/ -32767", kValid, 5, 5, -32767, 0},
+      {.typed = "LA *-5", .firstLine = 100, .lastLine = 100, .number2 = -5},
+      {.typed = "LA 5 >3", .firstLine = 5, .lastLine = 5, .number2 = 3},
+      {.typed = "LA 5 /x/ 3x", .firstLine = 5, .lastLine = 5, .number2 = 3},
+      {.typed = "LA 5 /x/ +3", .firstLine = 5, .lastLine = 5, .number2 = 3},
+      {.typed = "LA 5 /x/ +-3", .firstLine = 5, .lastLine = 5, .number2 = -3},
+      {.typed = "LA 5 /x/ +", .valid = false},
+      {.typed = "LA 5 /x/ -x", .valid = false},
+      {.typed = "LA 5 /x/ x3", .valid = false},
+      {.typed = "LA 5 /x/ >", .valid = false},
+      {.typed = "LA 5 /x/ 3 4", .valid = false},
+      {.typed = "LA 5 /x/ 0", .firstLine = 5, .lastLine = 5},
+      {.typed = "LA 5 /x/ 99999", .firstLine = 5, .lastLine = 5, .number2 = 32767},
+      {.typed = "LA 5 /x/ -99999", .firstLine = 5, .lastLine = 5, .number2 = -32767},
+      {.typed = "LA 5 /x/ -32767", .firstLine = 5, .lastLine = 5, .number2 = -32767},
       // NL after its shorthand put a '>' behind the first word.
-      {kNL, 100, "NL 5 > 3", kValid, 5, 5, 3, 0},
-      {kNL, 100, "NL 1-3 > -2", kValid, 1, 3, -2, 0},
+      {.typed = "NL 5 > 3", .firstLine = 5, .lastLine = 5, .number2 = 3},
+      {.typed = "NL 1-3 > -2", .firstLine = 1, .lastLine = 3, .number2 = -2},
       // The source line of ML, compared as a whole value.
-      {kML, 20, "ML 1-5 20", kValid, 1, 5, 0, 20},
-      {kML, 20, "ML 1-5 21", kInvalid},
-      {kML, 20, "ML 1-5 0", kInvalid},
-      {kML, 20, "ML 1-5 65546", kInvalid},  // not line 10 of a 16-bit wrap
-      {kML, 20, "ML 1-5 99999999999", kInvalid},
-      {kML, 20, "ML 1-5", kInvalid},
-      {kML, 20, "ML 1-5 10 11", kInvalid},
-      {kML, 20, "ML 1-5 x", kInvalid},
-      {kML, 20, "ML 1-5 /a/ 7", kValid, 1, 5, 0, 7},
+      {.typed = "ML 1-5 20", .lines = 20, .firstLine = 1, .lastLine = 5, .number3 = 20},
+      {.typed = "ML 1-5 21", .lines = 20, .valid = false},
+      {.typed = "ML 1-5 0", .lines = 20, .valid = false},
+      {.typed = "ML 1-5 65546", .lines = 20, .valid = false},  // not line 10 of a 16-bit wrap
+      {.typed = "ML 1-5 99999999999", .lines = 20, .valid = false},
+      {.typed = "ML 1-5", .lines = 20, .valid = false},
+      {.typed = "ML 1-5 10 11", .lines = 20, .valid = false},
+      {.typed = "ML 1-5 x", .lines = 20, .valid = false},
+      {.typed = "ML 1-5 /a/ 7", .lines = 20, .firstLine = 1, .lastLine = 5, .number3 = 7},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
     EditorState state(console);
     AddBlankLines(state, c.lines);
-    const bool valid = RunTyped(state, c.code, c.typed);
+    const bool valid = RunTyped(state, c.typed);
     EXPECT_EQ(valid, c.valid) << c.typed;
     if (!valid || !c.valid) continue;
-    if (c.code != kLS) {
-      EXPECT_EQ(state.command.firstLine, c.firstLine) << c.typed;
-      EXPECT_EQ(state.command.lastLine, c.lastLine) << c.typed;
-    }
+    EXPECT_EQ(state.command.firstLine, c.firstLine) << c.typed;
+    EXPECT_EQ(state.command.lastLine, c.lastLine) << c.typed;
     EXPECT_EQ(state.command.number2, c.number2) << c.typed;
     EXPECT_EQ(state.command.number3, c.number3) << c.typed;
   }
@@ -137,7 +132,7 @@ TEST(ParseColumnTriple, ColumnsOfC) {
     MemoryConsole console;
     EditorState state(console);
     AddBlankLines(state, 100);
-    const bool valid = RunTyped(state, kC, c.typed);
+    const bool valid = RunTyped(state, c.typed);
     EXPECT_EQ(valid, c.valid) << c.typed;
     if (!valid || !c.valid) continue;
     EXPECT_EQ(state.command.firstLine, c.firstLine) << c.typed;
@@ -182,7 +177,7 @@ TEST(ParseSortKey, KeyColumnsAndDirection) {
     MemoryConsole console;
     EditorState state(console);
     AddBlankLines(state, 10);
-    const bool valid = RunTyped(state, kSD, c.typed);
+    const bool valid = RunTyped(state, c.typed);
     EXPECT_EQ(valid, c.valid) << c.typed;
     if (!valid || !c.valid) continue;
     EXPECT_EQ(state.sort.sortKeyStart, c.start) << c.typed;
@@ -196,12 +191,12 @@ TEST(ParseSortKey, EachCommandSetsTheKeyAfresh) {
   MemoryConsole console;
   EditorState state(console);
   AddBlankLines(state, 10);
-  ASSERT_TRUE(RunTyped(state, kSD, "SD 10 5 D"));
-  EXPECT_FALSE(RunTyped(state, kSD, "SD 0 7"));
+  ASSERT_TRUE(RunTyped(state, "SD 10 5 D"));
+  EXPECT_FALSE(RunTyped(state, "SD 0 7"));
   EXPECT_EQ(state.sort.sortKeyStart, 10);
   EXPECT_EQ(state.sort.sortKeyLength, 5);
   EXPECT_TRUE(state.sort.sortDescending);
-  ASSERT_TRUE(RunTyped(state, kSD, "SD 20"));
+  ASSERT_TRUE(RunTyped(state, "SD 20"));
   EXPECT_EQ(state.sort.sortKeyStart, 20);
   EXPECT_EQ(state.sort.sortKeyLength, 141);
   EXPECT_FALSE(state.sort.sortDescending);
@@ -209,34 +204,33 @@ TEST(ParseSortKey, EachCommandSetsTheKeyAfresh) {
 
 TEST(CheckPatternMask, SampleMustFitItsMask) {
   struct Case {
-    int code;
     std::string typed;
     bool valid;
   };
   const std::vector<Case> cases = {
-      {kLP, "LP 1-50 /A12/ANN/ >2", kValid},
-      {kLP, "LP 1-9 /ab/NN/", kInvalid},
-      {kLP, "LP 1-9 /ab1/aa/", kInvalid},
-      {kLP, "LP 1-9 /aB1z/aAXx/", kValid},
-      {kLP, "LP 1-9 /1a/nX/", kValid},
-      {kLP, "LP 1-9 /a/A/", kInvalid},
-      {kLP, "LP 1-9 /A/a/", kInvalid},
-      {kLP, "LP 1-9 /-/X/", kInvalid},
-      {kLP, "LP 1-9 /-?!/?Ee/", kValid},
-      {kLP, "LP 1-9 /x/Q/", kInvalid},  // not a mask character
-      {kLP, "LP 1-9 /x/y/", kInvalid},
-      {kLP, "LP 1-9 ///", kInvalid},     // an empty mask
-      {kLP, "LP 1-9", kInvalid},         // no sample at all
-      {kLP, "LP 1-9 /" + std::string(31, 'a') + "/" + std::string(31, 'a') + "/", kValid},
-      {kLP, "LP 1-9 /" + std::string(32, 'a') + "/" + std::string(32, 'a') + "/", kInvalid},
-      {kPP, "PP 1-9 /A1/AN/x/ 2", kValid},
-      {kPP, "PP 1-9 /A1/NN/x/", kInvalid},
+      {"LP 1-50 /A12/ANN/ >2", kValid},
+      {"LP 1-9 /ab/NN/", kInvalid},
+      {"LP 1-9 /ab1/aa/", kInvalid},
+      {"LP 1-9 /aB1z/aAXx/", kValid},
+      {"LP 1-9 /1a/nX/", kValid},
+      {"LP 1-9 /a/A/", kInvalid},
+      {"LP 1-9 /A/a/", kInvalid},
+      {"LP 1-9 /-/X/", kInvalid},
+      {"LP 1-9 /-?!/?Ee/", kValid},
+      {"LP 1-9 /x/Q/", kInvalid},  // not a mask character
+      {"LP 1-9 /x/y/", kInvalid},
+      {"LP 1-9 ///", kInvalid},     // an empty mask
+      {"LP 1-9", kInvalid},         // no sample at all
+      {"LP 1-9 /" + std::string(31, 'a') + "/" + std::string(31, 'a') + "/", kValid},
+      {"LP 1-9 /" + std::string(32, 'a') + "/" + std::string(32, 'a') + "/", kInvalid},
+      {"PP 1-9 /A1/AN/x/ 2", kValid},
+      {"PP 1-9 /A1/NN/x/", kInvalid},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
     EditorState state(console);
     AddBlankLines(state, 100);
-    EXPECT_EQ(RunTyped(state, c.code, c.typed), c.valid) << c.typed;
+    EXPECT_EQ(RunTyped(state, c.typed), c.valid) << c.typed;
   }
 }
 

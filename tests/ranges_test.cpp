@@ -18,6 +18,7 @@ namespace {
 
 using test::AddLines;
 using test::Fill;
+using test::Row;
 
 using namespace code;  // command codes by name
 
@@ -30,46 +31,61 @@ std::vector<int> Marked(const EditorState& state) {
 
 TEST(ResolveRange, ClampsAndPagesForwardAndBackward) {
   struct Case {
-    const char* what;
-    int lines;
-    std::set<int> hidden;
-    int dataset;
-    int code, firstLine, lastLine, currentLine;
-    int first, last, currentAfter;
+    const char* what = "";
+    int lines = 100;
+    std::set<int> hidden = {};
+    int dataset = 1;
+    int code = 0, firstLine = 0, lastLine = 0, currentLine = 0;
+    int first = 0, last = 0, currentAfter = 0;
   };
-  const std::set<int> none;
   const std::vector<Case> cases = {
-      {"LF from the start", 100, none, 1, kLF, 0, 100, 1, 1, 27, 27},
-      {"LF again shares one line", 100, none, 1, kLF, 0, 100, 27, 27, 53, 53},
-      {"LF 90 stops at the end", 100, none, 1, kLF, 90, 90, 1, 90, 100, 100},
-      {"LF at the last line", 100, none, 1, kLF, 0, 100, 100, 100, 100, 100},
-      {"LF 5-10 replaces the typed end", 100, none, 1, kLF, 5, 10, 1, 5, 31, 31},
-      {"LF walks over hidden lines", 100, {2, 3, 4, 5}, 1, kLF, 1, 1, 1, 1, 31, 31},
-      {"LF in the hidden dataset", 100, {3, 50}, 0, kLF, 1, 1, 1, 1, 100, 100},
-      {"LF from beyond the end", 100, none, 1, kLF, 0, 100, 500, 100, 100, 100},
-      {"LT from the end", 100, none, 1, kLT, 0, 100, 1, 74, 100, 74},
-      {"LT 30", 100, none, 1, kLT, 30, 30, 1, 4, 30, 4},
-      {"LT 10 stops at line 1", 100, none, 1, kLT, 10, 10, 50, 1, 10, 1},
-      {"LT walks over hidden lines", 100, {96, 97, 98, 99}, 1, kLT, 0, 100, 1, 70, 100, 70},
-      {"LT on one line", 1, none, 1, kLT, 0, 1, 1, 1, 1, 1},
-      {"L without range", 100, none, 1, kL, 0, 100, 7, 1, 100, 7},
-      {"LA first beyond the end", 100, none, 1, kLA, 500, 600, 7, 100, 100, 7},
-      {"LA last below first", 100, none, 1, kLA, 50, 3, 7, 50, 50, 7},
-      {"LA first below 1", 100, none, 1, kLA, -4, 0, 7, 1, 1, 7},
-      {"LF on an empty table", 0, none, 1, kLF, 0, 0, 9, 1, 0, 9},
-      {"LT on an empty table", 0, none, 1, kLT, 0, 0, 9, 1, 0, 9},
-      {"L on an empty table", 0, none, 1, kL, 0, 0, 9, 1, 0, 9},
+      {.what = "LF from the start", .code = kLF, .lastLine = 100, .currentLine = 1, .first = 1, .last = 27,
+       .currentAfter = 27},
+      {.what = "LF again shares one line", .code = kLF, .lastLine = 100, .currentLine = 27, .first = 27, .last = 53,
+       .currentAfter = 53},
+      {.what = "LF 90 stops at the end", .code = kLF, .firstLine = 90, .lastLine = 90, .currentLine = 1,
+       .first = 90, .last = 100, .currentAfter = 100},
+      {.what = "LF at the last line", .code = kLF, .lastLine = 100, .currentLine = 100, .first = 100, .last = 100,
+       .currentAfter = 100},
+      {.what = "LF 5-10 replaces the typed end", .code = kLF, .firstLine = 5, .lastLine = 10, .currentLine = 1,
+       .first = 5, .last = 31, .currentAfter = 31},
+      {.what = "LF walks over hidden lines", .hidden = {2, 3, 4, 5}, .code = kLF, .firstLine = 1, .lastLine = 1,
+       .currentLine = 1, .first = 1, .last = 31, .currentAfter = 31},
+      {.what = "LF in the hidden dataset", .hidden = {3, 50}, .dataset = 0, .code = kLF, .firstLine = 1,
+       .lastLine = 1, .currentLine = 1, .first = 1, .last = 100, .currentAfter = 100},
+      {.what = "LF from beyond the end", .code = kLF, .lastLine = 100, .currentLine = 500, .first = 100,
+       .last = 100, .currentAfter = 100},
+      {.what = "LT from the end", .code = kLT, .lastLine = 100, .currentLine = 1, .first = 74, .last = 100,
+       .currentAfter = 74},
+      {.what = "LT 30", .code = kLT, .firstLine = 30, .lastLine = 30, .currentLine = 1, .first = 4, .last = 30,
+       .currentAfter = 4},
+      {.what = "LT 10 stops at line 1", .code = kLT, .firstLine = 10, .lastLine = 10, .currentLine = 50, .first = 1,
+       .last = 10, .currentAfter = 1},
+      {.what = "LT walks over hidden lines", .hidden = {96, 97, 98, 99}, .code = kLT, .lastLine = 100,
+       .currentLine = 1, .first = 70, .last = 100, .currentAfter = 70},
+      {.what = "LT on one line", .lines = 1, .code = kLT, .lastLine = 1, .currentLine = 1, .first = 1, .last = 1,
+       .currentAfter = 1},
+      {.what = "L without range", .code = kL, .lastLine = 100, .currentLine = 7, .first = 1, .last = 100,
+       .currentAfter = 7},
+      {.what = "LA first beyond the end", .code = kLA, .firstLine = 500, .lastLine = 600, .currentLine = 7,
+       .first = 100, .last = 100, .currentAfter = 7},
+      {.what = "LA last below first", .code = kLA, .firstLine = 50, .lastLine = 3, .currentLine = 7, .first = 50,
+       .last = 50, .currentAfter = 7},
+      {.what = "LA first below 1", .code = kLA, .firstLine = -4, .currentLine = 7, .first = 1, .last = 1,
+       .currentAfter = 7},
+      {.what = "LF on an empty table", .lines = 0, .code = kLF, .currentLine = 9, .first = 1, .currentAfter = 9},
+      {.what = "LT on an empty table", .lines = 0, .code = kLT, .currentLine = 9, .first = 1, .currentAfter = 9},
+      {.what = "L on an empty table", .lines = 0, .code = kL, .currentLine = 9, .first = 1, .currentAfter = 9},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
     EditorState state(console);
     Fill(state, c.lines, c.hidden);
     state.command.currentDataset = c.dataset;
-    state.command.code = c.code;
     state.command.firstLine = c.firstLine;
     state.command.lastLine = c.lastLine;
     state.command.currentLine = c.currentLine;
-    const LineSpan span = ResolveRange(state);
+    const LineSpan span = ResolveRange(state, Row(c.code));
     EXPECT_EQ(span.first, c.first) << c.what;
     EXPECT_EQ(span.last, c.last) << c.what;
     EXPECT_EQ(state.command.currentLine, c.currentAfter) << c.what;
@@ -81,9 +97,8 @@ TEST(PageRange, OnlyLfAndLtPage) {
   MemoryConsole console;
   EditorState state(console);
   Fill(state, 5);
-  state.command.code = kL;
   console.lines.push_back("");  // Enter at the halt prompt
-  EXPECT_THROW(PageRange(state, 1), ProgramExit);
+  EXPECT_THROW(PageRange(state, Row(kL).paging, 1), ProgramExit);
   EXPECT_NE(console.output.find("Logic 6894"), std::string::npos);
 }
 

@@ -21,6 +21,7 @@ using test::Listed;
 using test::kRuler;
 using test::Settled;
 using test::Texts;
+using test::Row;
 
 TEST(Scramble, ShiftsVisibleCharactersByPosition) {
   struct Case {
@@ -88,10 +89,9 @@ TEST(ScrambleLines, EncodeThenDecodeListsAndRestores) {
   AddLines(state, original, {1, 1, 0, 1});
   state.command.echo = false;  // the scrambled lines are listed whatever echo says
 
-  state.command.code = kENC;
   state.command.firstLine = 1;
   state.command.lastLine = 3;
-  ScrambleLines(state);
+  ScrambleLines(state, Row(kENC));
   Text first = "hello world", second = "abc";
   Scramble(first, 0);
   Scramble(second, 0);
@@ -102,10 +102,9 @@ TEST(ScrambleLines, EncodeThenDecodeListsAndRestores) {
 
   ResetCommandRecord(state.command);
   console.output.clear();
-  state.command.code = kDEC;
   state.command.firstLine = 1;
   state.command.lastLine = 3;
-  ScrambleLines(state);
+  ScrambleLines(state, Row(kDEC));
   EXPECT_EQ(Texts(state), original);
   EXPECT_EQ(console.output, Listed(1, "hello world") + Listed(2, "abc") + kRuler);
 }
@@ -114,12 +113,11 @@ TEST(ScrambleLines, FilterAndLengthLimitTheChange) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"aaaaaa", "xaaaaa", "aaaaaa"});
-  state.command.code = kENC;
   state.command.firstLine = 0;
   state.command.lastLine = 3;
   state.command.text1 = "x";
   state.command.number3 = 2;
-  ScrambleLines(state);
+  ScrambleLines(state, Row(kENC));
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"aaaaaa", "y_aaaa", "aaaaaa"}));
   EXPECT_EQ(console.output, Listed(2, "y_aaaa") + kRuler);
 
@@ -127,10 +125,9 @@ TEST(ScrambleLines, FilterAndLengthLimitTheChange) {
   ResetCommandRecord(state.command);
   state.command.modified = false;
   console.output.clear();
-  state.command.code = kDEC;
   state.command.lastLine = 3;
   state.command.text1 = "none";
-  ScrambleLines(state);
+  ScrambleLines(state, Row(kDEC));
   EXPECT_EQ(console.output, kRuler);
   EXPECT_FALSE(state.command.modified);
 
@@ -138,7 +135,7 @@ TEST(ScrambleLines, FilterAndLengthLimitTheChange) {
   console.output.clear();
   state.command.lastLine = 0;
   state.command.text1.Clear();
-  ScrambleLines(state);
+  ScrambleLines(state, Row(kDEC));
   EXPECT_EQ(console.output, kRuler);
 }
 

@@ -3,7 +3,10 @@
 //   cmd      the typed lines (standard input)
 //   args     optional: the program parameters, one per line
 //   in/      optional: files placed in the scratch directory before the run
-//   out      the expected standard output (the transcript), exactly
+//   out      the expected standard output (the transcript) from the first line
+//            that begins with the prompt ">", exactly
+//   banner   optional marker: out holds the whole transcript, start-up texts
+//            included (for the cases about start-up)
 //   err      optional: the expected standard error, exactly
 //   status   optional: the expected exit status (default 0)
 //   expect/  optional: files that must exist afterwards with exactly this content
@@ -86,6 +89,15 @@ RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args, 
   return result;
 }
 
+// The transcript from the first line that begins with the prompt on; empty
+// when no prompt was written. The start-up texts before it are checked only
+// by the cases about start-up, so that one wording there touches few cases.
+std::string FromFirstPrompt(const std::string& out) {
+  if (!out.empty() && out[0] == '>') return out;
+  const std::size_t at = out.find("\n>");
+  return at == std::string::npos ? std::string() : out.substr(at + 1);
+}
+
 class Session : public testing::TestWithParam<fs::path> {};
 
 TEST_P(Session, TranscriptAndFiles) {
@@ -120,7 +132,9 @@ TEST_P(Session, TranscriptAndFiles) {
   }
   const RunResult result = RunProgram(scratch, args, source / "cmd", fileSizeLimit);
 
-  EXPECT_EQ(result.out, ReadFile(source / "out")) << "transcript of " << source;
+  const bool wholeTranscript = fs::exists(source / "banner");
+  EXPECT_EQ(wholeTranscript ? result.out : FromFirstPrompt(result.out), ReadFile(source / "out"))
+      << "transcript of " << source;
   if (fs::exists(source / "err")) {
     EXPECT_EQ(result.err, ReadFile(source / "err")) << "stderr of " << source;
   }

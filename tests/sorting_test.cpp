@@ -24,12 +24,12 @@ using test::Listed;
 using test::kRuler;
 using test::Settled;
 using test::Texts;
+using test::Row;
 
 const std::string kNotContiguous = " line numbers are not contiguous (combine primary or use subset mode)\n";
 
 // What ParseSortKey leaves for the sort.
-void SetSort(EditorState& state, int code, int start = 1, int length = 160, bool descending = false) {
-  state.command.code = code;
+void SetSort(EditorState& state, int start = 1, int length = 160, bool descending = false) {
   state.sort.sortKeyStart = start;
   state.sort.sortKeyLength = length;
   state.sort.sortDescending = descending;
@@ -39,8 +39,8 @@ TEST(SortLines, ListingShowsTheNumbersFromBeforeTheSort) {
   MemoryConsole console;
   EditorState state(console);
   AddLines(state, {"b", "c", "a"});
-  SetSort(state, kSD);
-  SortLines(state);
+  SetSort(state);
+  SortLines(state, Row(kSD));
   EXPECT_EQ(console.output, Listed(3, "a") + Listed(1, "b") + Listed(2, "c") + kRuler);
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_TRUE(Settled(state));
@@ -76,8 +76,8 @@ TEST(SortLines, KeyColumnsDirectionAndTies) {
     EditorState state(console);
     AddLines(state, c.texts);
     state.command.echo = false;
-    SetSort(state, kSD, c.start, c.length, c.descending);
-    SortLines(state);
+    SetSort(state, c.start, c.length, c.descending);
+    SortLines(state, Row(kSD));
     EXPECT_EQ(Texts(state), c.expected);
     EXPECT_TRUE(Settled(state));
     EXPECT_EQ(console.output, "");
@@ -90,8 +90,8 @@ TEST(SortLines, CurrentDatasetMustBeOneStretch) {
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, {"c", "h1", "b", "h2", "a"}, {1, 0, 1, 0, 1});
-    SetSort(state, kSD);
-    SortLines(state);
+    SetSort(state);
+    SortLines(state, Row(kSD));
     EXPECT_EQ(console.output, kNotContiguous);
     EXPECT_EQ(Texts(state), (std::vector<std::string>{"c", "h1", "b", "h2", "a"}));
     EXPECT_TRUE(Settled(state));
@@ -103,8 +103,8 @@ TEST(SortLines, CurrentDatasetMustBeOneStretch) {
     EditorState state(console);
     AddLines(state, {"b", "a"});
     state.command.currentDataset = 0;
-    SetSort(state, kSD);
-    SortLines(state);
+    SetSort(state);
+    SortLines(state, Row(kSD));
     EXPECT_EQ(console.output, kNotContiguous);
     EXPECT_FALSE(state.command.modified);
   }
@@ -114,8 +114,8 @@ TEST(SortLines, CurrentDatasetMustBeOneStretch) {
     EditorState state(console);
     AddLines(state, {"c", "h1", "b", "h2", "a"});
     state.command.echo = false;
-    SetSort(state, kSD);
-    SortLines(state);
+    SetSort(state);
+    SortLines(state, Row(kSD));
     EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c", "h1", "h2"}));
   }
   {
@@ -125,8 +125,8 @@ TEST(SortLines, CurrentDatasetMustBeOneStretch) {
     state.subsetMode = true;
     AddLines(state, {"c", "b", "a"});
     state.command.echo = false;
-    SetSort(state, kSD);
-    SortLines(state);
+    SetSort(state);
+    SortLines(state, Row(kSD));
     EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(Settled(state));
     EXPECT_FALSE(state.command.modified);
@@ -137,8 +137,8 @@ TEST(SortLines, CurrentDatasetMustBeOneStretch) {
     EditorState state(console);
     AddLines(state, {"c", "a", "b", "z", "y"}, {1, 1, 1, 0, 0});
     state.command.echo = false;
-    SetSort(state, kSD);
-    SortLines(state);
+    SetSort(state);
+    SortLines(state, Row(kSD));
     EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c", "z", "y"}));
     EXPECT_TRUE(Settled(state));
   }
@@ -151,8 +151,8 @@ TEST(SortLines, DuplicatesListedAndMoved) {
     EditorState state(console);
     AddLines(state, keys);
     state.command.echo = false;  // SDE lists whatever echo says
-    SetSort(state, kSDE, 1, 3);
-    SortLines(state);
+    SetSort(state, 1, 3);
+    SortLines(state, Row(kSDE));
     EXPECT_EQ(console.output, Listed(1, "abx") + Listed(4, "abx") + kRuler);
     EXPECT_EQ(Texts(state), (std::vector<std::string>{"abc", "abd", "abx", "abx", "aby"}));
     EXPECT_TRUE(Settled(state));
@@ -162,8 +162,8 @@ TEST(SortLines, DuplicatesListedAndMoved) {
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, keys);
-    SetSort(state, kSDX, 1, 3);
-    SortLines(state);
+    SetSort(state, 1, 3);
+    SortLines(state, Row(kSDX));
     EXPECT_EQ(console.output, " hidden dataset\n" + Listed(1, "abx") + Listed(4, "abx") + kRuler);
     EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 0, 0, 1}));
     EXPECT_EQ(state.command.currentDataset, 0);
@@ -176,8 +176,8 @@ TEST(SortLines, DuplicatesListedAndMoved) {
     AddLines(state, keys);
     state.command.echo = false;
     state.command.xStay = true;
-    SetSort(state, kSDX, 1, 3);
-    SortLines(state);
+    SetSort(state, 1, 3);
+    SortLines(state, Row(kSDX));
     EXPECT_EQ(console.output, "");
     EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 0, 0, 1}));
     EXPECT_EQ(state.command.currentDataset, 1);
@@ -188,8 +188,8 @@ TEST(SortLines, DuplicatesListedAndMoved) {
     MemoryConsole console;
     EditorState state(console);
     AddLines(state, {"ab", "a", "ab   ", "ab   q", "b"});
-    SetSort(state, kSDE, 3, 3);
-    SortLines(state);
+    SetSort(state, 3, 3);
+    SortLines(state, Row(kSDE));
     EXPECT_EQ(console.output, Listed(3, "ab   ") + Listed(4, "ab   q") + kRuler);
   }
 }
@@ -225,8 +225,8 @@ TEST(SortLines, MatchesAStableSortOfTheKeys) {
     EditorState state(console);
     AddLines(state, texts);
     state.command.echo = false;
-    SetSort(state, kSD, start, length, descending);
-    SortLines(state);
+    SetSort(state, start, length, descending);
+    SortLines(state, Row(kSD));
     ASSERT_EQ(Texts(state), expected);
     ASSERT_TRUE(Settled(state));
     // The comparison itself agrees with the order the sort made.

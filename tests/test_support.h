@@ -4,12 +4,22 @@
 
 #include <cstdint>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "editor/command_table.h"
 #include "state/state.h"
 
 namespace tarnwick::test {
+
+// The command table's row for a code that has one: what the dispatcher hands
+// to the checks and the operation of that command.
+inline const CommandRow& Row(int code) {
+  const CommandRow* row = RowForCode(code);
+  if (row == nullptr) throw std::logic_error("no row for code " + std::to_string(code));
+  return *row;
+}
 
 inline std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
