@@ -44,7 +44,7 @@ void SaveFile(EditorState& state) {
   }
   // A file that cannot be opened is reported even when there is no line to write.
   ReportIoError(state, kWritePosition, output.Open(state.outputName.Str(), mode));
-  const std::string_view lineEnd = state.bareLineFeeds ? "\n" : "\r\n";
+  const std::string_view lineEnd = state.crLfLineEnds ? "\r\n" : "\n";
   constexpr int kLookAhead = 8;
   for (int i = 1; i <= state.LineCount(); ++i) {
     // After a sort the records lie scattered in memory; asking for a later

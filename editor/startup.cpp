@@ -144,7 +144,7 @@ void LoadLines(EditorState& state, InputFile& input) {
       started = GetTicks();
     }
   } while (state.LineCount() < kMaxLines && !input.AtEnd());
-  state.bareLineFeeds = input.OnlyBareLineFeeds();
+  state.crLfLineEnds = input.OnlyCrLfLineEnds();
   if (state.LineCount() >= kMaxLines) {
     Console& console = state.console;
     console.EndLine();

@@ -43,7 +43,7 @@ const char* SkipOrdinary(const char* p, const char* limit) {
 
 int InputFile::Open(const std::string& name) {
   Close();
-  sawLineEnd_ = sawCarriageReturn_ = false;
+  sawLineEnd_ = sawOtherLineEnd_ = false;
   pos_ = end_ = 0;
   error_ = 0;
   struct stat info {};
@@ -101,9 +101,10 @@ int InputFile::ReadLine(TextBase& text) {
     if (*stop == static_cast<char>(kEndMark)) break;  // the mark stays and keeps ending the input
     ++pos_;
     sawLineEnd_ = true;
-    if (*stop == '\r') {
-      sawCarriageReturn_ = true;
-      if (Peek() == '\n') ++pos_;
+    if (*stop == '\r' && Peek() == '\n') {
+      ++pos_;
+    } else {
+      sawOtherLineEnd_ = true;
     }
     break;
   }

@@ -28,9 +28,9 @@ class InputFile {
   bool AtEnd();
   // Reads the next line into text (cut to its capacity); gives the error code.
   int ReadLine(TextBase& text);
-  // Whether a line end was seen and whether every one seen was a bare LF.
+  // Whether a line end was seen and whether every one seen was CR LF.
   bool SawLineEnd() const { return sawLineEnd_; }
-  bool OnlyBareLineFeeds() const { return sawLineEnd_ && !sawCarriageReturn_; }
+  bool OnlyCrLfLineEnds() const { return sawLineEnd_ && !sawOtherLineEnd_; }
 
  private:
   bool Fill();  // false at the end of the file (or on a read error)
@@ -41,7 +41,7 @@ class InputFile {
   std::size_t pos_ = 0, end_ = 0;
   int error_ = 0;
   bool sawLineEnd_ = false;
-  bool sawCarriageReturn_ = false;
+  bool sawOtherLineEnd_ = false;  // a bare LF or a bare CR
 };
 
 class OutputFile {

@@ -50,8 +50,9 @@ struct EditorState {
   FileName savedName;
   ShortText outputStatus = "written";
   FileName baseDirectory;
-  // Saving writes bare LF line ends when the loaded file used only those.
-  bool bareLineFeeds = false;
+  // Saving writes CR LF line ends only when every line end of the loaded
+  // file was CR LF; a new file, or one with any other line end, gets LF.
+  bool crLfLineEnds = false;
 
   CommandSet enabledCommands;
   CommandSet disabledCommands;
