@@ -156,6 +156,7 @@ void Dispatch(EditorState& state, std::string_view line) {
   }
 
   if (command.code == 0) {
+    state.somethingFailed = true;
     const int entered = command.enteredCode;
     if (state.subsetMode &&
         (state.disabledCommands.test(static_cast<std::size_t>(entered)) || BlockedInSubsetMode(entered))) {
@@ -169,8 +170,7 @@ void Dispatch(EditorState& state, std::string_view line) {
 
 void RunCommandLoop(EditorState& state) {
   do {
-    state.console.Write(">");
-    state.commandLine = state.console.ReadLine(kLineCapacity);
+    state.commandLine = state.console.ReadCommandLine(">", kLineCapacity);
     Dispatch(state, state.commandLine.View());
     while (!state.pendingCommand.Empty()) {
       const LineText next = state.pendingCommand;

@@ -68,6 +68,8 @@ int RunProgram(Console& console, const std::vector<std::string>& parameters, con
       EndProgram(1);
     }
   } catch (const ProgramExit& exit) {
+    // A script learns from the status whether everything it asked was done.
+    if (exit.status == 0 && state.somethingFailed && console.Batch()) return 1;
     return exit.status;
   }
 }

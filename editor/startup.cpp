@@ -110,6 +110,7 @@ void CreateNewFile(EditorState& state) {
   state.outputStatus = kNotYetOpened;
   OutputFile output;
   if (!OpenOutputFile(state, output, state.outputName)) {
+    state.somethingFailed = true;
     state.console.EndLine();
     state.console.WriteLine(" bad file name");
     state.console.EndLine();

@@ -28,6 +28,7 @@ class BatchConsole : public Console {
   void ShowMessage(std::string_view text) override;
   void WriteError(std::string_view text) override;
   bool Utf8() const override { return utf8_; }
+  bool Batch() const override { return true; }
 
  private:
   std::FILE* in_;

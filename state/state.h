@@ -57,6 +57,8 @@ struct EditorState {
   CommandSet enabledCommands;
   CommandSet disabledCommands;
   bool newFileRequested = false;
+  // A command was rejected or a save failed: a script then ends with status 1.
+  bool somethingFailed = false;
   bool restarting = false;
 
   std::unique_ptr<HelpIndex> help;  // none while the help is not loaded
