@@ -1,11 +1,16 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "editor/options.h"
 #include "editor/run_program.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> parameters(argv + 1, argv + argc);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const tarnwick::Options options = tarnwick::ParseOptions(arguments);
+  // Options are answered before the terminal is touched.
+  if (options.action != tarnwick::Options::Action::kEdit) return tarnwick::AnswerOption(options, stdout, stderr);
   auto console = tarnwick::MakeProcessConsole();
-  return tarnwick::RunProgram(*console, parameters, argc > 0 ? argv[0] : "");
+  return tarnwick::RunProgram(*console, options.parameters, argc > 0 ? argv[0] : "");
 }

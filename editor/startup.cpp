@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/options.h"
 #include "state/messages.h"
 #include "state/program_exit.h"
 #include "state/prompts.h"
@@ -12,8 +13,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr const char* kProductName = "Tarnwick";
-constexpr const char* kVersion = "3.2";
 constexpr const char* kDefaultExtensions = "pgntxtbatdoc";
 constexpr const char* kInputLabel = "  Input:  ";
 constexpr int kMemoryCheckEvery = 100;
