@@ -48,6 +48,7 @@ int RunProgram(Console& console, const std::vector<std::string>& parameters, con
   EditorState state(console);
   state.parameters = parameters;
   state.programPath = programPath;
+  state.programFile = ProgramFile(programPath);
   // Every way of ending arrives here as ProgramExit, the end of the input too.
   try {
     try {

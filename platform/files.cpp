@@ -1,9 +1,11 @@
 #include "platform/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace tarnwick {
@@ -170,6 +172,18 @@ bool IsDirectory(const std::string& name) {
 bool CanOpenForReading(const std::string& name) {
   InputFile file;
   return file.Open(name) == 0;
+}
+
+std::string ProgramFile(const std::string& startedAs) {
+  char buffer[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length > 0) return std::string(buffer, static_cast<std::size_t>(length));
+  if (startedAs.find('/') == std::string::npos) return "";
+  char* resolved = ::realpath(startedAs.c_str(), nullptr);
+  if (resolved == nullptr) return "";
+  std::string file(resolved);
+  std::free(resolved);
+  return file;
 }
 
 }  // namespace tarnwick

@@ -68,5 +68,8 @@ class OutputFile {
 bool FileExists(const std::string& name);
 bool IsDirectory(const std::string& name);
 bool CanOpenForReading(const std::string& name);
+// The program's own file with links resolved, from the system or else from
+// the path it was started by; empty when neither tells.
+std::string ProgramFile(const std::string& startedAs);
 
 }  // namespace tarnwick

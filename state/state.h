@@ -68,6 +68,7 @@ struct EditorState {
   // The program's parameters (without the program's own name) and its path.
   std::vector<std::string> parameters;
   std::string programPath;
+  std::string programFile;  // the program's own file, resolved; empty when unknown
 };
 
 // The editing state of a fresh run: settings at their start values, an empty
