@@ -1,4 +1,5 @@
-// The terminal: canonical input with the terminal's own echo. The key test
+// The terminal: canonical input with the terminal's own echo; the command
+// prompt reads through the line editor when there is one. The key test
 // switches to non-canonical input without echo and leaves it so until the
 // next line is read, so that keys pressed while a listing scrolls do not show
 // in it; the terminal's settings are restored on every way out.
@@ -6,9 +7,11 @@
 
 #include <termios.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/line_editor.h"
 
 namespace tarnwick {
 
@@ -20,6 +23,7 @@ class TerminalConsole : public Console {
   void Write(std::string_view text) override;
   void EndLine() override;
   std::string ReadLine(int maxChars) override;
+  std::string ReadCommandLine(std::string_view prompt, int maxChars) override;
   void Bell() override;
   bool KeyWaiting() override;
   int ReadKey() override;
@@ -42,6 +46,7 @@ class TerminalConsole : public Console {
   bool haveSaved_ = false;
   bool keyMode_ = false;  // non-canonical, no echo
   int pendingKey_ = -1;
+  std::unique_ptr<LineEditor> lineEditor_;  // started at the first command prompt
   bool utf8_;
 };
 
