@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kHelpCannotBeLoaded = "\"Help\" cannot be loaded";
 constexpr const char* kHelpLookedFor = " looked for the help file in:";
 constexpr const char* kHelpVariableUnset = " is not set";
+constexpr const char* kInCurrentDirectory = " (in the current directory)";
 constexpr const char* kNoHelpFound = " no help found - try: \"H topics\"";
 constexpr const char* kPagePrompt = " type \"h\" for more, a keyword, or press enter to exit) > ";
 constexpr const char* kLeaveQuestion = " exit from help to save file? y/n > ";
@@ -189,7 +190,9 @@ void LoadHelp(EditorState& state) {
   }
   state.console.WriteLine(kHelpCannotBeLoaded);
   state.console.WriteLine(kHelpLookedFor);
-  for (const std::string& place : places) state.console.WriteLine("   " + place);
+  for (const std::string& place : places) {
+    state.console.WriteLine("   " + place + (place == kHelpFileName ? kInCurrentDirectory : ""));
+  }
   if (variable == nullptr || *variable == '\0') state.console.WriteLine(std::string("   $") + kHelpVariable + kHelpVariableUnset);
 }
 

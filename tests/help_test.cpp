@@ -189,7 +189,7 @@ const std::string kSmallHelp =
     kPreamble + Lines({Line("", "^?"), Line("intro", "!END"), Line("first topic", "^FIRST"), Line("done", "!END")});
 
 const std::string kNotFound =
-    "\"Help\" cannot be loaded\n looked for the help file in:\n   tarnwick.hlp\n   $TARNWICK_HELP is not set\n";
+    "\"Help\" cannot be loaded\n looked for the help file in:\n   tarnwick.hlp (in the current directory)\n   $TARNWICK_HELP is not set\n";
 
 TEST(HelpCommand, LoadsOnceUntilReleased) {
   TempDir dir;
