@@ -186,6 +186,7 @@ void Dispatch(EditorState& state, std::string_view line) {
   }
 
   if (command.code == code::kRejected && !outOfMemory) {
+    state.somethingFailed = true;
     const int entered = command.enteredCode;
     if (state.subsetMode &&
         (state.disabledCommands.test(static_cast<std::size_t>(entered)) || BlockedInSubsetMode(entered))) {
@@ -210,8 +211,7 @@ void RunCommandLoop(EditorState& state) {
     // An interrupt that came while the last command ran has done its work
     // (a listing stopped) or had none to do; it must not touch the next line.
     state.console.TakeInterrupt();
-    state.console.Write(">");
-    state.commandLine = state.console.ReadLine(kLineCapacity);
+    state.commandLine = state.console.ReadCommandLine(">", kLineCapacity);
     Dispatch(state, state.commandLine.View());
     while (!state.pendingCommand.Empty()) {
       const LineText next = state.pendingCommand;

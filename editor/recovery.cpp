@@ -28,7 +28,7 @@ bool SameFile(FileSystem& files, const std::string& a, const std::string& b) {
 }  // namespace
 
 int WriteTableToPath(EditorState& state, const std::string& path) {
-  const std::string_view lineEnd = state.bareLineFeeds ? "\n" : "\r\n";
+  const std::string_view lineEnd = state.SavedLineEnd();
   const WriteOutcome outcome = WriteTableSafely(state.files, state.lines, path, WriteMode::kReplace, lineEnd);
   return outcome.refused ? EINVAL : outcome.error;
 }

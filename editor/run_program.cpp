@@ -67,6 +67,7 @@ int RunProgram(Console& console, FileSystem& files, const std::vector<std::strin
   EditorState state(console, files);
   state.parameters = parameters;
   state.programPath = programPath;
+  state.programFile = ProgramFile(programPath);
   int status = 0;
   // Every way of ending arrives here as ProgramExit: the end of the input and
   // the signals that end the program too.
@@ -90,6 +91,8 @@ int RunProgram(Console& console, FileSystem& files, const std::vector<std::strin
   } catch (const ProgramExit& exit) {
     status = exit.status;
     if (!exit.discardEdits && state.command.modified) KeepUnsavedLines(state);
+    // A script learns from the status whether everything it asked was done.
+    if (status == 0 && state.somethingFailed && console.Batch()) status = 1;
   }
   if (console.OutputLost()) {
     console.WriteError(kOutputLost);

@@ -44,7 +44,7 @@ bool SaveFile(EditorState& state) {
       return false;
     }
   }
-  const std::string_view lineEnd = state.bareLineFeeds ? "\n" : "\r\n";
+  const std::string_view lineEnd = state.SavedLineEnd();
   const WriteOutcome outcome = WriteTableSafely(state.files, state.lines, name, mode, lineEnd);
   if (outcome.refused) {
     state.console.WriteLine(kFileNotSaved);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/options.h"
 #include "state/messages.h"
 #include "state/program_exit.h"
 #include "state/prompts.h"
@@ -12,8 +13,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr const char* kProductName = "Tarnwick";
-constexpr const char* kVersion = "3.2";
 constexpr const char* kDefaultExtensions = "pgntxtbatdoc";
 constexpr const char* kInputLabel = "  Input:  ";
 constexpr int kMemoryCheckEvery = 100;
@@ -123,6 +122,7 @@ void AskFileNames(EditorState& state, InputFile& input) {
 void CreateNewFile(EditorState& state) {
   state.outputStatus = kNotYetOpened;
   if (!OpenOutputFile(state, state.outputName)) {
+    state.somethingFailed = true;
     WriteBadFileName(state.console);
     EndProgram(0);
   }
@@ -158,7 +158,7 @@ int LoadLines(EditorState& state, InputFile& input, LineTable& into) {
     }
   } while (into.Count() < kMaxLines && !input.AtEnd());
   if (error != 0) return error;
-  state.bareLineFeeds = input.OnlyBareLineFeeds();
+  state.crLfLineEnds = input.OnlyCrLfLineEnds();
   if (into.Count() >= kMaxLines) {
     Console& console = state.console;
     console.EndLine();

@@ -1,5 +1,6 @@
 #include "help/help_loader.h"
 
+#include <filesystem>
 #include <new>
 #include <string>
 #include <string_view>
@@ -102,6 +103,18 @@ std::unique_ptr<HelpIndex> LoadHelpIndex(EditorState& state, std::unique_ptr<Hel
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+std::vector<std::string> HelpFilePlaces(const std::string& programFile, const char* helpVariable) {
+  std::vector<std::string> places = {kHelpFileName};
+  if (helpVariable != nullptr && *helpVariable != '\0') places.emplace_back(helpVariable);
+  if (!programFile.empty()) {
+    // An installed program finds its data in PREFIX/share/tarnwick beside PREFIX/bin.
+    const std::filesystem::path directory = std::filesystem::path(programFile).parent_path();
+    places.push_back((directory / kHelpFileName).string());
+    places.push_back((directory.parent_path() / "share" / "tarnwick" / kHelpFileName).lexically_normal().string());
+  }
+  return places;
 }
 
 void FreeHelpIndex(std::unique_ptr<HelpIndex>& index) { index.reset(); }

@@ -1,5 +1,6 @@
 #include "help/help_pager.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -7,6 +8,7 @@
 
 #include "state/prompts.h"
 #include "help/help_loader.h"
+#include "platform/files.h"
 #include "text/strings.h"
 
 namespace tarnwick {
@@ -14,6 +16,9 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kHelpCannotBeLoaded = "\"Help\" cannot be loaded";
+constexpr const char* kHelpLookedFor = " looked for the help file in:";
+constexpr const char* kHelpVariableUnset = " is not set";
+constexpr const char* kInCurrentDirectory = " (in the current directory)";
 constexpr const char* kNoHelpFound = " no help found - try: \"H topics\"";
 constexpr const char* kPagePrompt = " type \"h\" for more, a keyword, or press enter to exit) > ";
 constexpr const char* kLeaveQuestion = " exit from help to save file? y/n > ";
@@ -170,12 +175,32 @@ void MakeHelpCommand(const TextBase& reply, LineText& nextCommand) {
   }
 }
 
-bool HelpCommand(EditorState& state, const CommandRow& /*row*/) {
-  if (!state.help) state.help = LoadHelpIndex(state, nullptr, kHelpFileName);
-  if (!state.help) {
-    state.console.WriteLine(kHelpCannotBeLoaded);
-    return true;
+namespace {
+
+// Loads the help index from the first place that holds a help file. When
+// none does, the user is told every place that was tried.
+void LoadHelp(EditorState& state) {
+  const char* variable = std::getenv(kHelpVariable);
+  const std::vector<std::string> places = HelpFilePlaces(state.programFile, variable);
+  for (const std::string& place : places) {
+    if (!CanOpenForReading(state.files, place)) continue;
+    state.help = LoadHelpIndex(state, nullptr, place.c_str());
+    if (!state.help) state.console.WriteLine(kHelpCannotBeLoaded);
+    return;
   }
+  state.console.WriteLine(kHelpCannotBeLoaded);
+  state.console.WriteLine(kHelpLookedFor);
+  for (const std::string& place : places) {
+    state.console.WriteLine("   " + place + (place == kHelpFileName ? kInCurrentDirectory : ""));
+  }
+  if (variable == nullptr || *variable == '\0') state.console.WriteLine(std::string("   $") + kHelpVariable + kHelpVariableUnset);
+}
+
+}  // namespace
+
+bool HelpCommand(EditorState& state, const CommandRow& /*row*/) {
+  if (!state.help) LoadHelp(state);
+  if (!state.help) return true;
   LineText next;
   ShowHelp(state, *state.help, state.argumentText, next);
   if (!next.Empty()) state.pendingCommand = next;

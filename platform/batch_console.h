@@ -33,6 +33,7 @@ class BatchConsole : public Console {
   bool Utf8() const override { return utf8_; }
   bool TakeInterrupt() override;
   bool OutputLost() override;
+  bool Batch() const override { return true; }
 
  private:
   void Put(std::string_view text);

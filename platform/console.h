@@ -28,6 +28,12 @@ class Console {
   // (the text written on the current line) again on a new line and reads
   // anew. Throws InputEnded when no more input can come.
   virtual std::string ReadLine(int maxChars) = 0;
+  // The command prompt: writes the prompt and reads a line as ReadLine does.
+  // The terminal offers line editing and history here, and only here.
+  virtual std::string ReadCommandLine(std::string_view prompt, int maxChars) {
+    Write(prompt);
+    return ReadLine(maxChars);
+  }
   virtual void Bell() = 0;
   virtual bool KeyWaiting() = 0;
   virtual int ReadKey() = 0;  // one key without echo; -1 when none
@@ -41,6 +47,8 @@ class Console {
   // A report outside the screen's flow (standard error on a terminal and in
   // batch mode), such as the note that unsaved changes were lost.
   virtual void WriteError(std::string_view text) = 0;
+  // Batch mode: a script's exit status also says whether everything was done.
+  virtual bool Batch() const { return false; }
   // Whether output may show characters outside ASCII as UTF-8.
   virtual bool Utf8() const { return false; }
   // Whether an interrupt arrived since the last call (the call clears it):

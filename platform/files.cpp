@@ -1,8 +1,11 @@
 #include "platform/files.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tarnwick {
@@ -42,7 +45,7 @@ const char* SkipOrdinary(const char* p, const char* limit) {
 
 int InputFile::Open(const std::string& name) {
   Close();
-  sawLineEnd_ = sawCarriageReturn_ = false;
+  sawLineEnd_ = sawOtherLineEnd_ = false;
   pos_ = end_ = 0;
   error_ = 0;
   linesRead_ = linesEnded_ = cutLines_ = firstCutLine_ = endMarkLine_ = 0;
@@ -137,9 +140,10 @@ int InputFile::ReadLine(TextBase& text) {
     ++pos_;
     sawLineEnd_ = true;
     ++linesEnded_;
-    if (*stop == '\r') {
-      sawCarriageReturn_ = true;
-      if (Peek() == '\n') ++pos_;
+    if (*stop == '\r' && Peek() == '\n') {
+      ++pos_;
+    } else {
+      sawOtherLineEnd_ = true;
     }
     break;
   }
@@ -161,6 +165,18 @@ bool IsDirectory(FileSystem& files, const std::string& name) {
 bool CanOpenForReading(FileSystem& files, const std::string& name) {
   InputFile file(files);
   return file.Open(name) == 0;
+}
+
+std::string ProgramFile(const std::string& startedAs) {
+  char buffer[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length > 0) return std::string(buffer, static_cast<std::size_t>(length));
+  if (startedAs.find('/') == std::string::npos) return "";
+  char* resolved = ::realpath(startedAs.c_str(), nullptr);
+  if (resolved == nullptr) return "";
+  std::string file(resolved);
+  std::free(resolved);
+  return file;
 }
 
 }  // namespace tarnwick

@@ -29,9 +29,9 @@ class InputFile {
   bool AtEnd();
   // Reads the next line into text (cut to its capacity); gives the error code.
   int ReadLine(TextBase& text);
-  // Whether a line end was seen and whether every one seen was a bare LF.
+  // Whether a line end was seen and whether every one seen was CR LF.
   bool SawLineEnd() const { return sawLineEnd_; }
-  bool OnlyBareLineFeeds() const { return sawLineEnd_ && !sawCarriageReturn_; }
+  bool OnlyCrLfLineEnds() const { return sawLineEnd_ && !sawOtherLineEnd_; }
 
   // What the reading could not keep: lines longer than they could hold, and
   // the bytes behind an end mark that stopped the reading.
@@ -53,7 +53,7 @@ class InputFile {
   std::size_t pos_ = 0, end_ = 0;
   int error_ = 0;
   bool sawLineEnd_ = false;
-  bool sawCarriageReturn_ = false;
+  bool sawOtherLineEnd_ = false;  // a bare LF or a bare CR
   int linesRead_ = 0;
   int linesEnded_ = 0;
   int cutLines_ = 0;
@@ -64,5 +64,8 @@ class InputFile {
 bool FileExists(FileSystem& files, const std::string& name);
 bool IsDirectory(FileSystem& files, const std::string& name);
 bool CanOpenForReading(FileSystem& files, const std::string& name);
+// The program's own file with links resolved, from the system or else from
+// the path it was started by; empty when neither tells.
+std::string ProgramFile(const std::string& startedAs);
 
 }  // namespace tarnwick

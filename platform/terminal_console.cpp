@@ -109,6 +109,29 @@ std::string TerminalConsole::ReadLine(int maxChars) {
   }
 }
 
+std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxChars) {
+  Flush();
+  LeaveKeyMode();
+  if (!lineEditor_) lineEditor_ = std::make_unique<LineEditor>(stdin, stdout, stderr, DefaultHistoryFile());
+  if (!lineEditor_->Available()) return Console::ReadCommandLine(prompt, maxChars);
+  const std::string promptText(prompt);
+  std::string line;
+  for (;;) {
+    switch (lineEditor_->Read(promptText.c_str(), line)) {
+      case LineEditor::Result::kLine:
+        if (maxChars >= 0 && static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
+        return line;
+      case LineEditor::Result::kEnded:
+        throw InputEnded{};
+      case LineEditor::Result::kInterrupted:
+        // A signal whose handler returned: the typed line is dropped and the
+        // prompt comes again on a line of its own.
+        EndLine();
+        break;
+    }
+  }
+}
+
 void TerminalConsole::Bell() {
   std::fputc('\a', stdout);
   Flush();

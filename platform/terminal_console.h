@@ -1,4 +1,5 @@
-// The terminal: canonical input with the terminal's own echo. The key test
+// The terminal: canonical input with the terminal's own echo; the command
+// prompt reads through the line editor when there is one. The key test
 // switches to non-canonical input without echo and leaves it so until the
 // next line is read, so that keys pressed while a listing scrolls do not show
 // in it; the terminal's settings are restored on every way out. Keys read
@@ -7,10 +8,12 @@
 
 #include <termios.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/line_reader.h"
+#include "platform/line_editor.h"
 
 namespace tarnwick {
 
@@ -22,6 +25,7 @@ class TerminalConsole : public Console {
   void Write(std::string_view text) override;
   void EndLine() override;
   std::string ReadLine(int maxChars) override;
+  std::string ReadCommandLine(std::string_view prompt, int maxChars) override;
   void Bell() override;
   bool KeyWaiting() override;
   int ReadKey() override;
@@ -48,6 +52,7 @@ class TerminalConsole : public Console {
   int pendingKey_ = -1;
   std::string typedAhead_;  // keys read during a cursor query, not yet used
   LineReader reader_;
+  std::unique_ptr<LineEditor> lineEditor_;  // started at the first command prompt
   bool utf8_;
 };
 

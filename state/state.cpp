@@ -35,7 +35,7 @@ void ResetRunState(EditorState& state) {
   state.newFileRequested = false;
   state.savedName.Clear();
   state.inputName = "trial.txt";
-  state.bareLineFeeds = false;
+  state.crLfLineEnds = false;
   state.outputStamp = EditorState::FileStamp{};
 }
 

@@ -57,8 +57,10 @@ struct EditorState {
   FileName savedName;
   ShortText outputStatus = "written";
   FileName baseDirectory;
-  // Saving writes bare LF line ends when the loaded file used only those.
-  bool bareLineFeeds = false;
+  // Saving writes CR LF line ends only when every line end of the loaded
+  // file was CR LF; a new file, or one with any other line end, gets LF.
+  bool crLfLineEnds = false;
+  std::string_view SavedLineEnd() const { return crLfLineEnds ? "\r\n" : "\n"; }
   // The output file as this session last read or saved it, so that a save
   // notices when another program has changed it since.
   struct FileStamp {
@@ -71,6 +73,8 @@ struct EditorState {
   CommandSet enabledCommands;
   CommandSet disabledCommands;
   bool newFileRequested = false;
+  // A command was rejected or a save failed: a script then ends with status 1.
+  bool somethingFailed = false;
   bool restarting = false;
 
   std::unique_ptr<HelpIndex> help;  // none while the help is not loaded
@@ -80,6 +84,7 @@ struct EditorState {
   // The program's parameters (without the program's own name) and its path.
   std::vector<std::string> parameters;
   std::string programPath;
+  std::string programFile;  // the program's own file, resolved; empty when unknown
 };
 
 // The editing state of a fresh run: settings at their start values, an empty

@@ -20,7 +20,7 @@ namespace {
 
 struct Read {
   std::vector<std::string> lines;
-  bool onlyBareLineFeeds;
+  bool onlyCrLf;
   int cutLines, firstCutLine, endMarkLine;
   long long bytesAfterMark;
 };
@@ -36,7 +36,7 @@ Read ReadAll(const std::string& content) {
     EXPECT_EQ(input.ReadLine(line), 0);
     result.lines.push_back(line.Str());
   } while (!input.AtEnd());
-  result.onlyBareLineFeeds = input.OnlyBareLineFeeds();
+  result.onlyCrLf = input.OnlyCrLfLineEnds();
   result.cutLines = input.CutLines();
   result.firstCutLine = input.FirstCutLine();
   result.endMarkLine = input.EndMarkLine();
@@ -49,22 +49,24 @@ TEST(InputFile, LinesAndLineEnds) {
   struct Case {
     std::string content;
     std::vector<std::string> lines;
-    bool onlyBareLineFeeds;
+    bool onlyCrLf;
   } cases[] = {
       {"", {""}, false},
       {"a\r\nb\rc\nd", {"a", "b", "c", "d"}, false},
-      {"one\ntwo\n", {"one", "two"}, true},
-      {"x\r\ny\x1az\r\n", {"x", "y"}, false},
+      {"one\ntwo\n", {"one", "two"}, false},
+      {"x\r\ny\x1az\r\n", {"x", "y"}, true},
       {"\x1a", {""}, false},
-      {"a\n\n", {"a", ""}, true},
+      {"a\n\n", {"a", ""}, false},
+      {"a\r\nb", {"a", "b"}, true},
+      {"a\r\nb\n", {"a", "b"}, false},
       {"a\r\r\n", {"a", ""}, false},
-      {block + "\r\nnext\r\n", {std::string(160, 'a'), "next"}, false},
-      {std::string(65536, 'b') + "\nz", {std::string(160, 'b'), "z"}, true},
+      {block + "\r\nnext\r\n", {std::string(160, 'a'), "next"}, true},
+      {std::string(65536, 'b') + "\nz", {std::string(160, 'b'), "z"}, false},
   };
   for (const Case& c : cases) {
     const Read read = ReadAll(c.content);
     EXPECT_EQ(read.lines, c.lines) << "content of " << c.content.size() << " bytes";
-    EXPECT_EQ(read.onlyBareLineFeeds, c.onlyBareLineFeeds) << "content of " << c.content.size() << " bytes";
+    EXPECT_EQ(read.onlyCrLf, c.onlyCrLf) << "content of " << c.content.size() << " bytes";
   }
 }
 

@@ -193,14 +193,18 @@ TEST(HelpLoader, AtMost1095Entries) {
 const std::string kSmallHelp =
     kPreamble + Lines({Line("", "^?"), Line("intro", "!END"), Line("first topic", "^FIRST"), Line("done", "!END")});
 
+const std::string kNotFound =
+    "\"Help\" cannot be loaded\n looked for the help file in:\n   tarnwick.hlp (in the current directory)\n   $TARNWICK_HELP is not set\n";
+
 TEST(HelpCommand, LoadsOnceUntilReleased) {
   TempDir dir;
   InDirectory here(dir.Path());
+  unsetenv(kHelpVariable);
   MemoryConsole console;
   EditorState state(console);
 
   HelpCommand(state, Row(kH));  // no help file yet
-  EXPECT_EQ(console.output, "\"Help\" cannot be loaded\n");
+  EXPECT_EQ(console.output, kNotFound);
   EXPECT_FALSE(state.help);
 
   dir.Write("tarnwick.hlp", kSmallHelp);
@@ -219,7 +223,64 @@ TEST(HelpCommand, LoadsOnceUntilReleased) {
   EXPECT_TRUE(ReleaseHelp(state, Row(kL)));  // nothing loaded: still passes
   console.output.clear();
   HelpCommand(state, Row(kH));
-  EXPECT_EQ(console.output, "\"Help\" cannot be loaded\n");
+  EXPECT_EQ(console.output, kNotFound);
+}
+
+TEST(HelpFilePlaces, CurrentDirectoryVariableProgramDirectoryInstalledData) {
+  const struct {
+    std::string programFile;
+    const char* variable;
+    std::vector<std::string> places;
+  } cases[] = {
+      {"", nullptr, {"tarnwick.hlp"}},
+      {"", "", {"tarnwick.hlp"}},
+      {"", "/etc/my.hlp", {"tarnwick.hlp", "/etc/my.hlp"}},
+      {"/opt/tw/bin/tarnwick",
+       "my.hlp",
+       {"tarnwick.hlp", "my.hlp", "/opt/tw/bin/tarnwick.hlp", "/opt/tw/share/tarnwick/tarnwick.hlp"}},
+      {"/tarnwick", nullptr, {"tarnwick.hlp", "/tarnwick.hlp", "/share/tarnwick/tarnwick.hlp"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HelpFilePlaces(c.programFile, c.variable), c.places) << c.programFile;
+  }
+}
+
+// The first place that holds a help file is the one read; one that is
+// damaged is reported and not passed over.
+TEST(HelpCommand, ReadsTheFirstPlaceThatHoldsAFile) {
+  TempDir dir;
+  InDirectory here(dir.Path());
+  fs::create_directories(dir.Path() / "bin");
+  fs::create_directories(dir.Path() / "share" / "tarnwick");
+  dir.Write("share/tarnwick/tarnwick.hlp", kPreamble + Lines({Line("", "^?"), Line("installed", "!END")}));
+  const std::string variable = dir.Write("named.hlp", kPreamble + Lines({Line("", "^?"), Line("named", "!END")}));
+  const std::string program = (dir.Path() / "bin" / "tarnwick").string();
+
+  const auto shown = [&](const char* value) {
+    if (value == nullptr) {
+      unsetenv(kHelpVariable);
+    } else {
+      setenv(kHelpVariable, value, 1);
+    }
+    MemoryConsole console;
+    EditorState state(console);
+    state.programFile = program;
+    HelpCommand(state, Row(kH));
+    return console.output;
+  };
+  EXPECT_EQ(shown(nullptr), "\n installed\n\n");
+  EXPECT_EQ(shown(variable.c_str()), "\n named\n\n");
+  dir.Write("bin/tarnwick.hlp", kPreamble + Lines({Line("", "^?"), Line("beside", "!END")}));
+  EXPECT_EQ(shown(nullptr), "\n beside\n\n");
+  dir.Write("tarnwick.hlp", "no preamble end\n");
+  MemoryConsole console;
+  console.lines = {""};
+  EditorState state(console);
+  state.programFile = program;
+  HelpCommand(state, Row(kH));
+  EXPECT_FALSE(state.help);
+  EXPECT_EQ(console.output, "\a help file missing or damaged\n\n Press Enter to continue... \n\"Help\" cannot be loaded\n");
+  unsetenv(kHelpVariable);
 }
 
 // A console that also shows where the pager moves the cursor.

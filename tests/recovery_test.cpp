@@ -110,6 +110,7 @@ TEST(Recovery, HomeWhenTheFilesDirectoryCannotTakeIt) {
   test::AddLines(state, {"kept  ", "", "too"});
   state.command.modified = true;
   state.outputName = (dir / "gone" / "notes.txt").string();
+  state.crLfLineEnds = true;
   KeepUnsavedLines(state);
   EXPECT_EQ(ReadFile(dir / "home" / "tarnwick.hup"), "kept\r\n\r\ntoo\r\n");
   EXPECT_EQ(console.messages, "tarnwick: unsaved changes written to " + (dir / "home" / "tarnwick.hup").string() + "\n");
@@ -118,7 +119,7 @@ TEST(Recovery, HomeWhenTheFilesDirectoryCannotTakeIt) {
   const std::string file = dir.Write("notes.txt", kNotes);
   fs::create_hard_link(file, file + ".hup");
   state.outputName = file;
-  state.bareLineFeeds = true;
+  state.crLfLineEnds = false;
   console.messages.clear();
   KeepUnsavedLines(state);
   EXPECT_EQ(ReadFile(file), kNotes);

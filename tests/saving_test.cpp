@@ -303,8 +303,9 @@ TEST(Saving, StartUpAnswerDecidesTheFirstSave) {
   console.lines = {"y", "", "SAV", "Q"};
   EXPECT_EQ(RunProgram(console, files, {"log.txt"}, "tarnwick"), 0);
   EXPECT_NE(console.output.find(" 10 records appended - log.txt\n"), std::string::npos) << console.output;
+  // The lines of a new file end in LF; what was there is kept as it was.
   std::string expected = "kept\r\n";
-  for (int i = 0; i < 10; ++i) expected += "\r\n";
+  for (int i = 0; i < 10; ++i) expected += "\n";
   EXPECT_EQ(files.Content("log.txt"), expected);
 }
 

@@ -310,7 +310,8 @@ TEST(BatchInput, AnEndlessLineKeepsMemoryBounded) {
   const BatchRun small = RunBatch(dir.Path(), dir / "short", "/dev/null");
   const BatchRun large = RunBatch(dir.Path(), dir / "long", "/dev/null");
   EXPECT_EQ(small.status, 0);
-  EXPECT_EQ(large.status, 0);
+  // The long line, cut to a line's length, is no command: a script learns so.
+  EXPECT_EQ(large.status, 1);
   // The 10 MB line costs no more than a few pages over a one-character line.
   EXPECT_LT(large.maxResidentKb - small.maxResidentKb, 2048) << small.maxResidentKb << " " << large.maxResidentKb;
 }

@@ -1,0 +1,46 @@
+// Line editing and history at the command prompt, through libedit when the
+// program was built with it: the arrow keys move in the line and recall
+// earlier command lines, Ctrl-R searches them. Only the command prompt uses
+// it; every other question reads plain lines.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace tarnwick {
+
+// Whether this program was built with libedit.
+bool LineEditingBuiltIn();
+
+// $HOME/.tarnwick_history; empty when there is no home directory.
+std::string DefaultHistoryFile();
+
+class LineEditor {
+ public:
+  static constexpr int kHistoryLines = 500;
+
+  enum class Result {
+    kLine,         // a finished line
+    kEnded,        // end of input (Ctrl-D on an empty line, or a read error)
+    kInterrupted,  // a signal interrupted the read; the typed line is discarded
+  };
+
+  // historyFile: read now, rewritten after every line added; empty for none.
+  LineEditor(std::FILE* in, std::FILE* out, std::FILE* err, const std::string& historyFile);
+  ~LineEditor();
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
+
+  // False when built without libedit or when libedit could not start; the
+  // caller then reads plain lines.
+  bool Available() const;
+  Result Read(const char* prompt, std::string& line);
+
+  struct Impl;  // libedit's editor and history, when built with it
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tarnwick

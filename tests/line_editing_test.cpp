@@ -1,0 +1,232 @@
+// Line editing at the command prompt, through a pseudo-terminal: the real
+// program recalls a command with the up arrow, changes it with the left
+// arrow, and the changed line's columns are those of the finished line; the
+// history file keeps command lines only and the next session reads it.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/line_editor.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUp = "\x1b[A";
+constexpr const char* kLeft = "\x1b[D";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A child on a pseudo-terminal and what it has written so far.
+class Terminal {
+ public:
+  // Runs fn in a child whose terminal is the pseudo-terminal.
+  template <typename Fn>
+  explicit Terminal(Fn fn) {
+    winsize size{};
+    size.ws_row = 40;
+    size.ws_col = 100;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) _exit(fn());
+  }
+  ~Terminal() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // Waits until the output since the last wait shows text; false after 5 s.
+  bool WaitFor(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      const std::size_t at = output_.find(text, seen_);
+      if (at != std::string::npos) {
+        seen_ = at + text.size();
+        return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  int Status() {
+    // Keep draining so that the child never blocks on a full terminal.
+    for (int i = 0; i < 500; ++i) {
+      int raw = 0;
+      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+        waited_ = true;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      }
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 10) > 0) {
+        char buffer[4096];
+        if (read(master_, buffer, sizeof buffer) <= 0) usleep(10 * 1000);
+      }
+    }
+    return -1;
+  }
+  const std::string& Output() const { return output_; }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool waited_ = false;
+  std::string output_;
+  std::size_t seen_ = 0;
+};
+
+class LineEditing : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!LineEditingBuiltIn()) GTEST_SKIP() << "built without libedit";
+    dir_ = fs::temp_directory_path() / ("tarnwick-editing-" + std::to_string(getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!HasFailure() && !dir_.empty()) fs::remove_all(dir_);
+  }
+  // The editor on in.txt in the scratch directory, which is also its home.
+  int Editor() const {
+    if (chdir(dir_.c_str()) != 0) return 127;
+    setenv("HOME", dir_.c_str(), 1);
+    setenv("TERM", "xterm", 1);
+    setenv("LC_ALL", "C", 1);
+    unsetenv("TARNWICK_HELP");
+    execl(TARNWICK_BINARY, TARNWICK_BINARY, "in.txt", static_cast<char*>(nullptr));
+    return 127;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(LineEditing, RecallChangeAndColumnsThenHistoryReadBack) {
+  std::ofstream(dir_ / "in.txt", std::ios::binary) << "abcdef\n";
+  {
+    Terminal t([this] { return Editor(); });
+    ASSERT_TRUE(t.Started());
+    ASSERT_TRUE(t.WaitFor("\n>")) << t.Output();
+    t.Type("1     X\r");  // X at the seventh place after the prompt: column 2
+    ASSERT_TRUE(t.WaitFor("    1  X---")) << t.Output();
+    ASSERT_TRUE(t.WaitFor(">"));
+    // The same line again, two blanks put in front of the X: column 4.
+    t.Type(std::string(kUp) + kLeft + "  \r");
+    ASSERT_TRUE(t.WaitFor("    1    X---")) << t.Output();
+    ASSERT_TRUE(t.WaitFor(">"));
+    t.Type("Q\r");
+    ASSERT_TRUE(t.WaitFor("save current file? y/n > ")) << t.Output();
+    t.Type("y\r");
+    EXPECT_EQ(t.Status(), 0) << t.Output();
+  }
+  EXPECT_EQ(ReadFile(dir_ / "in.txt"), "   X\n");
+  // Command lines only: the answer to the save question is not kept.
+  const std::string history = ReadFile(dir_ / ".tarnwick_history");
+  EXPECT_NE(history.find("1\\040\\040\\040\\040\\040X\n"), std::string::npos) << history;
+  EXPECT_NE(history.find("1\\040\\040\\040\\040\\040\\040\\040X\n"), std::string::npos) << history;
+  EXPECT_NE(history.find("\nQ\n"), std::string::npos) << history;
+  EXPECT_EQ(history.find("\ny\n"), std::string::npos) << history;
+
+  // The next session recalls the lines of this one: Q, then the changed line.
+  {
+    Terminal t([this] { return Editor(); });
+    ASSERT_TRUE(t.Started());
+    ASSERT_TRUE(t.WaitFor("\n>")) << t.Output();
+    t.Type(std::string(kUp) + kUp + "\r");
+    ASSERT_TRUE(t.WaitFor("    1    X---")) << t.Output();
+    ASSERT_TRUE(t.WaitFor(">"));
+    t.Type("Q\r");
+    ASSERT_TRUE(t.WaitFor("save current file? y/n > ")) << t.Output();
+    t.Type("n\r");
+    EXPECT_EQ(t.Status(), 0) << t.Output();
+  }
+}
+
+TEST_F(LineEditing, HistoryKeepsTheLast500Lines) {
+  const fs::path file = dir_ / "history";
+  int status = -1;
+  {
+    Terminal t([&] {
+      LineEditor editor(stdin, stdout, stderr, file.string());
+      std::string line;
+      while (editor.Read(">", line) == LineEditor::Result::kLine) {
+        if (line == "end") return 0;
+      }
+      return 1;
+    });
+    ASSERT_TRUE(t.Started());
+    for (int i = 1; i <= 520; ++i) {
+      const std::string line = "line " + std::to_string(i);
+      t.Type(line + "\r");
+      ASSERT_TRUE(t.WaitFor(line)) << t.Output();
+    }
+    t.Type("end\r");
+    status = t.Status();
+  }
+  EXPECT_EQ(status, 0);
+  const std::string history = ReadFile(file);
+  EXPECT_EQ(history.find("line\\0401\n"), std::string::npos);
+  EXPECT_EQ(history.find("line\\04021\n"), std::string::npos);
+  EXPECT_NE(history.find("\nline\\04022\n"), std::string::npos);
+  // A first line that names the format, then the 500 kept.
+  EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 501);
+  EXPECT_NE(history.find("line\\040520\nend\n"), std::string::npos);
+}
+
+// A signal whose handler returns (one installed without restarting reads)
+// makes the read give "interrupted"; the line typed so far is dropped and
+// the next read works.
+void NoteSignal(int) {}
+
+TEST_F(LineEditing, ASignalAtThePromptIsAnInterruptedRead) {
+  Terminal t([] {
+    struct sigaction action {};
+    action.sa_handler = NoteSignal;
+    sigaction(SIGINT, &action, nullptr);
+    LineEditor editor(stdin, stdout, stderr, "");
+    std::string line;
+    if (editor.Read(">", line) != LineEditor::Result::kInterrupted) return 1;
+    if (editor.Read(">", line) != LineEditor::Result::kLine) return 2;
+    return line == "next" ? 0 : 3;
+  });
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitFor(">"));
+  t.Type("half typed");
+  ASSERT_TRUE(t.WaitFor("half typed"));
+  t.Type("\x03");  // Ctrl-C: the terminal sends SIGINT
+  ASSERT_TRUE(t.WaitFor(">"));
+  t.Type("next\r");
+  EXPECT_EQ(t.Status(), 0) << t.Output();
+}
+
+}  // namespace
+}  // namespace tarnwick
