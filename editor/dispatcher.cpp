@@ -104,7 +104,7 @@ bool RunChecks(EditorState& state, const CommandRow& row) {
 
 }  // namespace
 
-Text PrepareCommand(EditorState& state, std::string_view line) {
+Text PrepareCommand(EditorState& state, TextView line) {
   CommandRecord& command = state.command;
   state.argumentText = line;
   ResetCommandRecord(command);
@@ -115,7 +115,7 @@ Text PrepareCommand(EditorState& state, std::string_view line) {
     NormaliseHelpQuit(c, state.argumentText);
   } else if (c.Length() <= 2) {
     SquashUpper(c);
-    const LookUpResult found = LookUpCommand(c.View());
+    const LookUpResult found = LookUpCommand(c.Str());
     // In subset mode NF stays refused even after EC NF: a restart would keep
     // subset mode on with the full table parked and lost.
     const bool newFileAllowed =
@@ -137,10 +137,10 @@ Text PrepareCommand(EditorState& state, std::string_view line) {
   return c;
 }
 
-void Dispatch(EditorState& state, std::string_view line) {
+void Dispatch(EditorState& state, TextView line) {
   CommandRecord& command = state.command;
   const Text c = PrepareCommand(state, line);
-  int code = LookUpCommand(c.View()).code;
+  int code = LookUpCommand(c.Str()).code;
   if (code == kNotFound) code = 0;
   command.enteredCode = code;
   const bool blocked = state.subsetMode && BlockedInSubsetMode(code);
@@ -170,7 +170,7 @@ void Dispatch(EditorState& state, std::string_view line) {
 void RunCommandLoop(EditorState& state) {
   do {
     state.console.Write(">");
-    state.commandLine = state.console.ReadLine(kLineCapacity);
+    state.console.ReadText(state.commandLine, kLineCapacity);
     Dispatch(state, state.commandLine.View());
     while (!state.pendingCommand.Empty()) {
       const LineText next = state.pendingCommand;

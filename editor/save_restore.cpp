@@ -46,13 +46,14 @@ void SaveFile(EditorState& state) {
   ReportIoError(state, kWritePosition, output.Open(state.outputName.Str(), mode));
   const std::string_view lineEnd = state.bareLineFeeds ? "\n" : "\r\n";
   constexpr int kLookAhead = 8;
+  std::string encoded;  // a line that is not one byte per character, as written
   for (int i = 1; i <= state.LineCount(); ++i) {
     // After a sort the records lie scattered in memory; asking for a later
     // one early hides most of the wait for it.
     if (i + kLookAhead <= state.LineCount()) __builtin_prefetch(state.lines.Line(i + kLookAhead).text.Data());
     LineText& text = state.lines.Line(i).text;
     TrimTrailingBlanks(text);
-    ReportIoError(state, kWritePosition, output.WriteLine(text.View(), lineEnd));
+    ReportIoError(state, kWritePosition, output.WriteLine(Encoded(text.View(), encoded), lineEnd));
   }
   // Buffered lines reach the disk on closing; a failure there is a failed write.
   ReportIoError(state, kWritePosition, output.Close());

@@ -32,7 +32,9 @@ void WriteBanner(Console& console) {
 Text AskForName(EditorState& state) {
   state.console.EndLine();
   state.console.Write("  Input file > ");
-  return Squashed(state.console.ReadLine(kLineCapacity));
+  LineText typed;
+  state.console.ReadText(typed, kLineCapacity);
+  return Squashed(typed.View());
 }
 
 }  // namespace
@@ -58,7 +60,8 @@ void AskFileNames(EditorState& state, InputFile& input) {
   Text answer;
   bool haveAnswer = false;
   if (!state.restarting) {
-    answer = state.parameters.empty() ? Text() : Squashed(state.parameters.front());
+    if (!state.parameters.empty()) AssignDecoded(answer, state.parameters.front(), state.charset);
+    SquashBlanks(answer);
     showNames = false;
     WriteBanner(console);
     if (!answer.Empty()) {
@@ -131,7 +134,7 @@ void LoadLines(EditorState& state, InputFile& input) {
   int32_t started = GetTicks();
   do {
     LineRecord& line = state.lines.Append();
-    ReportIoError(state, 593, input.ReadLine(line.text));
+    ReportIoError(state, 593, input.ReadLine(line.text, state.charset));
     line.lineNumber = state.LineCount();
     line.deleteMark = false;
     line.listMark = false;
@@ -196,7 +199,9 @@ FileName AddDefaultExtension(const EditorState& state, const TextBase& name) {
   if (CharPosFrom('.', 1, name.View()) >= 0) return JoinPath(state.baseDirectory, name);
   const std::string_view extensions(kDefaultExtensions);
   for (std::size_t i = 0; i + 3 <= extensions.size(); i += 3) {
-    const BoundedText<63> candidate(name.Str() + "." + std::string(extensions.substr(i, 3)));
+    BoundedText<63> candidate(name);
+    candidate.Append(".");
+    candidate.Append(extensions.substr(i, 3));
     const FileName joined = JoinPath(state.baseDirectory, candidate);
     if (CanOpenForReading(joined.Str())) return joined;
   }
@@ -204,10 +209,11 @@ FileName AddDefaultExtension(const EditorState& state, const TextBase& name) {
 }
 
 FileName JoinPath(const TextBase& directory, const TextBase& name) {
-  const FileName dir(directory);
   const FileName file(name);
   if (CharPosFrom('\\', 1, file.View()) >= 0) return file;
-  return FileName(dir.Str() + file.Str());
+  FileName joined(directory);
+  joined.Append(file.View());
+  return joined;
 }
 
 }  // namespace tarnwick

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/text.h"
+
 namespace tarnwick {
 
 // Thrown by ReadLine when the input has ended (batch mode); the program then
@@ -35,8 +37,16 @@ class Console {
   // A report outside the screen's flow (standard error on a terminal and in
   // batch mode), such as the note that unsaved changes were lost.
   virtual void WriteError(std::string_view text) = 0;
-  // Whether output may show characters outside ASCII as UTF-8.
+  // Whether the locale's character set is UTF-8: typed lines are then read
+  // as UTF-8 and every text written is UTF-8; otherwise a character is a byte.
   virtual bool Utf8() const { return false; }
+
+  // Reads one typed line as characters and keeps at most maxChars of them.
+  void ReadText(TextBase& into, int maxChars) {
+    const Charset charset = Utf8() ? Charset::kUtf8 : Charset::kBytes;
+    AssignDecoded(into, ReadLine(static_cast<int>(MaxBytesFor(maxChars, charset))), charset);
+    into.Truncate(maxChars);
+  }
 
   void WriteLine(std::string_view text) {
     Write(text);

@@ -78,12 +78,12 @@ bool InputFile::AtEnd() {
   return c == EOF || c == kEndMark;
 }
 
-int InputFile::ReadLine(TextBase& text) {
+int InputFile::ReadLine(TextBase& text, Charset charset) {
   text.Clear();
   if (file_ == nullptr) return EBADF;
-  char kept[kMaxText];
+  char kept[kMaxText * kMaxCharBytes];
   int count = 0;
-  const int capacity = text.Capacity();
+  const int capacity = static_cast<int>(MaxBytesFor(text.Capacity(), charset));
   while (Fill()) {
     // Take the ordinary characters up to the next line end or end mark.
     const char* begin = buffer_.data() + pos_;
@@ -107,7 +107,7 @@ int InputFile::ReadLine(TextBase& text) {
     }
     break;
   }
-  text.Assign(std::string_view(kept, static_cast<std::size_t>(count)));
+  AssignDecoded(text, std::string_view(kept, static_cast<std::size_t>(count)), charset);
   return error_;
 }
 

@@ -26,8 +26,10 @@ class InputFile {
   void Close();
   // No characters left, or the next one is the end mark (code 26).
   bool AtEnd();
-  // Reads the next line into text (cut to its capacity); gives the error code.
-  int ReadLine(TextBase& text);
+  // Reads the next line into text as characters of the character set (cut
+  // to its capacity, so at most 4 bytes a character are looked at); gives
+  // the error code.
+  int ReadLine(TextBase& text, Charset charset = Charset::kBytes);
   // Whether a line end was seen and whether every one seen was a bare LF.
   bool SawLineEnd() const { return sawLineEnd_; }
   bool OnlyBareLineFeeds() const { return sawLineEnd_ && !sawCarriageReturn_; }

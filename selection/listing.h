@@ -15,7 +15,7 @@ void ListLines(EditorState& state);        // L, LF, LT, LA, LX, LH
 void ListMaskMatches(EditorState& state);  // LP, LPX
 void ListSample(EditorState& state);       // LS, LSX
 void ListMarkedLines(EditorState& state);
-std::string FormatListLine(const EditorState& state, int lineNumber, std::string_view text);
+std::string FormatListLine(const EditorState& state, int lineNumber, TextView text);
 void ShowRuler(EditorState& state);
 bool KillRequested(EditorState& state);
 void ClearListMarks(EditorState& state);

@@ -26,7 +26,7 @@ LineSpan ResolveRange(EditorState& state);
 // line; an empty table gives no lines.
 LineSpan PageRange(EditorState& state, int start);
 // The 70 displayed columns of a line's text from windowColumn.
-std::string_view DisplayedWindow(const EditorState& state, const LineRecord& line);
+TextView DisplayedWindow(const EditorState& state, const LineRecord& line);
 bool InCurrentDataset(const EditorState& state, int i);
 bool MatchesText(const EditorState& state, int i);
 bool MatchesMask(EditorState& state, int i);

@@ -33,6 +33,8 @@ struct EditorState {
   ~EditorState();
 
   Console& console;
+  // How bytes become characters, decided once from the locale at start-up.
+  const Charset charset;
 
   // The table in use; in subset mode the subset's copies, with the full table parked.
   LineTable lines;

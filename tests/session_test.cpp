@@ -7,6 +7,7 @@
 //   err      optional: the expected standard error, exactly
 //   status   optional: the expected exit status (default 0)
 //   expect/  optional: files that must exist afterwards with exactly this content
+//   locale   optional: the locale the program runs in (LC_ALL; default C)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,8 +46,10 @@ struct RunResult {
   int status = -1;
 };
 
-// Runs the program in dir with the parameters and the typed lines on stdin.
-RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args, const fs::path& input) {
+// Runs the program in dir with the parameters and the typed lines on stdin,
+// in the given locale.
+RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args, const fs::path& input,
+                     const std::string& locale) {
   const fs::path outPath = dir / ".stdout", errPath = dir / ".stderr";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -55,6 +58,7 @@ RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args, 
     FILE* out = freopen(outPath.c_str(), "wb", stdout);
     FILE* err = freopen(errPath.c_str(), "wb", stderr);
     if (!in || !out || !err) _exit(127);
+    if (setenv("LC_ALL", locale.c_str(), 1) != 0) _exit(127);
     std::vector<char*> argv;
     std::string program = TARNWICK_BINARY;
     argv.push_back(program.data());
@@ -90,7 +94,12 @@ TEST_P(Session, TranscriptAndFiles) {
     std::istringstream lines(ReadFile(source / "args"));
     for (std::string line; std::getline(lines, line);) args.push_back(line);
   }
-  const RunResult result = RunProgram(scratch, args, source / "cmd");
+  std::string locale = "C";
+  if (fs::exists(source / "locale")) {
+    std::istringstream words(ReadFile(source / "locale"));
+    words >> locale;
+  }
+  const RunResult result = RunProgram(scratch, args, source / "cmd", locale);
 
   EXPECT_EQ(result.out, ReadFile(source / "out")) << "transcript of " << source;
   if (fs::exists(source / "err")) {
