@@ -79,7 +79,7 @@ Text RearrangedField(TextView templ, TextView field) {
   Text result;
   if (templ.find('1') == TextView::npos) return result;
   const bool separated = templ.find(' ') != TextView::npos;
-  for (char digit = '1'; digit <= '9'; ++digit) {
+  for (Char digit = '1'; digit <= '9'; ++digit) {
     for (std::size_t k = 0; k < templ.size(); ++k) {
       if (templ[k] == digit && k < field.size()) result.Append(field[k]);
     }

@@ -6,16 +6,15 @@ namespace tarnwick {
 
 namespace {
 
-int WidthOf(const Char* chars, int n) {
-  int width = 1;
-  for (int i = 0; i < n; ++i) width = std::max(width, StorageWidth(chars[i]));
-  return width;
-}
-
 // Copies the first n characters of s out as values (s may point into the
-// text about to change).
-void Unpack(TextView s, int n, Char* out) {
-  for (int i = 0; i < n; ++i) out[i] = s[static_cast<std::size_t>(i)];
+// text about to change); gives the storage width they need.
+int Unpack(TextView s, int n, Char* out) {
+  int width = 1;
+  for (int i = 0; i < n; ++i) {
+    out[i] = s[static_cast<std::size_t>(i)];
+    width = std::max(width, StorageWidth(out[i]));
+  }
+  return width;
 }
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -174,17 +173,23 @@ void TextBase::Store(int i, Char c) {
     inline_[i] = static_cast<char>(IsKeptByte(c) ? c - kByteEscape : c);
   } else if (width_ == 2) {
     const auto value = static_cast<char16_t>(c);
-    std::memcpy(reinterpret_cast<char*>(wide_) + 2 * i, &value, 2);
+    std::memcpy(Bytes() + 2 * i, &value, 2);
   } else {
-    std::memcpy(reinterpret_cast<char*>(wide_) + 4 * i, &c, 4);
+    std::memcpy(Bytes() + 4 * i, &c, 4);
   }
 }
 
 void TextBase::UseWidth(int width) {
-  if (width > 1 && wideWidth_ < width) {
-    delete[] wide_;
-    // Room for the whole capacity at this width, so that the text never moves again while it stays this wide.
-    wide_ = new char32_t[(static_cast<std::size_t>(cap_) * static_cast<std::size_t>(width) + 3) / 4];
+  if (width == 1) {
+    // The one-byte characters take the place of the block's address.
+    if (wideWidth_ != 0) delete[] Block();
+    wideWidth_ = 0;
+  } else if (wideWidth_ < width) {
+    if (wideWidth_ != 0) delete[] Block();
+    // Room for the whole capacity at this width, so that the text does not
+    // move again while it stays this wide.
+    char32_t* block = new char32_t[(static_cast<std::size_t>(cap_) * static_cast<std::size_t>(width) + 3) / 4];
+    std::memcpy(inline_, &block, sizeof block);
     wideWidth_ = static_cast<uint8_t>(width);
   }
   width_ = static_cast<uint8_t>(width);
@@ -202,7 +207,8 @@ void TextBase::Widen(int width) {
 void TextBase::Assign(TextView s) {
   const int n = static_cast<int>(s.size() < static_cast<std::size_t>(cap_) ? s.size() : static_cast<std::size_t>(cap_));
   if (s.Width() == 1) {
-    width_ = 1;
+    // A narrow view never points into a block, so dropping the block is safe.
+    UseWidth(1);
     len_ = static_cast<int16_t>(n);
     // An empty view may hold a null pointer, which memmove must not be given.
     if (n > 0) std::memmove(inline_, s.Narrow().data(), static_cast<std::size_t>(n));
@@ -210,8 +216,7 @@ void TextBase::Assign(TextView s) {
   }
   // s may be a view into this text: its characters are taken out first.
   Char chars[kMaxText];
-  Unpack(s, n, chars);
-  UseWidth(WidthOf(chars, n));
+  UseWidth(Unpack(s, n, chars));
   for (int i = 0; i < n; ++i) Store(i, chars[i]);
   len_ = static_cast<int16_t>(n);
 }
@@ -241,8 +246,7 @@ void TextBase::Insert(int pos, TextView s) {
     std::memcpy(inline_ + at, buffer, static_cast<std::size_t>(add));
   } else {
     Char chars[kMaxText];
-    Unpack(s, add, chars);
-    Widen(WidthOf(chars, add));
+    Widen(Unpack(s, add, chars));
     char* bytes = Bytes();
     const auto w = static_cast<std::size_t>(width_);
     std::memmove(bytes + (at + add) * w, bytes + at * w, static_cast<std::size_t>(tail) * w);

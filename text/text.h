@@ -15,7 +15,8 @@
 // its content needs. One byte holds ASCII and the kept bytes (the byte
 // itself), so an ASCII text, and every text in a single-byte locale, costs
 // what a plain byte string does; a wider text keeps its characters in a
-// separate block sized to its capacity.
+// separate block sized to its capacity, whose address it keeps where its
+// one-byte characters would stand.
 //
 // Positions in the public interface are 1-based, as everywhere in the editor.
 #pragma once
@@ -175,11 +176,19 @@ class TextBase {
 
  protected:
   TextBase(char* storage, int capacity) : inline_(storage), cap_(static_cast<int16_t>(capacity)) {}
-  ~TextBase() { delete[] wide_; }
+  ~TextBase() {
+    if (wideWidth_ != 0) delete[] Block();
+  }
 
  private:
-  const char* Bytes() const { return width_ == 1 ? inline_ : reinterpret_cast<const char*>(wide_); }
-  char* Bytes() { return width_ == 1 ? inline_ : reinterpret_cast<char*>(wide_); }
+  // The block of a wider text (only while Width() > 1).
+  char32_t* Block() const {
+    char32_t* block;
+    std::memcpy(&block, inline_, sizeof block);
+    return block;
+  }
+  const char* Bytes() const { return width_ == 1 ? inline_ : reinterpret_cast<const char*>(Block()); }
+  char* Bytes() { return width_ == 1 ? inline_ : reinterpret_cast<char*>(Block()); }
   Char Load(int i) const {
     if (width_ == 1) return ByteChar(static_cast<unsigned char>(inline_[i]));
     return View()[static_cast<std::size_t>(i)];
@@ -190,19 +199,19 @@ class TextBase {
   // Sets the storage width for a new content of the given width; the content is dropped.
   void UseWidth(int width);
 
-  char* inline_;              // cap_ bytes inside the bounded type
-  char32_t* wide_ = nullptr;  // the block for wider characters, when one was needed
+  char* inline_;  // cap_ bytes inside the bounded type
   int16_t cap_;
   int16_t len_ = 0;
   uint8_t width_ = 1;
-  uint8_t wideWidth_ = 0;  // bytes per character the block has room for
+  uint8_t wideWidth_ = 0;  // bytes per character the block has room for; 0 = no block
 };
 
 // A text whose capacity is fixed by its type, with its characters inside.
 // Copies between capacities cut to the destination.
 template <int N>
 class BoundedText : public TextBase {
-  static_assert(N >= 1 && N <= kMaxText);
+  // A wider text keeps the address of its block in the storage.
+  static_assert(N >= static_cast<int>(sizeof(char32_t*)) && N <= kMaxText);
 
  public:
   BoundedText() : TextBase(storage_, N) {}
