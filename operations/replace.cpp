@@ -65,10 +65,7 @@ void ReplaceRepeatedly(const CommandRecord& command, LineText& text) {
   // One character by another (they differ, or the mode would be two-step):
   // a replacement forms no new occurrence, so one pass does the same.
   if (command.text1.Length() == 1 && command.text2.Length() == 1) {
-    const Char oldChar = command.text1.At(1);
-    const Char newChar = command.text2.At(1);
-    for (int p = 1; p <= text.Length(); ++p)
-      if (text.At(p) == oldChar) text.Set(p, newChar);
+    text.ReplaceAll(command.text1.At(1), command.text2.At(1));
     return;
   }
   for (long n = 0; n < kMaxDirectReplacements; ++n) {

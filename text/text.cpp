@@ -221,6 +221,18 @@ void TextBase::Assign(TextView s) {
   len_ = static_cast<int16_t>(n);
 }
 
+void TextBase::ReplaceAll(Char from, Char to) {
+  if (width_ == 1 && StorageWidth(from) == 1 && StorageWidth(to) == 1) {
+    const auto byte = [](Char c) { return static_cast<char>(IsKeptByte(c) ? c - kByteEscape : c); };
+    const char f = byte(from), t = byte(to);
+    for (int i = 0; i < len_; ++i)
+      if (inline_[i] == f) inline_[i] = t;
+    return;
+  }
+  for (int p = 1; p <= len_; ++p)
+    if (At(p) == from) Set(p, to);
+}
+
 void TextBase::Append(Char c) {
   if (len_ >= cap_) return;
   if (StorageWidth(c) > width_) Widen(StorageWidth(c));

@@ -162,6 +162,8 @@ class TextBase {
   void Insert(int pos, TextView s);
   // Deletes count characters from 1-based position pos; out-of-range parts are ignored.
   void Erase(int pos, int count);
+  // Every character from becomes to.
+  void ReplaceAll(Char from, Char to);
   // Cuts the text to at most n characters.
   void Truncate(int n) {
     if (n < 0) n = 0;
