@@ -15,7 +15,7 @@ namespace {
 // real command codes are accepted.
 int CommandCodeArgument(const EditorState& state) {
   const Text name = SquashedUpper(state.argumentText.View());
-  const int code = LookUpCommand(name.View()).code;
+  const int code = LookUpCommand(name.Str()).code;
   return (code > code::kRejected && code < kNotFound) ? code : code::kRejected;
 }
 
@@ -39,9 +39,9 @@ bool ToggleEcho(EditorState& state, const CommandRow& /*row*/) {
 bool SetFillChar(EditorState& state, const CommandRow& /*row*/) {
   const Text value = Squashed(state.argumentText.View());
   if (value.Length() == 1) {
-    state.command.fillChar = static_cast<char>(value.At(1));
+    state.command.fillChar = value.At(1);
   } else if (value.Length() == 3 && value.At(1) == value.At(3)) {
-    state.command.fillChar = static_cast<char>(value.At(2));
+    state.command.fillChar = value.At(2);
   } else {
     return false;
   }

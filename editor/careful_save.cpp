@@ -85,7 +85,9 @@ class RemoveGuard {
 // Lines gathered in one block allocated before anything is opened.
 class BlockWriter {
  public:
-  BlockWriter(FileSystem& files, std::vector<char>& block) : files_(files), block_(block) {}
+  BlockWriter(FileSystem& files, std::vector<char>& block) : files_(files), block_(block) {
+    encoded_.reserve(static_cast<std::size_t>(kLineCapacity * kMaxCharBytes));
+  }
   int WriteTable(Handle handle, const LineTable& lines, std::string_view lineEnd) {
     used_ = 0;
     constexpr int kLookAhead = 8;
@@ -93,9 +95,11 @@ class BlockWriter {
       // After a sort the records lie scattered in memory; asking for a later
       // one early hides most of the wait for it.
       if (i + kLookAhead <= lines.Count()) __builtin_prefetch(lines.Line(i + kLookAhead).text.Data());
-      std::string_view text = lines.Line(i).text.View();
-      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-      if (const int error = Add(handle, text)) return error;
+      TextView text = lines.Line(i).text.View();
+      std::size_t length = text.size();
+      while (length > 0 && text[length - 1] == ' ') --length;
+      // A line of one byte per character is written as it is stored.
+      if (const int error = Add(handle, Encoded(text.substr(0, length), encoded_))) return error;
       if (const int error = Add(handle, lineEnd)) return error;
     }
     return Flush(handle);
@@ -103,6 +107,7 @@ class BlockWriter {
   long long Written() const { return written_; }
 
  private:
+  std::string encoded_;  // a line that is not one byte per character, as written
   int Add(Handle handle, std::string_view part) {
     if (part.size() > block_.size() - used_) {
       if (const int error = Flush(handle)) return error;

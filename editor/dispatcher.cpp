@@ -125,7 +125,7 @@ void SettleAfterMemoryFailure(EditorState& state) {
 
 }  // namespace
 
-Text PrepareCommand(EditorState& state, std::string_view line) {
+Text PrepareCommand(EditorState& state, TextView line) {
   CommandRecord& command = state.command;
   state.argumentText = line;
   ResetCommandRecord(command);
@@ -136,7 +136,7 @@ Text PrepareCommand(EditorState& state, std::string_view line) {
     NormaliseHelpQuit(c, state.argumentText);
   } else if (c.Length() <= 2) {
     SquashUpper(c);
-    const LookUpResult found = LookUpCommand(c.View());
+    const LookUpResult found = LookUpCommand(c.Str());
     // In subset mode NF stays refused even after EC NF: a restart would keep
     // subset mode on with the full table parked and lost.
     const bool newFileAllowed =
@@ -158,13 +158,13 @@ Text PrepareCommand(EditorState& state, std::string_view line) {
   return c;
 }
 
-void Dispatch(EditorState& state, std::string_view line) {
+void Dispatch(EditorState& state, TextView line) {
   CommandRecord& command = state.command;
   // The command line is copied first: it may be pendingCommand, which PrepareCommand empties.
   const LineText typed(line);
   BeginCommandHistory(state);
   const Text c = PrepareCommand(state, typed.View());
-  int code = LookUpCommand(c.View()).code;
+  int code = LookUpCommand(c.Str()).code;
   if (code == kNotFound) code = code::kRejected;
   command.enteredCode = code;
   const bool blocked = state.subsetMode && BlockedInSubsetMode(code);
@@ -198,7 +198,7 @@ void Dispatch(EditorState& state, std::string_view line) {
   }
   try {
     // What a command that ran out of memory did change is kept as a change too.
-    EndCommandHistory(state, typed.View(), row);
+    EndCommandHistory(state, typed.Str(), row);
   } catch (const std::bad_alloc&) {
     // Without room for the history the editing goes on; only the taking
     // back of earlier changes is lost.
@@ -211,7 +211,7 @@ void RunCommandLoop(EditorState& state) {
     // An interrupt that came while the last command ran has done its work
     // (a listing stopped) or had none to do; it must not touch the next line.
     state.console.TakeInterrupt();
-    state.commandLine = state.console.ReadCommandLine(">", kLineCapacity);
+    state.console.ReadCommandText(">", state.commandLine, kLineCapacity);
     Dispatch(state, state.commandLine.View());
     while (!state.pendingCommand.Empty()) {
       const LineText next = state.pendingCommand;

@@ -14,8 +14,8 @@ void RunCommandLoop(EditorState& state);
 // The first steps of Dispatch: copies the line into argumentText, clears the
 // per-command part, rewrites the short forms and blanks the command word out.
 // Gives the command word, upper case and cut to three characters.
-Text PrepareCommand(EditorState& state, std::string_view line);
+Text PrepareCommand(EditorState& state, TextView line);
 // Processes one command line (a copy is taken, so it may be pendingCommand).
-void Dispatch(EditorState& state, std::string_view line);
+void Dispatch(EditorState& state, TextView line);
 
 }  // namespace tarnwick

@@ -135,7 +135,7 @@ bool RestoreFile(EditorState& state, const CommandRow& /*row*/) {
     error = LoadLines(state, input, restored);
   }
   if (error != 0) {
-    WriteIoErrorMessage(state, kRestorePosition, error, name.View());
+    WriteIoErrorMessage(state, kRestorePosition, error, name.Str());
     return false;
   }
   state.command.currentDataset = 1;

@@ -38,7 +38,9 @@ void WriteBadFileName(Console& console) {
 Text AskForName(EditorState& state) {
   state.console.EndLine();
   state.console.Write("  Input file > ");
-  return Squashed(state.console.ReadLine(kLineCapacity));
+  LineText typed;
+  state.console.ReadText(typed, kLineCapacity);
+  return Squashed(typed.View());
 }
 
 }  // namespace
@@ -64,7 +66,8 @@ void AskFileNames(EditorState& state, InputFile& input) {
   Text answer;
   bool haveAnswer = false;
   if (!state.restarting) {
-    answer = state.parameters.empty() ? Text() : Squashed(state.parameters.front());
+    if (!state.parameters.empty()) AssignDecoded(answer, state.parameters.front(), state.charset);
+    SquashBlanks(answer);
     showNames = false;
     WriteBanner(console);
     if (!answer.Empty()) {
@@ -143,7 +146,7 @@ int LoadLines(EditorState& state, InputFile& input, LineTable& into) {
   int error = 0;
   do {
     LineRecord& line = into.Append();
-    error = input.ReadLine(line.text);
+    error = input.ReadLine(line.text, state.charset);
     if (error != 0) break;
     line.lineNumber = into.Count();
     line.deleteMark = false;
@@ -269,7 +272,9 @@ FileName AddDefaultExtension(const EditorState& state, const TextBase& name) {
   // another file's name.
   if (name.Length() + 4 > kFileNameCapacity) return JoinPath(state.baseDirectory, name);
   for (std::size_t i = 0; i + 3 <= extensions.size(); i += 3) {
-    const FileName candidate(name.Str() + "." + std::string(extensions.substr(i, 3)));
+    FileName candidate(name);
+    candidate.Append(".");
+    candidate.Append(extensions.substr(i, 3));
     const FileName joined = JoinPath(state.baseDirectory, candidate);
     if (CanOpenForReading(state.files, joined.Str())) return joined;
   }
@@ -277,10 +282,11 @@ FileName AddDefaultExtension(const EditorState& state, const TextBase& name) {
 }
 
 FileName JoinPath(const TextBase& directory, const TextBase& name) {
-  const FileName dir(directory);
   const FileName file(name);
   if (CharPosFrom('\\', 1, file.View()) >= 0) return file;
-  return FileName(dir.Str() + file.Str());
+  FileName joined(directory);
+  joined.Append(file.View());
+  return joined;
 }
 
 }  // namespace tarnwick

@@ -20,7 +20,7 @@ constexpr int kHelpTabWidth = 8;
 constexpr int kTextColumns = 74;   // columns 1-74 are shown
 constexpr int kKeywordColumn = 75; // columns 75-94 hold the keyword field
 
-bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+bool Contains(TextView s, TextView part) { return s.find(part) != TextView::npos; }
 
 // A line of the help file with its tabs expanded, so that the columns are
 // counted as they appear on the screen.
@@ -47,7 +47,7 @@ std::optional<std::string> ShownText(const TextBase& line) {
 // Reads a line of the preamble. A read that leaves the file at its end means
 // the file is not what it should be: the user is told and must confirm.
 void ReadHelpLine(EditorState& state, InputFile& file, LineText& line) {
-  file.ReadLine(line);
+  file.ReadLine(line, state.charset);
   if (file.AtEnd()) {
     Beep(state);
     state.console.WriteLine(kHelpDamaged);
@@ -66,7 +66,7 @@ std::unique_ptr<HelpIndex> ReadHelpIndex(EditorState& state, InputFile& file) {
 
   // The index starts at the first line that holds a "^".
   do {
-    file.ReadLine(line);
+    file.ReadLine(line, state.charset);
   } while (!Contains(line.View(), "^") && !file.AtEnd());
   if (!Contains(line.View(), "^")) return nullptr;
 
@@ -78,7 +78,7 @@ std::unique_ptr<HelpIndex> ReadHelpIndex(EditorState& state, InputFile& file) {
   index->entries.push_back(std::move(first));
 
   do {
-    file.ReadLine(line);  // gives an empty line at the end of the file
+    file.ReadLine(line, state.charset);  // gives an empty line at the end of the file
     const Text expanded = ExpandedLine(line);
     if (index->Count() + 1 > kMaxHelpEntries) TerminatingError(state, kHelpFull);
     auto entry = std::make_unique<HelpEntry>();

@@ -30,7 +30,7 @@ constexpr std::string_view kAllEndMark = "!PAGEND";
 constexpr int kPageLines = 27;  // a longer page leaves no room for the empty line
 constexpr int kRetryLength = 3;
 
-bool Contains(const TextBase& s, std::string_view part) { return s.View().find(part) != std::string_view::npos; }
+bool Contains(const TextBase& s, TextView part) { return s.View().find(part) != TextView::npos; }
 
 HelpEntry& Entry(HelpIndex& index, int i) { return *index.entries[static_cast<std::size_t>(i - 1)]; }
 
@@ -70,13 +70,13 @@ int FirstMatch(HelpIndex& index, const TextBase& search) {
 // matched keyword is shortest; the earliest of equal lengths.
 int ChooseTopic(HelpIndex& index, const TextBase& search, int first) {
   int chosen = first;
-  std::size_t shortest = std::string_view::npos;
+  std::size_t shortest = TextView::npos;
   for (int i = first; i <= index.Count(); ++i) {
-    const std::string_view field = Entry(index, i).keyword.View();
+    const TextView field = Entry(index, i).keyword.View();
     const std::size_t p = field.find(search.View());
-    if (p == std::string_view::npos) continue;
+    if (p == TextView::npos) continue;
     const std::size_t next = field.find('^', p + 1);
-    const std::size_t length = (next == std::string_view::npos ? field.size() : next) - (p + 1);
+    const std::size_t length = (next == TextView::npos ? field.size() : next) - (p + 1);
     if (length < shortest) {
       shortest = length;
       chosen = i;
@@ -117,7 +117,8 @@ void PageTopic(EditorState& state, HelpIndex& index, int entry, LineText& nextCo
 
     console.Write(kPagePrompt);
     const int promptRow = console.CursorRow();
-    ShortText reply(console.ReadLine(kShortCapacity));
+    ShortText reply;
+    console.ReadText(reply, kShortCapacity);
     SquashUpper(reply);
     if (reply.At(1) == 'Q') {
       console.EndLine();

@@ -18,10 +18,16 @@ namespace {
 // rather than overwriting characters with a marker, leaves every character
 // value free for the line itself.
 struct FlaggedLine {
-  std::string text;
+  std::u32string text;
   std::string removed;  // one entry per character of text: 1 = remove at the end
 
-  explicit FlaggedLine(std::string_view line) : text(line), removed(line.size(), 0) {}
+  explicit FlaggedLine(TextView line) : text(Chars(line)), removed(line.size(), 0) {}
+
+  static std::u32string Chars(TextView s) {
+    std::u32string chars(s.size(), 0);
+    for (std::size_t k = 0; k < s.size(); ++k) chars[k] = s[k];
+    return chars;
+  }
 
   void Flag(int pos, int count, char value) {
     for (int k = pos; k < pos + count; ++k) removed[static_cast<std::size_t>(k - 1)] = value;
@@ -30,16 +36,16 @@ struct FlaggedLine {
   // capacity for a moment: the characters flagged for removal still take
   // room here, and a move within a full line must not push its last
   // characters out. The line is cut when it is stored back.
-  void Insert(int pos, std::string_view s) {
-    text.insert(static_cast<std::size_t>(pos - 1), s);
+  void Insert(int pos, TextView s) {
+    text.insert(static_cast<std::size_t>(pos - 1), Chars(s));
     removed.insert(static_cast<std::size_t>(pos - 1), s.size(), 0);
   }
   void Erase(int pos, int count) {
     text.erase(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(count));
     removed.erase(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(count));
   }
-  std::string Kept() const {
-    std::string kept;
+  std::u32string Kept() const {
+    std::u32string kept;
     for (std::size_t k = 0; k < text.size(); ++k)
       if (removed[k] == 0) kept.push_back(text[k]);
     return kept;
@@ -58,7 +64,7 @@ struct Places {
 // back out of the flagging (the anchor wins where the two overlap), the
 // found text goes in place of or after the anchor, and the flagged
 // characters are removed.
-void MoveWithinLine(const CommandRow& row, const Places& at, const std::string& found, LineText& text) {
+void MoveWithinLine(const CommandRow& row, const Places& at, TextView found, LineText& text) {
   FlaggedLine line(text.View());
   if (row.takesMatch) {
     line.Flag(at.found, at.foundLength, 1);
@@ -75,7 +81,7 @@ void MoveWithinLine(const CommandRow& row, const Places& at, const std::string& 
 
 // Another line: the found text leaves the source (PP, IP) and goes in place
 // of the anchor (PP) or after it (IP, CP).
-void MoveBetweenLines(const CommandRow& row, const Places& at, const std::string& found, LineText& source,
+void MoveBetweenLines(const CommandRow& row, const Places& at, TextView found, LineText& source,
                       LineText& target) {
   if (row.takesMatch) source.Erase(at.found, at.foundLength);
   if (row.replacesAnchor) {
@@ -109,12 +115,12 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
     if (shown == 0) continue;
     at.found = shown + w - 1;
     at.foundLength = command.text1.Length();
-    const std::string found(source.text.Sub(at.found, at.foundLength));
+    const Text found(source.text.Sub(at.found, at.foundLength));
 
     if (offset == 0)
-      MoveWithinLine(row, at, found, source.text);
+      MoveWithinLine(row, at, found.View(), source.text);
     else
-      MoveBetweenLines(row, at, found, source.text, target.text);
+      MoveBetweenLines(row, at, found.View(), source.text, target.text);
 
     source.listMark = command.echo;
     target.listMark = command.echo;

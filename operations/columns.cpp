@@ -72,11 +72,11 @@ bool SecondTextTyped(const CommandRecord& command) {
 
 // MT: the field characters under the template digits 1 to 9, digit by digit
 // and in template order; positions past the end of the line give nothing.
-Text RearrangedField(std::string_view templ, std::string_view field) {
+Text RearrangedField(TextView templ, TextView field) {
   Text result;
-  if (templ.find('1') == std::string_view::npos) return result;
-  const bool separated = templ.find(' ') != std::string_view::npos;
-  for (char digit = '1'; digit <= '9'; ++digit) {
+  if (templ.find('1') == TextView::npos) return result;
+  const bool separated = templ.find(' ') != TextView::npos;
+  for (Char digit = '1'; digit <= '9'; ++digit) {
     for (std::size_t k = 0; k < templ.size(); ++k) {
       if (templ[k] == digit && k < field.size()) result.Append(field[k]);
     }
@@ -89,7 +89,7 @@ Text RearrangedField(std::string_view templ, std::string_view field) {
 }  // namespace
 
 bool CheckAlignAsterisk(EditorState& state, const CommandRow& /*row*/) {
-  return state.command.text1.View().find('*') != std::string_view::npos;
+  return state.command.text1.View().find('*') != TextView::npos;
 }
 
 bool TakeOverlayLine(EditorState& state, const CommandRow& /*row*/) {
@@ -105,7 +105,7 @@ bool OverlayText(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;
   Field field;
   if (!TakeTypedField(state, field)) return false;
-  const std::string_view replacement = SecondTextTyped(command) ? command.text2.View() : command.text1.View();
+  const TextView replacement = SecondTextTyped(command) ? command.text2.View() : command.text1.View();
   const std::string shift(static_cast<std::size_t>(command.windowColumn - 1), ' ');
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
     PadTo(text, field.b - 1);
@@ -124,7 +124,7 @@ bool AlignText(EditorState& state, const CommandRow& row) {
   Field field;
   if (!TakeTypedField(state, field)) return false;
   const std::size_t asterisk = command.text1.View().find('*');
-  const int s = asterisk == std::string_view::npos ? 0 : static_cast<int>(asterisk);
+  const int s = asterisk == TextView::npos ? 0 : static_cast<int>(asterisk);
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
     Text content(text.Sub(field.b, field.w));
     TrimLeadingBlanks(content);
@@ -147,8 +147,8 @@ bool CopyColumns(EditorState& state, const CommandRow& row) {
   const int before = std::clamp(command.text2Start, 1, kColumnBound);
   ForSelectedLines(state, row, MatchesText, [&](LineText& text) {
     PadTo(text, before - 1);
-    const std::string copied(text.Sub(from, to - from + 1));
-    text.Insert(before, copied);
+    const Text copied(text.Sub(from, to - from + 1));
+    text.Insert(before, copied.View());
   });
   return true;
 }

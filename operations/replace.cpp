@@ -50,10 +50,10 @@ void ReplaceFirstShown(EditorState& state, LineRecord& line) {
 // replacement, every occurrence is first found and then replaced, so that
 // what was put in is not replaced once more.
 int ChooseReplaceMode(const CommandRecord& command) {
-  const std::string_view oldText = command.text1.View();
-  const std::string_view newText = command.text2.View();
+  const TextView oldText = command.text1.View();
+  const TextView newText = command.text2.View();
   if (newText.size() > oldText.size()) return kModeTwoStep;
-  if (newText.size() == oldText.size() && newText.find(oldText) != std::string_view::npos) return kModeTwoStep;
+  if (newText.size() == oldText.size() && newText.find(oldText) != TextView::npos) return kModeTwoStep;
   return kModeDirect;
 }
 
@@ -64,10 +64,7 @@ void ReplaceRepeatedly(const CommandRecord& command, LineText& text) {
   // One character by another (they differ, or the mode would be two-step):
   // a replacement forms no new occurrence, so one pass does the same.
   if (command.text1.Length() == 1 && command.text2.Length() == 1) {
-    const char oldChar = static_cast<char>(command.text1.At(1));
-    const char newChar = static_cast<char>(command.text2.At(1));
-    for (int p = 1; p <= text.Length(); ++p)
-      if (text.At(p) == static_cast<unsigned char>(oldChar)) text.Set(p, newChar);
+    text.ReplaceAll(command.text1.At(1), command.text2.At(1));
     return;
   }
   for (long n = 0; n < kMaxDirectReplacements; ++n) {
@@ -82,16 +79,16 @@ void ReplaceRepeatedly(const CommandRecord& command, LineText& text) {
 // in the line stays as it is. The line is cut at its capacity as it grows,
 // as after each single replacement.
 void ReplaceEachOnce(const CommandRecord& command, LineText& text) {
-  const std::string_view oldText = command.text1.View();
+  const TextView oldText = command.text1.View();
   if (oldText.empty()) return;
   const std::string original = text.Str();
-  const std::string_view from(original);
+  const TextView from(original);
   std::size_t found = from.find(oldText);
-  if (found == std::string_view::npos) return;
+  if (found == TextView::npos) return;
 
   text.Clear();
   std::size_t done = 0;
-  while (found != std::string_view::npos && !text.Full()) {
+  while (found != TextView::npos && !text.Full()) {
     text.Append(from.substr(done, found - done));
     text.Append(command.text2.View());
     done = found + oldText.size();
@@ -116,7 +113,7 @@ void ReplaceEveryOccurrence(EditorState& state, LineRecord& line) {
 void CompressBlankCells(const CommandRecord& command, LineText& text) {
   const int width = command.number3;
   if (width < 1) return;
-  const std::string_view cell = command.text1.View();  // width blanks
+  const TextView cell = command.text1.View();  // width blanks
   const int q = text.Length() / width;
   const int r = text.Length() % width;
   for (int s = (r != 0 ? q - 1 : q) * width + 1; s >= 1; s -= width) {

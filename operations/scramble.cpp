@@ -21,8 +21,9 @@ constexpr int kCycle = kHighestShifted - kLowestShifted + 1;
 void Shift(TextBase& text, int length, bool reverse) {
   const int m = (length <= 0 || length > text.Length()) ? text.Length() : length;
   for (int i = 1; i <= m; ++i) {
-    int c = text.At(i);
-    if (c < kLowestShifted || c > kHighestShifted) continue;
+    const Char original = text.At(i);
+    if (original < kLowestShifted || original > kHighestShifted) continue;  // only printable ASCII moves
+    int c = static_cast<int>(original);
     const int k = i % kScramblePeriod;
     if (k == 0) continue;
     const bool up = (i % 2 == 1) != reverse;
@@ -33,7 +34,7 @@ void Shift(TextBase& text, int length, bool reverse) {
       c -= k;
       if (c < kLowestShifted) c += kCycle;
     }
-    text.Set(i, static_cast<char>(c));
+    text.Set(i, static_cast<Char>(c));
   }
 }
 

@@ -34,9 +34,47 @@ inline int CompareKeys(const unsigned char* a, std::size_t aLength, const unsign
   return aLength < bLength ? -1 : 1;
 }
 
-inline int CompareKeys(std::string_view a, std::string_view b) {
-  return CompareKeys(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
-                     reinterpret_cast<const unsigned char*>(b.data()), b.size());
+// Keys compare character by character, by value (code point order).
+inline int CompareKeys(TextView a, TextView b) {
+  if (a.Width() == 1 && b.Width() == 1)
+    return CompareKeys(reinterpret_cast<const unsigned char*>(a.Narrow().data()), a.size(),
+                       reinterpret_cast<const unsigned char*>(b.Narrow().data()), b.size());
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t k = 0; k < common; ++k) {
+    if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+// The bytes of a key that compare as its characters do. Keys of one byte
+// per character are their own bytes (a kept byte stands above ASCII, in
+// byte order, as its value does); when any key of the range has wider
+// characters, every key is written as the UTF-8 form of each character's
+// value, which orders bytes as the values are ordered.
+void AppendOrderedKey(TextView key, bool narrow, std::vector<unsigned char>& out) {
+  if (narrow) {
+    out.insert(out.end(), key.Narrow().begin(), key.Narrow().end());
+    return;
+  }
+  for (std::size_t k = 0; k < key.size(); ++k) {
+    const Char c = key[k];
+    if (c < 0x80) {
+      out.push_back(static_cast<unsigned char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<unsigned char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<unsigned char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<unsigned char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+    }
+  }
 }
 
 // Key order once the keys are compared: the direction decides, and equal keys
@@ -77,10 +115,11 @@ bool RadixSortShortKeys(const EditorState& state, Iterator begin, std::size_t n)
   for (std::size_t k = 0; k < n; ++k) {
     const LineRecord& line = *begin[static_cast<std::ptrdiff_t>(k)];
     if (k > 0 && line.lineNumber <= begin[static_cast<std::ptrdiff_t>(k - 1)]->lineNumber) return false;
-    const std::string_view key = SortKey(state, line);
+    const TextView key = SortKey(state, line);
+    if (key.Width() != 1) return false;
     Item& item = items[k];
     std::memset(item.digit, 0, sizeof item.digit);
-    if (!key.empty()) std::memcpy(item.digit, key.data(), key.size());  // an empty key may have no data
+    if (!key.empty()) std::memcpy(item.digit, key.Narrow().data(), key.size());  // an empty key may have no data
     item.digit[kPrefixBytes] = static_cast<unsigned char>(key.size());
     item.position = static_cast<uint32_t>(k);
     longest = std::max(longest, key.size());
@@ -113,7 +152,7 @@ bool RadixSortShortKeys(const EditorState& state, Iterator begin, std::size_t n)
 
 }  // namespace
 
-std::string_view SortKey(const EditorState& state, const LineRecord& line) {
+TextView SortKey(const EditorState& state, const LineRecord& line) {
   return line.text.Sub(state.sort.sortKeyStart, state.sort.sortKeyLength);
 }
 
@@ -150,7 +189,11 @@ void SortTable(EditorState& state, int first, int last) {
   if (byKey && RadixSortShortKeys(state, begin, n)) return;
   std::vector<SortItem> items(n);
   std::vector<unsigned char> keys;
-  if (byKey) keys.reserve(n * static_cast<std::size_t>(std::clamp(state.sort.sortKeyLength, 0, kLineCapacity)));
+  bool narrow = true;
+  if (byKey) {
+    keys.reserve(n * static_cast<std::size_t>(std::clamp(state.sort.sortKeyLength, 0, kLineCapacity)));
+    for (std::size_t k = 0; k < n && narrow; ++k) narrow = SortKey(state, *begin[static_cast<std::ptrdiff_t>(k)]).Width() == 1;
+  }
   for (std::size_t k = 0; k < n; ++k) {
     const LineRecord& line = *begin[static_cast<std::ptrdiff_t>(k)];
     SortItem& item = items[k];
@@ -160,13 +203,13 @@ void SortTable(EditorState& state, int first, int last) {
     item.lineNumber = line.lineNumber;
     item.position = static_cast<uint32_t>(k);
     if (byKey) {
-      const std::string_view key = SortKey(state, line);
-      item.keyLength = static_cast<uint16_t>(key.size());
+      AppendOrderedKey(SortKey(state, line), narrow, keys);
+      const std::size_t length = keys.size() - item.keyOffset;
+      item.keyLength = static_cast<uint16_t>(length);
       for (std::size_t b = 0; b < kPrefixBytes; ++b) {
-        const uint64_t byte = b < key.size() ? static_cast<unsigned char>(key[b]) : 0;
+        const uint64_t byte = b < length ? keys[item.keyOffset + b] : 0;
         item.keyPrefix = (item.keyPrefix << 8) | byte;
       }
-      keys.insert(keys.end(), key.begin(), key.end());
     }
   }
   const unsigned char* bytes = keys.data();
@@ -214,8 +257,8 @@ bool SortLines(EditorState& state, const CommandRow& row) {
     for (int p = first; p < last; ++p) {
       LineRecord& here = state.lines.Line(p);
       LineRecord& next = state.lines.Line(p + 1);
-      const std::string_view a = SortKey(state, here);
-      const std::string_view b = SortKey(state, next);
+      const TextView a = SortKey(state, here);
+      const TextView b = SortKey(state, next);
       if (!a.empty() && !b.empty() && a == b) {
         here.listMark = true;
         next.listMark = true;

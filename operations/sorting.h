@@ -10,7 +10,7 @@ namespace tarnwick {
 
 // The key of a line: its text from sortKeyStart, sortKeyLength characters,
 // shorter when the line ends earlier, empty when it ends before the start.
-std::string_view SortKey(const EditorState& state, const LineRecord& line);
+TextView SortKey(const EditorState& state, const LineRecord& line);
 // Whether line a stands before line b in the order of state.sort.sortMode.
 // Never equal for two different lines: ties go by lineNumber.
 bool LineLess(EditorState& state, const LineRecord* a, const LineRecord* b);

@@ -1,6 +1,8 @@
 #include "platform/batch_console.h"
 
-#include <cstdlib>
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -9,14 +11,11 @@
 namespace tarnwick {
 
 bool LocaleIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    std::string v(value);
-    for (char& c : v) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
-  }
-  return false;
+  // The user's locale, so that the wide-character classes know the letters
+  // of its character set too.
+  if (std::setlocale(LC_ALL, "") == nullptr) return false;
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 BatchConsole::BatchConsole(std::FILE* in, std::FILE* out, std::FILE* err)

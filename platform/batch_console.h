@@ -46,7 +46,7 @@ class BatchConsole : public Console {
   bool outputLost_ = false;
 };
 
-// Whether the user's locale settings ask for UTF-8 output.
+// Takes the user's locale (setlocale) and tells whether its character set is UTF-8.
 bool LocaleIsUtf8();
 
 }  // namespace tarnwick

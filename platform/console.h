@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/text.h"
+
 namespace tarnwick {
 
 // Thrown by ReadLine when no more input can come: the input has ended, the
@@ -49,7 +51,8 @@ class Console {
   virtual void WriteError(std::string_view text) = 0;
   // Batch mode: a script's exit status also says whether everything was done.
   virtual bool Batch() const { return false; }
-  // Whether output may show characters outside ASCII as UTF-8.
+  // Whether the locale's character set is UTF-8: typed lines are then read
+  // as UTF-8 and every text written is UTF-8; otherwise a character is a byte.
   virtual bool Utf8() const { return false; }
   // Whether an interrupt arrived since the last call (the call clears it):
   // a listing stops on it, and the command loop drops one that came while a
@@ -58,6 +61,20 @@ class Console {
   // Whether writing the screen's output has failed (a closed or full
   // standard output in batch mode); later output is then dropped.
   virtual bool OutputLost() { return false; }
+
+  // Reads one typed line as characters and keeps at most maxChars of them.
+  void ReadText(TextBase& into, int maxChars) {
+    const Charset charset = Utf8() ? Charset::kUtf8 : Charset::kBytes;
+    AssignDecoded(into, ReadLine(static_cast<int>(MaxBytesFor(maxChars, charset))), charset);
+    into.Truncate(maxChars);
+  }
+  // The same for a command line, read after its prompt with line editing
+  // where the console offers it.
+  void ReadCommandText(std::string_view prompt, TextBase& into, int maxChars) {
+    const Charset charset = Utf8() ? Charset::kUtf8 : Charset::kBytes;
+    AssignDecoded(into, ReadCommandLine(prompt, static_cast<int>(MaxBytesFor(maxChars, charset))), charset);
+    into.Truncate(maxChars);
+  }
 
   void WriteLine(std::string_view text) {
     Write(text);

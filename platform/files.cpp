@@ -110,14 +110,15 @@ long long InputFile::BytesAfterEndMark() {
   return count;
 }
 
-int InputFile::ReadLine(TextBase& text) {
+int InputFile::ReadLine(TextBase& text, Charset charset) {
   text.Clear();
   if (!open_) return EBADF;
   ++linesRead_;
-  char kept[kMaxText];
+  // A line of 160 characters takes up to 4 bytes a character in UTF-8.
+  char kept[kMaxText * kMaxCharBytes];
   int count = 0;
   bool cut = false;
-  const int capacity = text.Capacity();
+  const int capacity = static_cast<int>(MaxBytesFor(text.Capacity(), charset));
   while (Fill()) {
     // Take the ordinary characters up to the next line end or end mark.
     const char* begin = buffer_.data() + pos_;
@@ -147,8 +148,16 @@ int InputFile::ReadLine(TextBase& text) {
     }
     break;
   }
+  const std::string_view bytes(kept, static_cast<std::size_t>(count));
+  if (count <= text.Capacity()) {
+    AssignDecoded(text, bytes, charset);  // no more characters than bytes: nothing to cut
+  } else {
+    Text decoded;
+    AssignDecoded(decoded, bytes, charset);
+    if (decoded.Length() > text.Capacity()) cut = true;
+    text = decoded;
+  }
   if (cut && cutLines_++ == 0) firstCutLine_ = linesRead_;
-  text.Assign(std::string_view(kept, static_cast<std::size_t>(count)));
   return error_;
 }
 

@@ -27,8 +27,10 @@ class InputFile {
   void Close();
   // No characters left, or the next one is the end mark (code 26).
   bool AtEnd();
-  // Reads the next line into text (cut to its capacity); gives the error code.
-  int ReadLine(TextBase& text);
+  // Reads the next line into text as characters of the character set (cut
+  // to its capacity, so at most 4 bytes a character are looked at); gives
+  // the error code.
+  int ReadLine(TextBase& text, Charset charset = Charset::kBytes);
   // Whether a line end was seen and whether every one seen was CR LF.
   bool SawLineEnd() const { return sawLineEnd_; }
   bool OnlyCrLfLineEnds() const { return sawLineEnd_ && !sawOtherLineEnd_; }

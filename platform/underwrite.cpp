@@ -25,7 +25,7 @@ void ShowHints(Console& console, int pass) {
 // One asterisk, H or Q answers the editor instead of correcting the field.
 bool IsSingleAnswer(const TextBase& reply) {
   if (reply.Length() != 1) return false;
-  const unsigned char c = reply.At(1);
+  const Char c = reply.At(1);
   return c == '*' || c == 'H' || c == 'h' || c == 'Q' || c == 'q';
 }
 
@@ -49,11 +49,11 @@ void Underwrite(TextBase& field, Text reply) {
   FitWidth(field, width);
   FitWidth(reply, width);
   for (int pos = 1; pos <= width; ++pos) {
-    const unsigned char c = reply.At(pos);
+    const Char c = reply.At(pos);
     if (c == '*') {
       field.Set(pos, ' ');
     } else if (c != ' ') {
-      field.Set(pos, static_cast<char>(c));
+      field.Set(pos, c);
     }
   }
   SquashBlanks(field);
@@ -77,7 +77,8 @@ void UnderwriteField(Console& console, std::string_view label, FileName& field) 
     console.WriteLine(" " + shownLabel.Str() + " > " + field.Str() + (pass == 1 ? "" : std::string(kAcceptSuffix)));
     console.Write(inputPrompt);
 
-    Text reply(console.ReadLine(kReplyCapacity));
+    Text reply;
+    console.ReadText(reply, kReplyCapacity);
     if (reply.Empty()) return;
     if (IsSingleAnswer(reply)) {
       UpperCase(reply);

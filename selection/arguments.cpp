@@ -28,24 +28,24 @@ void BlankUpTo(TextBase& s, int last) {
   for (int i = 1; i <= last && i <= s.Length(); ++i) s.Set(i, ' ');
 }
 
-void DeleteFirst(std::string_view part, TextBase& s) { ReplaceFirst("", part, s); }
+void DeleteFirst(TextView part, TextBase& s) { ReplaceFirst("", part, s); }
 
 // The digits without leading zeros (a lone 0 stays).
-std::string_view Significant(std::string_view digits) {
+TextView Significant(TextView digits) {
   std::size_t first = 0;
   while (first + 1 < digits.size() && digits[first] == '0') ++first;
   return digits.substr(first);
 }
 
 // An all-digit text whose value lies beyond kLargestNumber.
-bool TooLarge(std::string_view digits) {
-  const std::string_view significant = Significant(digits);
+bool TooLarge(TextView digits) {
+  const TextView significant = Significant(digits);
   return significant.size() > 5 || TextToInt(significant) > kLargestNumber;
 }
 
 }  // namespace
 
-int BoundedDigitsValue(std::string_view digits) {
+int BoundedDigitsValue(TextView digits) {
   return TooLarge(digits) ? kLargestNumber : static_cast<int>(TextToInt(Significant(digits)));
 }
 
@@ -68,10 +68,10 @@ int TakeBoundedNumber(TextBase& s) {
   return value;
 }
 
-void BlankOut(std::string_view part, TextBase& s) {
+void BlankOut(TextView part, TextBase& s) {
   // Blanking blanks changes nothing; skipping it also keeps ReplaceFirst's
   // guard for full texts from firing.
-  if (part.find_first_not_of(' ') == std::string_view::npos) return;
+  if (part.find_first_not_of(' ') == TextView::npos) return;
   ReplaceFirst(std::string(part.size(), ' '), part, s);
 }
 
@@ -87,13 +87,13 @@ bool StartsNumeric(TextBase& s) {
   return false;
 }
 
-Text SliceText(std::string_view s, int a, int b) {
+Text SliceText(TextView s, int a, int b) {
   if (a <= 0 || b < a || b > static_cast<int>(s.size())) return {};
   return Text(s.substr(static_cast<std::size_t>(a - 1), static_cast<std::size_t>(b - a + 1)));
 }
 
 void ExpandEscapes(TextBase& t, int& end) {
-  if (t.View().find("&&") == std::string_view::npos) return;
+  if (t.View().find("&&") == TextView::npos) return;
   const int before = t.Length();
   while (ReplaceFirst("\t", "&&Tab", t)) {
   }

@@ -17,12 +17,12 @@ bool ParseTextColumn(EditorState& state, const CommandRow& row);
 bool ParseDelimitedTexts(EditorState& state, const CommandRow& row);
 
 // Overwrites the first occurrence of part in s with as many blanks.
-void BlankOut(std::string_view part, TextBase& s);
+void BlankOut(TextView part, TextBase& s);
 // The first character of s that is no blank or tab is absent, a digit, or
 // '>' (which is blanked); false for anything else.
 bool StartsNumeric(TextBase& s);
 // Characters a..b of s; empty when a <= 0, b < a or b > length.
-Text SliceText(std::string_view s, int a, int b);
+Text SliceText(TextView s, int a, int b);
 // "&&Tab" to tab and "&&Car" to carriage return; end moves left by what t lost.
 void ExpandEscapes(TextBase& t, int& end);
 
@@ -31,7 +31,7 @@ void ExpandEscapes(TextBase& t, int& end);
 // column, count or line number that large lies beyond every line.
 constexpr int kLargestNumber = 32767;
 // The value of an all-digit text, kLargestNumber when it is larger.
-int BoundedDigitsValue(std::string_view digits);
+int BoundedDigitsValue(TextView digits);
 // TakeSignedNumber, except that digits beyond 32767 read as +-kLargestNumber.
 int TakeBoundedNumber(TextBase& s);
 

@@ -18,12 +18,11 @@ constexpr int kMaxListedNumber = 99999;
 constexpr int kDefaultSample = 27;
 constexpr int kMaxDraws = 9999;
 
-// What LH shows for a tab and a carriage return; on a UTF-8 console these
-// single bytes are written as the glyphs they stand for (one column each).
-constexpr char kTabSubstitute = static_cast<char>(172);
-constexpr char kReturnSubstitute = static_cast<char>(187);
-constexpr std::string_view kTabGlyph = "\xC2\xAC";     // ¬
-constexpr std::string_view kReturnGlyph = "\xC2\xBB";  // »
+// What LH shows for a tab and a carriage return: the signs not sign (U+00AC)
+// and right guillemet (U+00BB) in a UTF-8 locale, the bytes 172 and 187
+// otherwise. Nothing else in the line is changed.
+Char TabSign(Charset charset) { return charset == Charset::kUtf8 ? Char{0xAC} : ByteChar(172); }
+Char ReturnSign(Charset charset) { return charset == Charset::kUtf8 ? Char{0xBB} : ByteChar(187); }
 
 // The ruler text: "1" in column 1, the number c ending in every column c that
 // is a multiple of 5, "." everywhere else.
@@ -40,13 +39,11 @@ constexpr std::array<char, kRulerColumns> MakeRuler() {
 }
 constexpr std::array<char, kRulerColumns> kRuler = MakeRuler();
 
-// Writes the listing line into out[0 .. kListingWidth-1], without allocating.
-void FormatInto(const EditorState& state, int lineNumber, std::string_view text, bool showsTabs, char* out) {
-  const CommandRecord& command = state.command;
-
-  // Blanks under the number and after it, then the digits over them from the
-  // right. The table never holds more than five digits' worth of lines; a
-  // number that does not fit shows as asterisks rather than widening the line.
+// The number field and the blank after it: blanks, then the digits over
+// them from the right. The table never holds more than five digits' worth of
+// lines; a number that does not fit shows as asterisks rather than widening
+// the line.
+void FormatNumber(int lineNumber, char* out) {
   std::memset(out, ' ', kTextOffset);
   if (lineNumber < 0 || lineNumber > kMaxListedNumber) {
     std::memset(out, '*', kNumberWidth);
@@ -58,33 +55,32 @@ void FormatInto(const EditorState& state, int lineNumber, std::string_view text,
       n /= 10;
     } while (n > 0);
   }
-
-  // The fill over all 70 columns (one fixed-size store), then the shown
-  // columns over it.
-  std::memset(out + kTextOffset, command.fillChar, kWindowColumns);
-  const std::size_t from = static_cast<std::size_t>(command.windowColumn < 1 ? 1 : command.windowColumn) - 1;
-  if (from < text.size()) {
-    const std::size_t shown = text.size() - from < kWindowColumns ? text.size() - from : kWindowColumns;
-    std::memcpy(out + kTextOffset, text.data() + from, shown);
-  }
-
-  if (showsTabs) {
-    for (int i = 0; i < kListingWidth; ++i) {
-      if (out[i] == '\t') out[i] = kTabSubstitute;
-      else if (out[i] == '\r') out[i] = kReturnSubstitute;
-    }
-  }
 }
 
-// Writes an LH listing line with the substitutes as UTF-8 glyphs.
-void WriteWithGlyphs(Console& console, std::string_view line, std::string& buffer) {
-  buffer.clear();
-  for (char c : line) {
-    if (c == kTabSubstitute) buffer.append(kTabGlyph);
-    else if (c == kReturnSubstitute) buffer.append(kReturnGlyph);
-    else buffer.push_back(c);
+// Writes the listing line into out (its bytes as written to the console),
+// reusing out's room from line to line.
+void FormatInto(const EditorState& state, int lineNumber, TextView text, bool signs, std::string& out) {
+  const CommandRecord& command = state.command;
+  const std::size_t from = static_cast<std::size_t>(command.windowColumn < 1 ? 1 : command.windowColumn) - 1;
+  const TextView shown = text.substr(from, kWindowColumns);
+
+  if (shown.Width() == 1 && command.fillChar < 0x80 && !signs) {
+    // One byte per column: the fill over all 70 columns (one fixed-size
+    // store), then the shown columns over it.
+    out.resize(kListingWidth);
+    FormatNumber(lineNumber, out.data());
+    std::memset(out.data() + kTextOffset, static_cast<int>(command.fillChar), kWindowColumns);
+    if (!shown.empty()) std::memcpy(out.data() + kTextOffset, shown.Narrow().data(), shown.size());
+    return;
   }
-  console.Write(buffer);
+  out.resize(kTextOffset);
+  FormatNumber(lineNumber, out.data());
+  for (std::size_t k = 0; k < static_cast<std::size_t>(kWindowColumns); ++k) {
+    Char c = k < shown.size() ? shown[k] : command.fillChar;
+    if (signs && c == '\t') c = TabSign(state.charset);
+    else if (signs && c == '\r') c = ReturnSign(state.charset);
+    AppendEncoded(c, out);
+  }
 }
 
 // The common end of L, LA, LX, LH, LF, LT and LP, LPX: mark what the filter
@@ -132,9 +128,8 @@ void ListMarkedLines(EditorState& state, ListingStyle style) {
   const CommandRecord& command = state.command;
   Console& console = state.console;
   bool show = !(style.silentWithoutEcho && !command.echo);
-  const bool glyphs = style.showsTabs && console.Utf8();
-  char line[kListingWidth];
-  std::string wide;
+  std::string line;
+  line.reserve(kListingWidth * kMaxCharBytes);
 
   const int count = state.LineCount();
   for (int i = 1; i <= count; ++i) {
@@ -142,11 +137,7 @@ void ListMarkedLines(EditorState& state, ListingStyle style) {
     if (!record.listMark) continue;
     if (show) {
       FormatInto(state, record.lineNumber, record.text.View(), style.showsTabs, line);
-      const std::string_view listed(line, kListingWidth);
-      if (glyphs)
-        WriteWithGlyphs(console, listed, wide);
-      else
-        console.Write(listed);
+      console.Write(line);
       console.EndLine();
     }
     // Stopped or not, every mark goes: none may outlive the command.
@@ -156,9 +147,9 @@ void ListMarkedLines(EditorState& state, ListingStyle style) {
   ShowRuler(state);
 }
 
-std::string FormatListLine(const EditorState& state, int lineNumber, std::string_view text, ListingStyle style) {
-  std::string line(kListingWidth, ' ');
-  FormatInto(state, lineNumber, text, style.showsTabs, line.data());
+std::string FormatListLine(const EditorState& state, int lineNumber, TextView text, ListingStyle style) {
+  std::string line;
+  FormatInto(state, lineNumber, text, style.showsTabs, line);
   return line;
 }
 

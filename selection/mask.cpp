@@ -1,6 +1,7 @@
 #include "selection/mask.h"
 
 #include <cstring>
+#include <cwctype>
 
 #include "state/prompts.h"
 
@@ -12,7 +13,7 @@ constexpr std::string_view kPatternMismatch = "Pattern does not match mask";
 constexpr std::string_view kBadMask = "Bad Mask";
 
 // What a blotted position of the working copy holds.
-constexpr char kBlot = '\0';
+constexpr Char kBlot = 0;
 
 // The class a mask character stands for. The scan looks every character up
 // in a table of its class instead of testing the mask character each time.
@@ -26,7 +27,7 @@ enum MaskClass : unsigned char {
   kBadClass,
 };
 
-constexpr MaskClass ClassOf(unsigned char maskChar) {
+constexpr MaskClass ClassOf(Char maskChar) {
   switch (maskChar) {
     case 'N':
     case 'n':
@@ -70,22 +71,42 @@ constexpr ClassTables MakeClassTables() {
 
 constexpr ClassTables kClassTables = MakeClassTables();
 
+// ASCII by the table; beyond it, in a UTF-8 locale, the wide-character
+// classes of the locale. A kept byte belongs to no class but "any".
+bool Fits(MaskClass k, Char c, Charset charset) {
+  if (c < 0x80) return kClassTables.fits[k][c];
+  if (k == kAnyClass) return true;
+  if (charset != Charset::kUtf8 || IsKeptByte(c)) return false;
+  const auto w = static_cast<wint_t>(c);
+  switch (k) {
+    case kDigitClass:
+      return std::iswdigit(w) != 0;
+    case kUpperClass:
+      return std::iswupper(w) != 0;
+    case kLowerClass:
+      return std::iswlower(w) != 0;
+    case kAlnumClass:
+      return std::iswalpha(w) != 0 || std::iswdigit(w) != 0;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-bool IsMaskChar(unsigned char maskChar) { return ClassOf(maskChar) != kBadClass; }
+bool IsMaskChar(Char maskChar) { return ClassOf(maskChar) != kBadClass; }
 
-bool FitsMaskClass(unsigned char maskChar, unsigned char c) {
+bool FitsMaskClass(Char maskChar, Char c, Charset charset) {
   const MaskClass k = ClassOf(maskChar);
   if (k == kBadClass) return false;
   if (k == kExactClass) return true;  // the sample supplies the character
-  return kClassTables.fits[k][c];
+  return Fits(k, c, charset);
 }
 
-bool FindMaskMatches(EditorState& state, std::string_view mask, std::string_view sample,
-                     std::string_view text, MatchPositions& found) {
-  if (sample.size() != mask.size()) TerminatingError(state, kPatternMismatch);
-  // An empty mask would match everywhere without moving on.
-  if (mask.empty()) TerminatingError(state, kBadMask);
+// One byte per character in text and sample: the copy is of bytes and the
+// anchor is found with memchr.
+bool FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample, std::string_view text,
+                       MatchPositions& found) {
 
   // The working copy: failed start positions and matched characters are
   // blotted out so that the anchor search moves on. No allocation.
@@ -97,10 +118,10 @@ bool FindMaskMatches(EditorState& state, std::string_view mask, std::string_view
   // Only a mask that fits in the copy is ever compared.
   MaskClass classes[kMaxText];
   for (int i = 0; i < m && i < kMaxText; ++i) {
-    classes[i] = ClassOf(static_cast<unsigned char>(mask[static_cast<std::size_t>(i)]));
+    classes[i] = ClassOf(mask[static_cast<std::size_t>(i)]);
   }
   const std::size_t anchorIndex = mask.find('E');
-  const int e = anchorIndex == std::string_view::npos ? 0 : static_cast<int>(anchorIndex) + 1;
+  const int e = anchorIndex == TextView::npos ? 0 : static_cast<int>(anchorIndex) + 1;
   const int last = t - m + 1;
   int start = 1;
   bool any = false;
@@ -129,6 +150,79 @@ bool FindMaskMatches(EditorState& state, std::string_view mask, std::string_view
       }
       if (!fits) break;  // the first misfit ends the comparison
     }
+    copy[start - 1] = '\0';
+
+    if (!fits) {
+      ++start;
+      continue;
+    }
+    found.set(static_cast<std::size_t>(start));
+    std::memset(copy + start - 1, '\0', static_cast<std::size_t>(m));  // a match is never reused
+    start += m;
+    any = true;
+  }
+  return any;
+}
+
+bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
+                     TextView text, MatchPositions& found) {
+  if (sample.size() != mask.size()) TerminatingError(state, kPatternMismatch);
+  // An empty mask would match everywhere without moving on.
+  if (mask.empty()) TerminatingError(state, kBadMask);
+  // Only ASCII and kept bytes: the byte tables classify them in every locale.
+  if (text.Width() == 1 && sample.Width() == 1) return FindNarrowMatches(state, mask, sample.Narrow(), text.Narrow(), found);
+
+  // The working copy: failed start positions and matched characters are
+  // blotted out so that the anchor search moves on. No allocation.
+  Char copy[kMaxText];
+  const int t = text.size() < static_cast<std::size_t>(kMaxText) ? static_cast<int>(text.size()) : kMaxText;
+  for (int i = 0; i < t; ++i) copy[i] = text[static_cast<std::size_t>(i)];
+
+  const int m = static_cast<int>(mask.size());
+  // Only a mask that fits in the copy is ever compared.
+  MaskClass classes[kMaxText];
+  Char samples[kMaxText];
+  for (int i = 0; i < m && i < kMaxText; ++i) {
+    classes[i] = ClassOf(mask[static_cast<std::size_t>(i)]);
+    samples[i] = sample[static_cast<std::size_t>(i)];
+  }
+  const std::size_t anchorIndex = mask.find('E');
+  const int e = anchorIndex == TextView::npos ? 0 : static_cast<int>(anchorIndex) + 1;
+  const int last = t - m + 1;
+  const Charset charset = state.charset;
+  int start = 1;
+  bool any = false;
+
+  for (;;) {
+    if (e > 0) {
+      // No match can begin before the first place where the anchored
+      // character could stand.
+      const Char anchored = samples[e - 1];
+      int q = 0;
+      for (int i = 0; i < t; ++i) {
+        if (copy[i] == anchored) {
+          q = i + 1;
+          break;
+        }
+      }
+      if (q == 0) break;
+      if (q - e + 1 > start) start = q - e + 1;
+    }
+    if (start > last) break;
+
+    bool fits = true;
+    const Char* at = copy + start - 1;
+    for (int i = 0; i < m; ++i) {
+      const MaskClass k = classes[i];
+      if (k == kExactClass) {
+        fits = at[i] == samples[i];
+      } else if (k == kBadClass) {
+        TerminatingError(state, kBadMask);
+      } else {
+        fits = Fits(k, at[i], charset);
+      }
+      if (!fits) break;  // the first misfit ends the comparison
+    }
     copy[start - 1] = kBlot;
 
     if (!fits) {
@@ -136,15 +230,15 @@ bool FindMaskMatches(EditorState& state, std::string_view mask, std::string_view
       continue;
     }
     found.set(static_cast<std::size_t>(start));
-    std::memset(copy + start - 1, kBlot, static_cast<std::size_t>(m));  // a match is never reused
+    for (int i = 0; i < m; ++i) copy[start - 1 + i] = kBlot;  // a match is never reused
     start += m;
     any = true;
   }
   return any;
 }
 
-int FirstMaskMatch(EditorState& state, std::string_view sample, std::string_view mask,
-                   std::string_view text) {
+int FirstMaskMatch(EditorState& state, TextView sample, TextView mask,
+                   TextView text) {
   MatchPositions found;
   if (!FindMaskMatches(state, mask, sample, text, found)) return 0;
   for (std::size_t p = 1; p < found.size(); ++p) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <bitset>
-#include <string_view>
 
 #include "state/state.h"
 
@@ -14,15 +13,17 @@ using MatchPositions = std::bitset<256>;  // bit p set: a match starts at positi
 // Non-overlapping matches from left to right; true when there is one.
 // A sample of another length than the mask, an empty mask or a character
 // that is no mask character ends the program (callers check first).
-bool FindMaskMatches(EditorState& state, std::string_view mask, std::string_view sample,
-                     std::string_view text, MatchPositions& found);
+bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
+                     TextView text, MatchPositions& found);
 // The leftmost match position, 0 when there is none.
-int FirstMaskMatch(EditorState& state, std::string_view sample, std::string_view mask,
-                   std::string_view text);
+int FirstMaskMatch(EditorState& state, TextView sample, TextView mask,
+                   TextView text);
 
 // One of the nine mask characters ? A E N X a e n x.
-bool IsMaskChar(unsigned char maskChar);
-// c belongs to the class of maskChar; E, e and ? accept any character.
-bool FitsMaskClass(unsigned char maskChar, unsigned char c);
+bool IsMaskChar(Char maskChar);
+// c belongs to the class of maskChar; E, e and ? accept any character. In a
+// UTF-8 locale the classes are the C library's (so Ä is upper case);
+// otherwise ASCII's.
+bool FitsMaskClass(Char maskChar, Char c, Charset charset = Charset::kBytes);
 
 }  // namespace tarnwick

@@ -14,7 +14,7 @@ constexpr int kMaxKeyColumn = 160;
 
 bool StartsWith(const TextBase& s, unsigned char c) { return s.At(1) == c; }
 
-void DeleteFirst(std::string_view part, TextBase& s) { ReplaceFirst("", part, s); }
+void DeleteFirst(TextView part, TextBase& s) { ReplaceFirst("", part, s); }
 
 // The first 31 characters of the argument text, squashed: what C reads.
 Text TripleWindow(const TextBase& args) {
@@ -50,7 +50,7 @@ bool ParseSignedNumber(EditorState& state, const CommandRow& /*row*/) {
     SquashBlanks(copy);
     if (copy.Empty()) return false;
   }
-  if (copy.View().find(' ') != std::string_view::npos) return false;  // must be the last word
+  if (copy.View().find(' ') != TextView::npos) return false;  // must be the last word
   BlankOut(copy.View(), args);
   if (StartsWith(copy, '+')) {
     copy.Erase(1, 1);
@@ -154,7 +154,7 @@ bool CheckPatternMask(EditorState& state, const CommandRow& /*row*/) {
   if (sample.Length() < 1 || sample.Length() > kMaxMask || sample.Length() != mask.Length()) return false;
   for (int i = 1; i <= mask.Length(); ++i) {
     if (!IsMaskChar(mask.At(i))) return false;
-    if (!FitsMaskClass(mask.At(i), sample.At(i))) return false;
+    if (!FitsMaskClass(mask.At(i), sample.At(i), state.charset)) return false;
   }
   return true;
 }

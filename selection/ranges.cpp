@@ -71,7 +71,7 @@ LineSpan PageRange(EditorState& state, Paging paging, int start) {
   return span;
 }
 
-std::string_view DisplayedWindow(const EditorState& state, const LineRecord& line) {
+TextView DisplayedWindow(const EditorState& state, const LineRecord& line) {
   return line.text.Sub(state.command.windowColumn, kWindowColumns);
 }
 
@@ -84,7 +84,7 @@ bool MatchesText(const EditorState& state, int i) {
   const CommandRecord& command = state.command;
   const LineRecord& line = state.lines.Line(i);
   if (command.text1.Empty()) return !command.text1Empty || IsBlankText(line.text.View());
-  return DisplayedWindow(state, line).find(command.text1.View()) != std::string_view::npos;
+  return DisplayedWindow(state, line).find(command.text1.View()) != TextView::npos;
 }
 
 bool MatchesMask(EditorState& state, int i) {

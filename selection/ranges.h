@@ -27,7 +27,7 @@ LineSpan ResolveRange(EditorState& state, const CommandRow& row);
 // internal error.
 LineSpan PageRange(EditorState& state, Paging paging, int start);
 // The 70 displayed columns of a line's text from windowColumn.
-std::string_view DisplayedWindow(const EditorState& state, const LineRecord& line);
+TextView DisplayedWindow(const EditorState& state, const LineRecord& line);
 bool InCurrentDataset(const EditorState& state, int i);
 bool MatchesText(const EditorState& state, int i);
 bool MatchesMask(EditorState& state, int i);

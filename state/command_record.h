@@ -27,7 +27,7 @@ struct CommandArguments {
 struct CommandSettings {
   int windowColumn = 1;  // 1..159
   int currentLine = 1;
-  char fillChar = '-';
+  Char fillChar = '-';
   bool echo = true;
   bool modified = false;
   int currentDataset = 1;  // 1 primary, 0 hidden

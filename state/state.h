@@ -39,6 +39,8 @@ struct EditorState {
 
   Console& console;
   FileSystem& files;
+  // How bytes become characters, decided once from the locale at start-up.
+  const Charset charset;
 
   // The table in use; in subset mode the subset's copies, with the full table parked.
   LineTable lines;

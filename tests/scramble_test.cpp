@@ -68,7 +68,7 @@ TEST(Scramble, UnscrambleRestoresWhatScrambleChanged) {
     for (int i = 1; i <= t.Length(); ++i) {
       const unsigned char was = static_cast<unsigned char>(original[static_cast<std::size_t>(i - 1)]);
       if (was < 33 || was > 126 || i % kScramblePeriod == 0) {
-        ASSERT_EQ(t.At(i), was) << i;
+        ASSERT_EQ(t.At(i), ByteChar(was)) << i;
       }
     }
     Unscramble(t, length);

@@ -14,6 +14,7 @@
 //            FIFO, "chmod MODE NAME" sets permission bits (octal), "fsize N"
 //            limits the size of files the program writes, "nonroot" skips the
 //            case when running as root (who may write any file)
+//   locale   optional: the locale the program runs in (LC_ALL; default C)
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -54,9 +55,10 @@ struct RunResult {
   int status = -1;
 };
 
-// Runs the program in dir with the parameters and the typed lines on stdin.
+// Runs the program in dir with the parameters and the typed lines on stdin,
+// in the given locale.
 RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args, const fs::path& input,
-                     long long fileSizeLimit) {
+                     long long fileSizeLimit, const std::string& locale) {
   const fs::path outPath = dir / ".stdout", errPath = dir / ".stderr";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -69,6 +71,7 @@ RunResult RunProgram(const fs::path& dir, const std::vector<std::string>& args, 
     FILE* out = freopen(outPath.c_str(), "wb", stdout);
     FILE* err = freopen(errPath.c_str(), "wb", stderr);
     if (!in || !out || !err) _exit(127);
+    if (setenv("LC_ALL", locale.c_str(), 1) != 0) _exit(127);
     std::vector<char*> argv;
     std::string program = TARNWICK_BINARY;
     argv.push_back(program.data());
@@ -130,7 +133,12 @@ TEST_P(Session, TranscriptAndFiles) {
     std::istringstream lines(ReadFile(source / "args"));
     for (std::string line; std::getline(lines, line);) args.push_back(line);
   }
-  const RunResult result = RunProgram(scratch, args, source / "cmd", fileSizeLimit);
+  std::string locale = "C";
+  if (fs::exists(source / "locale")) {
+    std::istringstream words(ReadFile(source / "locale"));
+    words >> locale;
+  }
+  const RunResult result = RunProgram(scratch, args, source / "cmd", fileSizeLimit, locale);
 
   const bool wholeTranscript = fs::exists(source / "banner");
   EXPECT_EQ(wholeTranscript ? result.out : FromFirstPrompt(result.out), ReadFile(source / "out"))

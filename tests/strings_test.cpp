@@ -40,7 +40,7 @@ class Field {
 TEST(StringHelpers, CharacterAndTextTests) {
   struct Case {
     const char* helper;
-    bool (*test)(std::string_view);
+    bool (*test)(TextView);
     std::string text;
     bool expected;
   };
@@ -100,7 +100,7 @@ TEST(StringHelpers, PositionsAndCounts) {
       {"LastCharPos('\\\\', path)", LastCharPos('\\', "c:\\dir\\file.txt"), 7},
       {"LastCharPos('z', \"abc\")", LastCharPos('z', "abc"), 0},
       {"LastCharPos('a', \"\")", LastCharPos('a', ""), 0},
-      {"LastCharPos(0xE9, ...)", LastCharPos(0xE9, "\xe9x\xe9y"), 3},
+      {"LastCharPos(0xE9, ...)", LastCharPos(ByteChar(0xE9), "\xe9x\xe9y"), 3},
       // TextPosFrom: -1 when nothing is found; a start at the last character fails.
       {"TextPosFrom(\"c\", 3, \"abc\")", TextPosFrom("c", 3, "abc"), -1},
       {"TextPosFrom(\"c\", 2, \"abc\")", TextPosFrom("c", 2, "abc"), 3},

@@ -15,7 +15,7 @@ constexpr int kMostHexDigits = 8;
 // or a digit.
 bool StartsNumber(const TextBase& s) {
   if (s.Empty()) return false;
-  const unsigned char c = s.At(1);
+  const Char c = s.At(1);
   return c == ' ' || c == '-' || IsDigit(c);
 }
 
@@ -64,7 +64,7 @@ int TakeSignedNumber(TextBase& s) {
   return negative ? -value : value;
 }
 
-int32_t TextToInt(std::string_view s) {
+int32_t TextToInt(TextView s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   bool negative = false;
@@ -79,7 +79,7 @@ int32_t TextToInt(std::string_view s) {
     if (digits == 0 || digits > static_cast<std::size_t>(kMostHexDigits)) return 0;
     uint32_t pattern = 0;
     for (; i < s.size(); ++i) {
-      const int digit = HexValue(static_cast<unsigned char>(s[i]));
+      const int digit = s[i] < 0x80 ? HexValue(static_cast<unsigned char>(s[i])) : -1;
       if (digit < 0) return 0;
       pattern = (pattern << 4) | static_cast<uint32_t>(digit);
     }
@@ -91,7 +91,7 @@ int32_t TextToInt(std::string_view s) {
   const int64_t limit = negative ? 2147483648LL : 2147483647LL;
   int64_t magnitude = 0;
   for (; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const Char c = s[i];
     if (!IsDigit(c)) return 0;
     magnitude = magnitude * 10 + (c - '0');
     if (magnitude > limit) return 0;

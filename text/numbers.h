@@ -16,7 +16,7 @@ int TakeSignedNumber(TextBase& s);
 
 // Whole-text conversion: optional leading blanks, sign, decimal digits or '$'
 // and hexadecimal digits, nothing after. 0 when the text is not valid.
-int32_t TextToInt(std::string_view s);
+int32_t TextToInt(TextView s);
 
 // n in exactly width characters with leading zeros; width asterisks when n
 // does not fit.

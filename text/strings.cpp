@@ -6,9 +6,9 @@ namespace tarnwick {
 
 namespace {
 
-constexpr unsigned char kBlank = ' ';
-constexpr unsigned char kTab = '\t';
-constexpr unsigned char kReturn = '\r';
+constexpr Char kBlank = ' ';
+constexpr Char kTab = '\t';
+constexpr Char kReturn = '\r';
 
 // Patterns and character sets are read only up to this many characters.
 constexpr std::size_t kPatternLimit = 31;
@@ -17,7 +17,7 @@ constexpr std::size_t kPatternLimit = 31;
 // it ends replacement loops that would otherwise never stop.
 constexpr std::string_view kReplaceGuardText = "***programmer error***";
 
-unsigned char Byte(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+Char Byte(TextView s, std::size_t i) { return s[i]; }
 
 // Replaces every run of `run` blanks by one blank, again and again until
 // no such run is left.
@@ -31,40 +31,40 @@ void ShrinkRuns(TextBase& s, int run) {
 
 // ---- Character and text tests ----
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(Char c) { return c >= '0' && c <= '9'; }
 
-bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(Char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool IsAllDigits(std::string_view s) {
+bool IsAllDigits(TextView s) {
   if (s.empty()) return false;
   for (std::size_t i = 0; i < s.size(); ++i)
     if (!IsDigit(Byte(s, i))) return false;
   return true;
 }
 
-bool IsAllLetters(std::string_view s) {
+bool IsAllLetters(TextView s) {
   if (s.empty()) return false;
   for (std::size_t i = 0; i < s.size(); ++i)
     if (!IsLetter(Byte(s, i))) return false;
   return true;
 }
 
-bool IsBlankText(std::string_view s) {
+bool IsBlankText(TextView s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = Byte(s, i);
+    const Char c = Byte(s, i);
     if (c != kBlank && c != kTab && c != kReturn) return false;
   }
   return true;
 }
 
-bool IsSquashed(std::string_view s) {
+bool IsSquashed(TextView s) {
   if (s.empty()) return true;
-  const unsigned char first = Byte(s, 0);
-  const unsigned char last = Byte(s, s.size() - 1);
+  const Char first = Byte(s, 0);
+  const Char last = Byte(s, s.size() - 1);
   if (first == kBlank || first == kTab || last == kBlank || last == kTab) return false;
   bool previousBlank = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = Byte(s, i);
+    const Char c = Byte(s, i);
     if (c == kTab) return false;
     if (c == kBlank && previousBlank) return false;
     previousBlank = c == kBlank;
@@ -74,7 +74,7 @@ bool IsSquashed(std::string_view s) {
 
 // ---- Positions and counts ----
 
-int CharPosFrom(unsigned char ch, int start, std::string_view s) {
+int CharPosFrom(Char ch, int start, TextView s) {
   const int length = static_cast<int>(s.size());
   if (start < 1 || length == 0 || start > length) return -1;
   for (int p = start; p <= length; ++p)
@@ -82,28 +82,35 @@ int CharPosFrom(unsigned char ch, int start, std::string_view s) {
   return -1;
 }
 
-int LastCharPos(unsigned char ch, std::string_view s) {
+int LastCharPos(Char ch, TextView s) {
   for (int p = static_cast<int>(s.size()); p >= 1; --p)
     if (Byte(s, static_cast<std::size_t>(p - 1)) == ch) return p;
   return 0;
 }
 
-int TextPosFrom(std::string_view pattern, int start, std::string_view s) {
+int TextPosFrom(TextView pattern, int start, TextView s) {
   pattern = pattern.substr(0, kPatternLimit);
   const int length = static_cast<int>(s.size());
   // A search that starts at the last character never succeeds.
   if (pattern.empty() || length == 0 || start < 1 || start >= length) return -1;
   const std::size_t found = s.find(pattern, static_cast<std::size_t>(start - 1));
-  return found == std::string_view::npos ? -1 : static_cast<int>(found) + 1;
+  return found == TextView::npos ? -1 : static_cast<int>(found) + 1;
 }
 
-int TextPosWithin(std::string_view pattern, std::string_view s, int first, int last) {
+int TextPosWithin(TextView pattern, TextView s, int first, int last) {
   if (pattern.empty()) return 0;
   const int length = static_cast<int>(s.size());
   const int patternLength = static_cast<int>(pattern.size());
   if (first < 1) first = 1;
   if (last > length) last = length;
-  const unsigned char lead = Byte(pattern, 0);
+  if (s.Width() == 1 && pattern.Width() == 1) {
+    // One byte per character: the plain byte search.
+    if (last - patternLength + 1 < first) return 0;
+    const std::size_t found = s.Narrow().substr(0, static_cast<std::size_t>(last)).find(
+        pattern.Narrow(), static_cast<std::size_t>(first - 1));
+    return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
+  }
+  const Char lead = Byte(pattern, 0);
   for (int p = first; p <= last - patternLength + 1; ++p) {
     if (Byte(s, static_cast<std::size_t>(p - 1)) != lead) continue;
     int k = 1;
@@ -115,31 +122,38 @@ int TextPosWithin(std::string_view pattern, std::string_view s, int first, int l
   return 0;
 }
 
-int FirstNotIn(std::string_view chars, std::string_view s) {
+int FirstNotIn(TextView chars, TextView s) {
   chars = chars.substr(0, kPatternLimit);
   if (chars.empty() || s.empty()) return 0;
   for (std::size_t i = 0; i < s.size(); ++i)
-    if (chars.find(s[i]) == std::string_view::npos) return static_cast<int>(i) + 1;
+    if (chars.find(s[i]) == TextView::npos) return static_cast<int>(i) + 1;
   return 0;
 }
 
-int CountChar(unsigned char ch, std::string_view s) {
+int CountChar(Char ch, TextView s) {
   int count = 0;
+  if (s.Width() == 1) {
+    if (StorageWidth(ch) != 1) return 0;
+    const auto byte = static_cast<char>(IsKeptByte(ch) ? ch - kByteEscape : ch);
+    for (const char c : s.Narrow())
+      if (c == byte) ++count;
+    return count;
+  }
   for (std::size_t i = 0; i < s.size(); ++i)
     if (Byte(s, i) == ch) ++count;
   return count;
 }
 
-int CountWords(std::string_view s) {
+int CountWords(TextView s) {
   if (IsSquashed(s)) return s.empty() ? 0 : CountChar(kBlank, s) + 1;
   const Text squashed = Squashed(s);
   return squashed.Empty() ? 0 : CountChar(kBlank, squashed.View()) + 1;
 }
 
-Text ExtractWord(std::string_view s, int n) {
+Text ExtractWord(TextView s, int n) {
   if (n < 1 || s.empty()) return {};
   Text copy;
-  std::string_view words = s;
+  TextView words = s;
   if (!IsSquashed(s)) {
     copy = Squashed(s);
     words = copy.View();
@@ -180,7 +194,7 @@ void SquashBlanks(TextBase& s) {
   int kept = 0;
   bool previousBlank = true;  // set, so that leading blanks vanish
   for (int p = 1; p <= length; ++p) {
-    unsigned char c = s.At(p);
+    Char c = s.At(p);
     if (c == kTab) c = kBlank;
     if (c == kBlank) {
       if (previousBlank) continue;
@@ -188,14 +202,14 @@ void SquashBlanks(TextBase& s) {
     } else {
       previousBlank = false;
     }
-    s.Set(++kept, static_cast<char>(c));
+    s.Set(++kept, c);
   }
   if (kept > 0 && s.At(kept) == kBlank) --kept;
   s.Truncate(kept);
 }
 
 void CollapseBlanks(TextBase& s) {
-  if (s.View().find("  ") == std::string_view::npos) return;
+  if (s.View().find("  ") == TextView::npos) return;
   // Shrinking 33, then 8, 4 and 2 blanks at a time leaves every run as one blank.
   ShrinkRuns(s, 33);
   ShrinkRuns(s, 8);
@@ -210,25 +224,25 @@ void SquashUpper(TextBase& s) {
 
 void UpperCase(TextBase& s) {
   for (int p = 1; p <= s.Length(); ++p) {
-    const unsigned char c = s.At(p);
-    if (c >= 'a' && c <= 'z') s.Set(p, static_cast<char>(c - 'a' + 'A'));
+    const Char c = s.At(p);
+    if (c >= 'a' && c <= 'z') s.Set(p, c - 'a' + 'A');
   }
 }
 
 void LowerCase(TextBase& s) {
   for (int p = 1; p <= s.Length(); ++p) {
-    const unsigned char c = s.At(p);
-    if (c >= 'A' && c <= 'Z') s.Set(p, static_cast<char>(c - 'A' + 'a'));
+    const Char c = s.At(p);
+    if (c >= 'A' && c <= 'Z') s.Set(p, c - 'A' + 'a');
   }
 }
 
-void AppendChar(TextBase& s, char ch) {
+void AppendChar(TextBase& s, Char ch) {
   if (!s.Full()) s.Append(ch);
 }
 
 void FitWidth(TextBase& s, int n) { FitWidthWith(s, n, ' '); }
 
-void FitWidthWith(TextBase& s, int n, char fill) {
+void FitWidthWith(TextBase& s, int n, Char fill) {
   if (n <= 0) {
     s.Clear();
     return;
@@ -253,10 +267,10 @@ void ExpandTabs(TextBase& s, int width) {
   }
 }
 
-bool ReplaceFirst(std::string_view newText, std::string_view oldText, TextBase& s) {
+bool ReplaceFirst(TextView newText, TextView oldText, TextBase& s) {
   if (oldText.empty()) return false;
   const std::size_t found = s.View().find(oldText);
-  if (found == std::string_view::npos) return false;
+  if (found == TextView::npos) return false;
   const int pos = static_cast<int>(found) + 1;
   if (newText.size() == 1 && oldText.size() == 1) {
     s.Set(pos, newText[0]);
@@ -275,13 +289,13 @@ bool ReplaceFirst(std::string_view newText, std::string_view oldText, TextBase& 
 
 // ---- Convenience copies ----
 
-Text Squashed(std::string_view s) {
+Text Squashed(TextView s) {
   Text copy(s);
   SquashBlanks(copy);
   return copy;
 }
 
-Text SquashedUpper(std::string_view s) {
+Text SquashedUpper(TextView s) {
   Text copy(s);
   SquashUpper(copy);
   return copy;

@@ -1,13 +1,27 @@
-// Texts: length-counted runs of at most 255 single-byte characters with a
-// fixed capacity. Every store into a text cuts the value at its capacity, so
-// a field can never grow beyond what it is meant to hold. Fields use the
+// Texts: length-counted runs of at most 255 characters with a fixed
+// capacity. Every store into a text cuts the value at its capacity, so a
+// field can never grow beyond what it is meant to hold. Fields use the
 // BoundedText aliases below; a plain Text is a 255-character working copy;
-// operations that work on any text take a TextBase.
+// operations that work on any text take a TextBase, and read texts through
+// a TextView.
 //
-// Positions in the public interface are 1-based, as everywhere in the editor;
-// characters compare as unsigned bytes.
+// A character is a Char: a Unicode scalar value, or a byte that is not part
+// of any character (a file in a single-byte locale, invalid UTF-8), kept as
+// kByteEscape + byte so that it is written back as that same byte. Every
+// column counts characters. Characters compare by value, which for bytes and
+// for code points is the order of their encodings.
+//
+// A text stores its characters in the narrowest of 1, 2 or 4 bytes each that
+// its content needs. One byte holds ASCII and the kept bytes (the byte
+// itself), so an ASCII text, and every text in a single-byte locale, costs
+// what a plain byte string does; a wider text keeps its characters in a
+// separate block sized to its capacity, whose address it keeps where its
+// one-byte characters would stand.
+//
+// Positions in the public interface are 1-based, as everywhere in the editor.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -15,6 +29,77 @@
 namespace tarnwick {
 
 constexpr int kMaxText = 255;
+
+using Char = char32_t;
+
+// A byte of 128 or more that stands for itself rather than for a character.
+constexpr Char kByteEscape = 0xDC00;
+constexpr Char ByteChar(unsigned char b) { return b < 0x80 ? Char{b} : kByteEscape + b; }
+constexpr bool IsKeptByte(Char c) { return c >= kByteEscape + 0x80 && c <= kByteEscape + 0xFF; }
+// Bytes each the character needs in a text's storage.
+constexpr int StorageWidth(Char c) { return (c < 0x80 || IsKeptByte(c)) ? 1 : (c <= 0xFFFF ? 2 : 4); }
+
+// Appends the bytes of c: ASCII and kept bytes as one byte, every other
+// character as UTF-8.
+void AppendEncoded(Char c, std::string& out);
+
+class TextView;
+// The encoded bytes of s: a one-byte view's own bytes, or its encoding put
+// into buffer.
+std::string_view Encoded(TextView s, std::string& buffer);
+
+// A read-only run of characters, stored 1, 2 or 4 bytes each. Made from a
+// byte string (a literal, say) it reads each byte as one character.
+class TextView {
+ public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  constexpr TextView() = default;
+  constexpr TextView(const char* s) : TextView(std::string_view(s)) {}  // NOLINT: implicit by design
+  constexpr TextView(std::string_view s) : data_(s.data()), size_(s.size()) {}  // NOLINT
+  TextView(const std::string& s) : TextView(std::string_view(s)) {}  // NOLINT
+  constexpr TextView(const char* data, std::size_t size, int width) : data_(data), size_(size), width_(width) {}
+  // Characters as values, four bytes each.
+  TextView(std::u32string_view s)  // NOLINT
+      : data_(reinterpret_cast<const char*>(s.data())), size_(s.size()), width_(4) {}
+  TextView(const std::u32string& s) : TextView(std::u32string_view(s)) {}  // NOLINT
+
+  constexpr std::size_t size() const { return size_; }
+  constexpr bool empty() const { return size_ == 0; }
+  constexpr int Width() const { return width_; }
+  Char operator[](std::size_t i) const {
+    if (width_ == 1) return ByteChar(static_cast<unsigned char>(data_[i]));
+    if (width_ == 2) {
+      char16_t c;
+      std::memcpy(&c, data_ + 2 * i, 2);
+      return c;
+    }
+    Char c;
+    std::memcpy(&c, data_ + 4 * i, 4);
+    return c;
+  }
+  TextView substr(std::size_t pos, std::size_t n = npos) const {
+    if (pos > size_) pos = size_;
+    if (n > size_ - pos) n = size_ - pos;
+    return TextView(data_ + pos * static_cast<std::size_t>(width_), n, width_);
+  }
+  std::size_t find(Char c, std::size_t pos = 0) const;
+  std::size_t find(TextView t, std::size_t pos = 0) const;
+  std::size_t find_first_not_of(Char c) const;
+  // The stored bytes of a one-byte view: each byte one character.
+  std::string_view Narrow() const { return std::string_view(data_, size_); }
+  // The encoded bytes (see AppendEncoded).
+  std::string Str() const;
+  void AppendTo(std::string& out) const;
+
+  friend bool operator==(TextView a, TextView b);
+  friend bool operator==(TextView a, const char* b) { return a == TextView(b); }
+
+ private:
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+  int width_ = 1;
+};
 
 // The operations every text offers, whatever its capacity. The characters
 // live in the bounded type that holds them, sized to its capacity, so a line
@@ -27,11 +112,19 @@ class TextBase {
     if (this != &other) Assign(other.View());
     return *this;
   }
-  TextBase& operator=(std::string_view s) {
+  TextBase& operator=(TextView s) {
     Assign(s);
     return *this;
   }
   TextBase& operator=(const char* s) {
+    Assign(s);
+    return *this;
+  }
+  TextBase& operator=(const std::string& s) {
+    Assign(s);
+    return *this;
+  }
+  TextBase& operator=(std::string_view s) {
     Assign(s);
     return *this;
   }
@@ -40,65 +133,93 @@ class TextBase {
   int Length() const { return len_; }
   bool Empty() const { return len_ == 0; }
   bool Full() const { return len_ >= cap_; }
+  // Bytes per character in the storage: 1, 2 or 4.
+  int Width() const { return width_; }
 
   // Character at 1-based position; 0 outside 1..Length().
-  unsigned char At(int pos) const {
-    return (pos >= 1 && pos <= len_) ? static_cast<unsigned char>(data_[pos - 1]) : 0;
-  }
+  Char At(int pos) const { return (pos >= 1 && pos <= len_) ? Load(pos - 1) : 0; }
   // Overwrites the character at 1-based position (ignored outside 1..Length()).
-  void Set(int pos, char c) {
-    if (pos >= 1 && pos <= len_) data_[pos - 1] = c;
+  void Set(int pos, Char c) {
+    if (pos < 1 || pos > len_) return;
+    if (StorageWidth(c) > width_) Widen(StorageWidth(c));
+    Store(pos - 1, c);
   }
 
-  std::string_view View() const { return std::string_view(data_, static_cast<std::size_t>(len_)); }
-  std::string Str() const { return std::string(View()); }
-  const char* Data() const { return data_; }
+  TextView View() const { return TextView(Bytes(), static_cast<std::size_t>(len_), width_); }
+  // The encoded bytes: what the text is when written out.
+  std::string Str() const { return View().Str(); }
+  // Where the characters are stored (to prefetch them).
+  const char* Data() const { return Bytes(); }
 
   void Clear() { len_ = 0; }
-  void Assign(std::string_view s) {
-    len_ = static_cast<int>(s.size() < static_cast<std::size_t>(cap_) ? s.size() : static_cast<std::size_t>(cap_));
-    // An empty view may hold a null pointer, which memmove must not be given.
-    if (len_ > 0) std::memmove(data_, s.data(), static_cast<std::size_t>(len_));
-  }
+  void Assign(TextView s);
   // Appends, cutting at the capacity.
-  void Append(std::string_view s) { Insert(len_ + 1, s); }
-  void Append(char c) { Insert(len_ + 1, std::string_view(&c, 1)); }
+  void Append(TextView s) { Insert(len_ + 1, s); }
+  void Append(Char c);
+  void Append(char c) { Append(ByteChar(static_cast<unsigned char>(c))); }
   // Inserts before 1-based position pos (Length()+1 appends); pos is clamped
   // to 1..Length()+1; whatever would go beyond the capacity is cut off.
-  void Insert(int pos, std::string_view s);
+  void Insert(int pos, TextView s);
   // Deletes count characters from 1-based position pos; out-of-range parts are ignored.
   void Erase(int pos, int count);
+  // Every character from becomes to.
+  void ReplaceAll(Char from, Char to);
   // Cuts the text to at most n characters.
   void Truncate(int n) {
     if (n < 0) n = 0;
-    if (n < len_) len_ = n;
+    if (n < len_) len_ = static_cast<int16_t>(n);
   }
   // The characters from 1-based position pos, count of them (clamped to the text).
-  std::string_view Sub(int pos, int count) const;
+  TextView Sub(int pos, int count) const;
 
   friend bool operator==(const TextBase& a, const TextBase& b) { return a.View() == b.View(); }
-  friend bool operator==(const TextBase& a, std::string_view b) { return a.View() == b; }
-  friend bool operator==(const TextBase& a, const char* b) { return a.View() == std::string_view(b); }
+  friend bool operator==(const TextBase& a, TextView b) { return a.View() == b; }
+  friend bool operator==(const TextBase& a, const char* b) { return a.View() == TextView(b); }
 
  protected:
-  TextBase(char* storage, int capacity) : data_(storage), cap_(capacity) {}
-  ~TextBase() = default;
+  TextBase(char* storage, int capacity) : inline_(storage), cap_(static_cast<int16_t>(capacity)) {}
+  ~TextBase() {
+    if (wideWidth_ != 0) delete[] Block();
+  }
 
  private:
-  char* data_;
-  int cap_;
-  int len_ = 0;
+  // The block of a wider text (only while Width() > 1).
+  char32_t* Block() const {
+    char32_t* block;
+    std::memcpy(&block, inline_, sizeof block);
+    return block;
+  }
+  const char* Bytes() const { return width_ == 1 ? inline_ : reinterpret_cast<const char*>(Block()); }
+  char* Bytes() { return width_ == 1 ? inline_ : reinterpret_cast<char*>(Block()); }
+  Char Load(int i) const {
+    if (width_ == 1) return ByteChar(static_cast<unsigned char>(inline_[i]));
+    return View()[static_cast<std::size_t>(i)];
+  }
+  void Store(int i, Char c);
+  // Makes the storage at least width bytes per character, keeping the content.
+  void Widen(int width);
+  // Sets the storage width for a new content of the given width; the content is dropped.
+  void UseWidth(int width);
+
+  char* inline_;  // cap_ bytes inside the bounded type
+  int16_t cap_;
+  int16_t len_ = 0;
+  uint8_t width_ = 1;
+  uint8_t wideWidth_ = 0;  // bytes per character the block has room for; 0 = no block
 };
 
 // A text whose capacity is fixed by its type, with its characters inside.
 // Copies between capacities cut to the destination.
 template <int N>
 class BoundedText : public TextBase {
-  static_assert(N >= 1 && N <= kMaxText);
+  // A wider text keeps the address of its block in the storage.
+  static_assert(N >= static_cast<int>(sizeof(char32_t*)) && N <= kMaxText);
 
  public:
   BoundedText() : TextBase(storage_, N) {}
-  BoundedText(std::string_view s) : TextBase(storage_, N) { Assign(s); }  // NOLINT: implicit by design
+  BoundedText(TextView s) : TextBase(storage_, N) { Assign(s); }  // NOLINT: implicit by design
+  BoundedText(std::string_view s) : TextBase(storage_, N) { Assign(s); }  // NOLINT
+  BoundedText(const std::string& s) : TextBase(storage_, N) { Assign(s); }  // NOLINT
   BoundedText(const char* s) : TextBase(storage_, N) { Assign(s); }       // NOLINT
   BoundedText(const TextBase& other) : TextBase(storage_, N) { Assign(other.View()); }  // NOLINT
   BoundedText(const BoundedText& other) : TextBase(storage_, N) { Assign(other.View()); }
@@ -121,10 +242,25 @@ constexpr int kShortCapacity = 31;     // words, keys, replies
 constexpr int kKeywordCapacity = 20;   // help keyword fields
 constexpr int kLabelCapacity = 63;     // labels of the field editor
 
+// The most bytes a character takes in a file.
+constexpr int kMaxCharBytes = 4;
+
 using LineText = BoundedText<kLineCapacity>;
 using FileName = BoundedText<kFileNameCapacity>;
 using ShortText = BoundedText<kShortCapacity>;
 using KeywordText = BoundedText<kKeywordCapacity>;
 using LabelText = BoundedText<kLabelCapacity>;
+
+// How the bytes of files, typed lines and names become characters: in a
+// UTF-8 locale as UTF-8, every byte that is not part of a valid sequence
+// kept as one character; in any other locale one character per byte.
+enum class Charset : uint8_t { kBytes, kUtf8 };
+
+// Stores the characters bytes stands for, cut to the capacity of text.
+void AssignDecoded(TextBase& text, std::string_view bytes, Charset charset);
+// The most bytes that many characters take in that character set.
+inline std::string_view::size_type MaxBytesFor(int characters, Charset charset) {
+  return static_cast<std::string_view::size_type>(characters) * (charset == Charset::kUtf8 ? kMaxCharBytes : 1);
+}
 
 }  // namespace tarnwick

@@ -1,0 +1,165 @@
+// Texts as characters: decoding in both character sets, writing back every
+// byte unchanged, storage widths, and the editing operations on texts whose
+// characters take more than one byte.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/strings.h"
+#include "text/text.h"
+
+namespace tarnwick {
+namespace {
+
+Text Decoded(std::string_view bytes, Charset charset = Charset::kUtf8) {
+  Text t;
+  AssignDecoded(t, bytes, charset);
+  return t;
+}
+
+TEST(Text, DecodesCountsAndWritesBack) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Charset charset;
+    int length;  // characters
+    int width;   // bytes per character stored
+  };
+  const std::vector<Case> cases = {
+      {"ASCII", "plain text", Charset::kUtf8, 10, 1},
+      {"accents", "M\xC3\xBCller \xC3\xA9t\xC3\xA9", Charset::kUtf8, 10, 2},
+      {"Cyrillic", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", Charset::kUtf8, 6, 2},
+      {"Greek", "\xCE\xB1\xCE\xB2\xCE\xB3", Charset::kUtf8, 3, 2},
+      {"CJK", "\xE6\x9D\xB1\xE4\xBA\xAC", Charset::kUtf8, 2, 2},
+      {"emoji", "a\xF0\x9F\x98\x80" "b", Charset::kUtf8, 3, 4},
+      {"euro", "\xE2\x82\xAC", Charset::kUtf8, 1, 2},
+      {"lone continuation byte", "a\x80" "b", Charset::kUtf8, 3, 1},
+      {"truncated sequence", "a\xE2\x82", Charset::kUtf8, 3, 1},
+      {"truncated before a character", "\xE2\x82\xC3\xA9", Charset::kUtf8, 3, 2},
+      {"overlong slash", "\xC0\xAF", Charset::kUtf8, 2, 1},
+      {"overlong three bytes", "\xE0\x80\xAF", Charset::kUtf8, 3, 1},
+      {"surrogate", "\xED\xA0\x80", Charset::kUtf8, 3, 1},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", Charset::kUtf8, 4, 1},
+      {"FE and FF", "\xFE\xFFx", Charset::kUtf8, 3, 1},
+      {"bytes: UTF-8 is bytes", "M\xC3\xBCller", Charset::kBytes, 7, 1},
+      {"bytes: high bytes", "\xFE\xFF\x80", Charset::kBytes, 3, 1},
+  };
+  for (const Case& c : cases) {
+    const Text t = Decoded(c.bytes, c.charset);
+    EXPECT_EQ(t.Length(), c.length) << c.name;
+    EXPECT_EQ(t.Width(), c.width) << c.name;
+    EXPECT_EQ(t.Str(), c.bytes) << c.name;
+  }
+}
+
+TEST(Text, CharacterValues) {
+  const Text t = Decoded("\xC3\xA9\x80\xF0\x9F\x98\x80");
+  EXPECT_EQ(t.At(1), Char{0xE9});
+  EXPECT_EQ(t.At(2), ByteChar(0x80));
+  EXPECT_TRUE(IsKeptByte(t.At(2)));
+  EXPECT_EQ(t.At(3), Char{0x1F600});
+  EXPECT_EQ(t.At(4), Char{0});
+  // The same kept byte reads the same in a one-byte and a wider text.
+  EXPECT_EQ(Decoded("\x80").At(1), t.At(2));
+  EXPECT_EQ(Text("\x80").At(1), t.At(2));
+}
+
+TEST(Text, CutsAtTheCapacityInCharacters) {
+  std::string cyrillic;
+  for (int i = 0; i < 170; ++i) cyrillic += "\xD0\xB6";
+  LineText line;
+  AssignDecoded(line, cyrillic, Charset::kUtf8);
+  EXPECT_EQ(line.Length(), kLineCapacity);
+  EXPECT_EQ(line.Str(), cyrillic.substr(0, 2 * kLineCapacity));
+  std::string emoji;
+  for (int i = 0; i < 161; ++i) emoji += "\xF0\x9F\x98\x80";
+  AssignDecoded(line, emoji, Charset::kUtf8);
+  EXPECT_EQ(line.Length(), kLineCapacity);
+  EXPECT_EQ(line.Str(), emoji.substr(0, 4 * kLineCapacity));
+}
+
+TEST(Text, EditingWholeCharacters) {
+  Text t = Decoded("\xC3\xABx");  // ëx
+  t.Insert(2, "ab");
+  EXPECT_EQ(t.Str(), "\xC3\xAB" "abx");
+  t.Erase(1, 1);
+  EXPECT_EQ(t.Str(), "abx");
+  // Putting a wide character into a narrow text widens it; the rest stays.
+  t.Set(2, Char{0x416});
+  EXPECT_EQ(t.Str(), "a\xD0\x96x");
+  t.Append(Char{0x1F600});
+  EXPECT_EQ(t.Str(), "a\xD0\x96x\xF0\x9F\x98\x80");
+  EXPECT_EQ(t.Width(), 4);
+  EXPECT_EQ(t.Sub(2, 2).Str(), "\xD0\x96x");
+  // A new value narrows the text again.
+  t = "plain";
+  EXPECT_EQ(t.Width(), 1);
+  EXPECT_EQ(t.Str(), "plain");
+  // Inserting a view of the text itself.
+  Text w = Decoded("\xCE\xB1\xCE\xB2");
+  w.Insert(2, w.View());
+  EXPECT_EQ(w.Str(), "\xCE\xB1\xCE\xB1\xCE\xB2\xCE\xB2");
+  w.Assign(w.Sub(2, 2));
+  EXPECT_EQ(w.Str(), "\xCE\xB1\xCE\xB2");
+  // Copies own their characters.
+  const LineText copy = w;
+  w.Set(1, 'z');
+  EXPECT_EQ(copy.Str(), "\xCE\xB1\xCE\xB2");
+}
+
+TEST(Text, ViewsCompareAndSearchByCharacter) {
+  const Text wide = Decoded("a\xC3\xA9" "b");
+  Text narrow("xab");
+  EXPECT_EQ(wide.View().find(TextView("b")), 2u);
+  EXPECT_EQ(wide.View().find(Char{0xE9}), 1u);
+  EXPECT_EQ(narrow.View().find(Char{0xE9}), TextView::npos);
+  narrow.Set(1, 0xE9);
+  narrow.Erase(2, 1);
+  narrow.Insert(1, "a");
+  EXPECT_TRUE(narrow.View() == wide.View());
+  EXPECT_FALSE(wide.View() == TextView("a\xC3\xA9" "b"));  // bytes are not the characters
+}
+
+TEST(Text, HelpersCountCharacters) {
+  const Text t = Decoded("\xC3\xA4\xC3\xB6 \xD0\xB6\t\xE2\x82\xAC");
+  EXPECT_EQ(CharPosFrom(' ', 1, t.View()), 3);
+  EXPECT_EQ(TextPosWithin(Decoded("\xD0\xB6").View(), t.View(), 1, 70), 4);
+  EXPECT_EQ(FirstNotIn(Decoded("\xC3\xA4\xC3\xB6").View(), t.View()), 3);
+  EXPECT_EQ(CountWords(t.View()), 3);
+  EXPECT_EQ(ExtractWord(t.View(), 2).Str(), "\xD0\xB6");
+  Text expanded = t;
+  ExpandTabs(expanded, 8);
+  EXPECT_EQ(expanded.Str(), "\xC3\xA4\xC3\xB6 \xD0\xB6    \xE2\x82\xAC");
+  Text replaced = t;
+  EXPECT_TRUE(ReplaceFirst("oe", Decoded("\xC3\xB6").View(), replaced));
+  EXPECT_EQ(replaced.Str(), "\xC3\xA4oe \xD0\xB6\t\xE2\x82\xAC");
+  Text upper = Decoded("\xC3\xA9t\xC3\xA9");
+  UpperCase(upper);  // ASCII only
+  EXPECT_EQ(upper.Str(), "\xC3\xA9T\xC3\xA9");
+}
+
+// Any bytes, in either character set, come back unchanged.
+TEST(Text, EveryByteStringRoundTrips) {
+  std::mt19937 random(99);
+  std::uniform_int_distribution<int> byte(0, 255), size(0, 255);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(static_cast<std::size_t>(size(random)), ' ');
+    for (char& c : bytes) c = static_cast<char>(byte(random));
+    for (const Charset charset : {Charset::kBytes, Charset::kUtf8}) {
+      Text t;
+      AssignDecoded(t, bytes, charset);
+      if (t.Length() < kMaxText) ASSERT_EQ(t.Str(), bytes);
+      else ASSERT_EQ(bytes.substr(0, t.Str().size()), t.Str());
+    }
+  }
+}
+
+TEST(Text, OneByteTextsCostWhatTheyDid) {
+  // The characters of a one-byte text stand inside the record itself.
+  EXPECT_LE(sizeof(LineText), static_cast<std::size_t>(kLineCapacity) + 24);
+}
+
+}  // namespace
+}  // namespace tarnwick
