@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kTableLines = 16380;
 constexpr int kMaxNewLines = 41;  // the NL file leaves room for this many
+constexpr int kWhole = -1;        // a whole run rather than n units
 
 // ---------------------------------------------------------------- files
 
@@ -84,12 +85,14 @@ enum class Shape { kPlain, kPadded, kTabs };
 // One line of 40 to 160 characters, a blank about every sixth character,
 // starting with two characters that are not blanks and ending with one.
 // Padded lines have runs of 1 to 12 blanks instead; tabbed lines have a tab
-// instead of some blanks and stay within 160 columns once expanded.
+// instead of the first and some other blanks and stay within 160 columns
+// once expanded.
 std::string MakeLine(Random& rng, bool utf8, Shape shape) {
   int length = 40 + rng.Below(121);
   std::string line;
   int column = 0;  // columns so far, tabs expanded at 8
   bool blankAllowed = false;
+  bool tabbed = false;  // the first gap of a tabbed line is a tab, so RT visits it
   while (column < length - 1) {
     if (blankAllowed && column >= 2 && rng.Below(6) == 0) {
       if (shape == Shape::kPadded) {
@@ -97,11 +100,12 @@ std::string MakeLine(Random& rng, bool utf8, Shape shape) {
         if (column + run > length - 1) run = length - 1 - column;
         line.append(static_cast<size_t>(run), ' ');
         column += run;
-      } else if (shape == Shape::kTabs && rng.Below(2) == 0) {
+      } else if (shape == Shape::kTabs && (!tabbed || rng.Below(2) == 0)) {
         int next = (column / 8 + 1) * 8;
         if (next > length - 1) break;
         line += '\t';
         column = next;
+        tabbed = true;
       } else {
         line += ' ';
         ++column;
@@ -200,16 +204,23 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& dir, cons
   return r;
 }
 
+// Copies without holding the file: the driver's own memory, inherited by a
+// child until it execs, would otherwise count in the child's peak.
 void CopyFile(const std::string& from, const std::string& to) {
-  static std::map<std::string, std::string> cache;
-  auto it = cache.find(from);
-  if (it == cache.end()) it = cache.emplace(from, ReadFile(from)).first;
-  int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || write(fd, it->second.data(), it->second.size()) != static_cast<ssize_t>(it->second.size())) {
-    std::cerr << "cannot write " << to << "\n";
+  int in = open(from.c_str(), O_RDONLY);
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  char buffer[1 << 16];
+  ssize_t got = 0;
+  while (in >= 0 && out >= 0 && (got = read(in, buffer, sizeof buffer)) > 0) {
+    if (write(out, buffer, static_cast<size_t>(got)) != got) got = -1;
+    if (got < 0) break;
+  }
+  if (in < 0 || out < 0 || got < 0) {
+    std::cerr << "cannot copy " << from << " to " << to << "\n";
     std::exit(2);
   }
-  close(fd);
+  close(in);
+  close(out);
 }
 
 double Median(std::vector<double> v) {
@@ -353,23 +364,29 @@ class Bench {
 
   bool Full(const Case& c) const { return c.file != "nl"; }
 
-  // The typed lines of a session: units repeated n times.
-  std::string Keys(const Case& c, int n, bool echoOff) const {
+  // The typed lines of a session. A whole run types the first command of the
+  // unit once and saves; a marginal session types n units and quits without
+  // saving, so that what a command changes does not change the cost of SAV.
+  std::string Keys(const Case& c, int n, bool echoOff, bool whole) const {
     std::string keys;
     if (Full(c)) keys += "\n";  // answers the pause after a file that fills the table
     if (echoOff) keys += "E\n";
     for (const auto& s : c.setup) keys += s + "\n";
+    if (whole) {
+      if (!c.unit.empty()) keys += c.unit[0] + "\n";
+      if (c.save) keys += "SAV\n";
+      return keys + "Q\n";
+    }
     for (int i = 0; i < n; ++i)
       for (const auto& u : c.unit) keys += u + "\n";
-    if (c.save) keys += "SAV\n";
-    keys += "Q\n";
-    return keys;
+    return keys + "Q\nn\n";  // no to the offer to save
   }
 
-  // One editor session in dir on a fresh copy of the case's file.
+  // One editor session in dir on a fresh copy of the case's file: n units,
+  // or a whole run when n is kWhole.
   RunResult Editor(const Case& c, int n, bool echoOff, const std::string& dir, const std::string& prefix = "") {
-    std::string keys = dir + "/keys-" + std::to_string(n) + (echoOff ? "-off" : "-on");
-    WriteFile(keys, Keys(c, n, echoOff));
+    std::string keys = dir + "/keys-" + (n < 0 ? std::string("whole") : std::to_string(n)) + (echoOff ? "-off" : "-on");
+    WriteFile(keys, Keys(c, n, echoOff, n < 0));
     CopyFile(Source(c), dir + "/f.txt");
     std::vector<std::string> argv;
     if (!prefix.empty()) {
@@ -386,7 +403,9 @@ class Bench {
     for (auto a : c.peer) argv.push_back(a == "{in}" ? Source(c) : a);
     // tr reads only standard input.
     std::string in = c.peer[0] == "tr" ? Source(c) : "";
-    return Run(argv, dir_, in, c.peerToFile ? dir_ + "/out.txt" : "", "", kind_.locale);
+    // The tools run in their byte mode, their fastest: in a UTF-8 locale GNU
+    // sed and grep take 10 to 300 times longer on these patterns.
+    return Run(argv, dir_, in, c.peerToFile ? dir_ + "/out.txt" : "", "", "C");
   }
 
   Measured Measure(const Case& c) {
@@ -398,7 +417,7 @@ class Bench {
       }
     };
     // Does the peer give the file the editor saves?
-    check(Editor(c, 1, true, dir_), "editor");
+    check(Editor(c, kWhole, true, dir_), "editor");
     if (!c.peer.empty()) {
       check(Peer(c), "peer");
       if (c.compare) m.same = ReadFile(dir_ + "/f.txt") == ReadFile(dir_ + "/out.txt");
@@ -410,11 +429,11 @@ class Bench {
     for (int i = 0; i < opt_.runs; ++i) {
       RunResult a, b;
       if (i % 2 == 0 || c.peer.empty()) {
-        a = Editor(c, 1, true, dir_);
+        a = Editor(c, kWhole, true, dir_);
         if (!c.peer.empty()) b = Peer(c);
       } else {
         b = Peer(c);
-        a = Editor(c, 1, true, dir_);
+        a = Editor(c, kWhole, true, dir_);
       }
       check(a, "editor");
       ed.push_back(a.seconds);
