@@ -269,6 +269,15 @@ struct Case {
 
 std::string Window(int textLength) { return "^.{0," + std::to_string(70 - textLength) + "}"; }
 
+// An awk program that puts the first two characters of each line, given by
+// moved, in place of the first blank in its window (the lines start with two
+// characters that are not blanks). A sed expression with groups doing this
+// takes four times as long.
+std::string MoveAfterBlank(const std::string& moved) {
+  return "BEGIN { RS = ORS = \"\\r\\n\" } { p = index(substr($0, 1, 70), \" \");"
+         " if (p > 2) $0 = substr($0, 3, p - 3) " + moved + " substr($0, p + 1); print }";
+}
+
 std::vector<Case> Cases(const Kind& k) {
   const std::string sortTab = "\x01";  // a separator no line holds: the key is in the whole line
   std::vector<Case> cases;
@@ -286,7 +295,9 @@ std::vector<Case> Cases(const Kind& k) {
        .peer = {"grep", "-n", "-E", Window(3) + "[A-Z][0-9][0-9]", "{in}"}});
   add({.name = "R /" + k.rFrom + "/" + k.rTo + "/", .file = "full",
        .unit = {"R /" + k.rFrom + "/" + k.rTo + "/", "R /" + k.rTo + "/" + k.rFrom + "/"}, .perUnit = 2,
-       .peer = {"sed", "-E", "s/^([^" + k.rFrom + "]{0,69})" + k.rFrom + "/\\1" + k.rTo + "/", "{in}"},
+       .peer = {"awk", "BEGIN { RS = ORS = \"\\r\\n\" } { p = index(substr($0, 1, 70), \"" + k.rFrom +
+                           "\"); if (p) $0 = substr($0, 1, p - 1) \"" + k.rTo + "\" substr($0, p + " +
+                           std::to_string(k.rFrom.size()) + "); print }", "{in}"},
        .compare = true});
   add({.name = "RA /" + k.raFrom + "/" + k.raTo + "/", .file = "full",
        .unit = {"RA /" + k.raFrom + "/" + k.raTo + "/", "RA /" + k.raTo + "/" + k.raFrom + "/"}, .perUnit = 2,
@@ -316,13 +327,14 @@ std::vector<Case> Cases(const Kind& k) {
   add({.name = "ENC", .file = "full", .setup = {"EC ENC"}, .unit = {"ENC"}, .alwaysLists = true,
        .peer = {"tr", "!-~", "\"-~!"}, .ratioTarget = 1.0});
   add({.name = "PP /ab/??/ /", .file = "full", .unit = {"PP /ab/??/ /"},
-       .peer = {"sed", "-E", "s/^(..)([^ ]{0,67}) /\\2\\1/", "{in}"}, .compare = true});
+       .peer = {"awk", MoveAfterBlank("substr($0, 1, 2)"), "{in}"}, .compare = true});
   add({.name = "IP /ab/??/ /", .file = "full", .unit = {"IP /ab/??/ /"},
-       .peer = {"sed", "-E", "s/^(..)([^ ]{0,67}) /\\2 \\1/", "{in}"}, .compare = true});
+       .peer = {"awk", MoveAfterBlank("\" \" substr($0, 1, 2)"), "{in}"}, .compare = true});
   add({.name = "CP /ab/??/ / 1", .file = "full", .unit = {"CP /ab/??/ / 1"},
        .peer = {"awk",
                 "BEGIN { RS = ORS = \"\\r\\n\" } NR > 1 { p = index(substr($0, 1, 70), \" \");"
-                " if (p) $0 = substr(substr($0, 1, p) m substr($0, p + 1), 1, 160) } { m = substr($0, 1, 2); print }",
+                " if (p) { $0 = substr(substr($0, 1, p) m substr($0, p + 1), 1, 160); sub(/ +$/, \"\") } }"
+                " { m = substr($0, 1, 2); print }",
                 "{in}"},
        .compare = true});
   add({.name = "SM, SME half hidden", .file = "full", .setup = {"S", "LX /" + k.hide + "/"},
