@@ -4,6 +4,9 @@
 // when valgrind is present, and prints one table with the targets.
 //
 //   driver [--quick] [--no-callgrind] [--only SUBSTRING] PROGRAM WORKDIR
+//
+// --quick takes 5 runs a figure instead of 11, a shorter marginal span and
+// no callgrind.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -249,7 +252,7 @@ struct Kind {
   std::string search;    // a two-character text in about one line of 150
   std::string rFrom, rTo;  // a character in many lines and its replacement
   std::string raFrom, raTo;
-  std::string hide;      // a character in about half the lines' windows
+  std::vector<std::string> hide;  // LX commands that hide about half the lines
 };
 
 struct Case {
@@ -337,7 +340,7 @@ std::vector<Case> Cases(const Kind& k) {
                 " { m = substr($0, 1, 2); print }",
                 "{in}"},
        .compare = true});
-  add({.name = "SM, SME half hidden", .file = "full", .setup = {"S", "LX /" + k.hide + "/"},
+  add({.name = "SM, SME half hidden", .file = "full", .setup = k.hide,
        .unit = {"SM", "SME"}, .perUnit = 2, .ratioTarget = 0});
   return cases;
 }
@@ -653,15 +656,16 @@ int main(int argc, char** argv) {
   std::free(work);
   if (opt.quick) {
     opt.runs = 5;
-    opt.marginalSpan = 0.015;
+    opt.marginalSpan = 0.01;
+    opt.callgrind = false;
   }
   if (opt.callgrind && std::system("valgrind --version >/dev/null 2>&1") != 0) opt.callgrind = false;
 
   std::vector<Kind> kinds = {
       {"ascii", "ASCII full table: 16380 lines of 40-160 random printable characters, CR LF (LC_ALL=C)", "C", "ab",
-       "e", "E", "a", "b", "x"},
+       "e", "E", "a", "b", {"S", "LX /x/"}},
       {"utf8", "UTF-8 full table: 16380 lines of 40-160 accented Latin, Cyrillic and ASCII characters, CR LF (LC_ALL=C.UTF-8)",
-       "C.UTF-8", "да", "е", "Е", "а", "б", "о"},
+       "C.UTF-8", "да", "е", "Е", "а", "б", {"S", "LX /о/", "LX /е/", "LX /а/"}},
   };
 
   std::cout << "Tarnwick bench: " << opt.program << (opt.quick ? " (quick: " : " (")
