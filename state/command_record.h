@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "state/command_codes.h"
 #include "text/text.h"
 
 namespace tarnwick {
 
 struct CommandArguments {
-  int code = 0;         // command code 1..51 of the command running; 0 = rejected
+  int code = code::kRejected;  // the code of the command running; kRejected when refused
   int enteredCode = 0;  // what the command word looked up to before the enabled test
   int firstLine = 0;    // 0 = no range given
   int lastLine = 0;

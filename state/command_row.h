@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "state/command_codes.h"
 #include "text/text.h"
 
 namespace tarnwick {
@@ -62,7 +63,7 @@ enum class SortStep {
 
 struct CommandRow {
   const char* name = "";
-  int code = 0;
+  int code = code::kRejected;
   const char* expansion = "";  // what the word alone stands for (L, the empty line)
   std::array<ArgumentCheck, kMaxChecks> checks{};  // run in order until the first null
   Operation operation = nullptr;                   // null: the command is always rejected
