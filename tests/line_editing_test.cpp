@@ -19,6 +19,7 @@
 
 #include "platform/line_editor.h"
 #include "platform/signals.h"
+#include "tests/scratch_files.h"
 
 namespace tarnwick {
 namespace {
@@ -28,12 +29,7 @@ namespace fs = std::filesystem;
 constexpr const char* kUp = "\x1b[A";
 constexpr const char* kLeft = "\x1b[D";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
 // A child on a pseudo-terminal and what it has written so far.
 class Terminal {

@@ -19,35 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_files.h"
+
 namespace fs = std::filesystem;
+using tarnwick::test::ReadFile;
+using tarnwick::test::WriteFile;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-class Scratch {
+// A scratch directory for one test.
+class Scratch : public tarnwick::test::ScratchDir {
  public:
-  Scratch() {
-    path_ = fs::temp_directory_path() / ("tarnwick-signals-" + std::to_string(getpid()) + "-" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~Scratch() { fs::remove_all(path_); }
-  const fs::path& Path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
+  Scratch() : ScratchDir("signals") {}
 };
 
 // In the child: work in dir with a pinned locale and HOME, errors to a file,
