@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "editor/dispatcher.h"
 #include "editor/recovery.h"
@@ -63,8 +64,9 @@ int RunProgram(Console& console, const std::vector<std::string>& parameters, con
 }
 
 int RunProgram(Console& console, FileSystem& files, const std::vector<std::string>& parameters,
-               const std::string& programPath) {
+               const std::string& programPath, std::function<void(const EditorState&)> afterCommand) {
   EditorState state(console, files);
+  state.afterCommand = std::move(afterCommand);
   state.parameters = parameters;
   state.programPath = programPath;
   state.programFile = ProgramFile(programPath);
