@@ -1,0 +1,197 @@
+// libFuzzer target: the whole program on the in-memory console and files.
+//
+// Input: the bytes of the file in.txt, one separator byte, then the typed
+// lines, one per '\n'. The separator chooses the character set: 0x1E bytes,
+// 0x1F UTF-8. Without a separator in.txt does not exist and every byte is
+// typed. Sizes are capped so that one run stays short.
+//
+// After every command the state is checked: the table's limits, line numbers
+// and marks, subset mode against the two tables, the window column. Every end
+// of the program must come back here as a status (an exit() or an exception
+// that escapes is a crash). The target also checks that loading the file and
+// saving it at once gives it back (trailing blanks and line ends aside).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/run_program.h"
+#include "platform/memory_console.h"
+#include "platform/memory_files.h"
+#include "state/line_store.h"
+#include "state/state.h"
+#include "text/text.h"
+
+namespace {
+
+using namespace tarnwick;
+
+constexpr std::size_t kMaxFileBytes = 4096;
+constexpr std::size_t kMaxTypedLines = 64;
+constexpr std::size_t kMaxTypedLineBytes = 400;
+constexpr std::string_view kSeparators = "\x1e\x1f";  // bytes, UTF-8
+constexpr char kUtf8Separator = '\x1f';
+constexpr const char* kFileName = "in.txt";
+
+class FuzzConsole : public MemoryConsole {
+ public:
+  explicit FuzzConsole(bool utf8) : utf8_(utf8) {}
+  bool Utf8() const override { return utf8_; }
+  // The report of a failed internal check is written in pieces, its
+  // heading alone; a listed or typed line never is.
+  void Write(std::string_view text) override {
+    if (text == "Terminating Error: ") terminatingError = true;
+    MemoryConsole::Write(text);
+  }
+  bool terminatingError = false;
+
+ private:
+  bool utf8_;
+};
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
+  std::abort();
+}
+
+void Check(bool ok, const char* what, int position = 0) {
+  if (!ok) Fail(position > 0 ? std::string(what) + " (line " + std::to_string(position) + ")" : what);
+}
+
+void CheckTable(const LineTable& table, const char* name, bool numbered) {
+  Check(table.Count() <= kMaxLines, "more lines than the table holds");
+  for (int i = 1; i <= table.Count(); ++i) {
+    const LineRecord& line = table.Line(i);
+    Check(line.text.Length() <= kLineCapacity, "a text longer than a line holds", i);
+    if (numbered && line.lineNumber != i) Fail(std::string(name) + ": line number " + std::to_string(line.lineNumber) +
+                                               " at position " + std::to_string(i));
+    Check(!line.listMark, "a list mark left", i);
+    Check(!line.deleteMark, "a delete mark left", i);
+    Check(line.dataset == 0 || line.dataset == 1, "a dataset other than 0 or 1", i);
+  }
+}
+
+// What must hold between any two commands.
+void CheckState(const EditorState& state) {
+  CheckTable(state.lines, "table in use", true);
+  CheckTable(state.savedLines, "parked table", true);
+  if (!state.subsetMode) {
+    Check(state.savedLines.Empty(), "a parked table outside subset mode");
+  } else {
+    for (int i = 1; i <= state.LineCount(); ++i) {
+      const int source = state.lines.Line(i).sourceIndex;
+      Check(source >= 1 && source <= state.savedLines.Count(), "a subset copy from outside the parked table", i);
+    }
+  }
+  const int w = state.command.windowColumn;
+  Check(w >= 1 && w <= 159, "window column outside 1..159");
+  Check(state.command.currentDataset == 0 || state.command.currentDataset == 1, "current dataset not 0 or 1");
+}
+
+std::string HelpFile() {
+  std::ifstream in(TARNWICK_SOURCE_DIR "/help/tarnwick.hlp", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const std::string& Help() {
+  static const std::string help = HelpFile();
+  return help;
+}
+
+// The lines a file holds as the loader sees them: ended by CR LF, CR or LF,
+// a last line without an end counting too, trailing blanks aside.
+std::vector<std::string> FileLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = true;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      lines.push_back(line);
+      line.clear();
+      open = i + 1 < bytes.size();
+      continue;
+    }
+    line.push_back(c);
+    open = true;
+  }
+  if (open) lines.push_back(line);  // an empty file reads as one empty line
+  for (std::string& l : lines) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+  }
+  return lines;
+}
+
+bool RoundTrips(std::string_view file, Charset charset) {
+  if (file.find('\x1a') != std::string_view::npos) return false;
+  const std::vector<std::string> lines = FileLines(file);
+  if (lines.size() > static_cast<std::size_t>(kMaxLines)) return false;
+  for (const std::string& line : lines) {
+    Text decoded;
+    AssignDecoded(decoded, line, charset);
+    if (line.size() > MaxBytesFor(kLineCapacity, charset) || decoded.Length() > kLineCapacity) return false;
+  }
+  return true;
+}
+
+void CheckLoadAndSave(std::string_view file, bool utf8) {
+  if (!RoundTrips(file, utf8 ? Charset::kUtf8 : Charset::kBytes)) return;
+  FuzzConsole console(utf8);
+  MemoryFileSystem files;
+  files.SetFile(kFileName, std::string(file));
+  console.lines = {"SAV", "Q"};
+  const int status = RunProgram(console, files, {kFileName}, "/fuzz/tarnwick");
+  if (status != 0) Fail("load and save ended with status " + std::to_string(status));
+  if (FileLines(files.Content(kFileName)) != FileLines(file)) Fail("load and save changed the file");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t separator = input.find_first_of(kSeparators);
+  const bool haveFile = separator != std::string_view::npos;
+  const bool utf8 = haveFile && input[separator] == kUtf8Separator;
+  const std::string_view file = haveFile ? input.substr(0, separator) : std::string_view();
+  const std::string_view typed = haveFile ? input.substr(separator + 1) : input;
+  if (file.size() > kMaxFileBytes) return -1;
+
+  FuzzConsole console(utf8);
+  std::size_t start = 0;
+  while (start < typed.size() && console.lines.size() < kMaxTypedLines) {
+    std::size_t end = typed.find('\n', start);
+    if (end == std::string_view::npos) end = typed.size();
+    console.lines.emplace_back(typed.substr(start, std::min(end - start, kMaxTypedLineBytes)));
+    start = end + 1;
+  }
+  MemoryFileSystem files;
+  if (haveFile) files.SetFile(kFileName, std::string(file));
+  files.SetFile("tarnwick.hlp", Help());
+
+  int commands = 0;
+  const int status = RunProgram(console, files, {kFileName}, "/fuzz/tarnwick", [&](const EditorState& state) {
+    CheckState(state);
+    ++commands;
+    // Only the current screen line matters to the console (the prompt an
+    // interrupted read shows again); the rest would only pile up.
+    const std::size_t lastLine = console.output.rfind('\n');
+    if (lastLine != std::string::npos) console.output.erase(0, lastLine + 1);
+  });
+  // The ends: 0, 1 (a rejection, an end with changes), 231 never from
+  // ordinary input (the fatal reports are internal checks).
+  if (status != 0 && status != 1) Fail("status " + std::to_string(status) + ": " + console.messages);
+  if (console.terminatingError) Fail("a terminating error: " + console.output);
+  if (console.messages.find("could not be written") != std::string::npos) Fail(console.messages);
+
+  if (haveFile) CheckLoadAndSave(file, utf8);
+  return 0;
+}
