@@ -1,10 +1,15 @@
 #include "platform/line_editor.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cwchar>
 
 #ifdef TARNWICK_HAVE_LIBEDIT
 #include <histedit.h>
+#include <unistd.h>
+
+#include "platform/signals.h"
 #endif
 
 namespace tarnwick {
@@ -20,11 +25,17 @@ std::string DefaultHistoryFile() {
 bool LineEditingBuiltIn() { return true; }
 
 struct LineEditor::Impl {
+  // Why the last read of a character gave none.
+  enum class Stop { kNone, kSignal, kEnded };
+
   EditLine* el = nullptr;
   History* history = nullptr;
   HistEvent event{};
   std::string historyFile;
   std::string prompt;
+  int fd = -1;
+  std::string* typedAhead = nullptr;  // keys to take before the terminal's, during a read
+  Stop stop = Stop::kNone;
 
   ~Impl() {
     if (el != nullptr) el_end(el);  // puts the terminal back as it found it
@@ -34,10 +45,62 @@ struct LineEditor::Impl {
 
 namespace {
 
-char* PromptOf(EditLine* el) {
+LineEditor::Impl& ImplOf(EditLine* el) {
   void* data = nullptr;
   el_get(el, EL_CLIENTDATA, &data);
-  return static_cast<LineEditor::Impl*>(data)->prompt.data();
+  return *static_cast<LineEditor::Impl*>(data);
+}
+
+char* PromptOf(EditLine* el) { return ImplOf(el).prompt.data(); }
+
+// libedit's own reading retries a read that a signal interrupted, and with
+// text typed it may hand back the part line as if finished. This one waits
+// with the signals let in only while waiting, so a noted signal always ends
+// the read: it gives no character and says why, and el_gets returns.
+// Keys typed ahead come first. Bytes are put together into characters the
+// way libedit does: an invalid sequence is dropped.
+int GetCharacter(EditLine* el, wchar_t* out) {
+  using Stop = LineEditor::Impl::Stop;
+  LineEditor::Impl& impl = ImplOf(el);
+  char bytes[MB_LEN_MAX];
+  std::size_t count = 0;
+  for (;;) {
+    char c = 0;
+    if (impl.typedAhead != nullptr && !impl.typedAhead->empty()) {
+      c = impl.typedAhead->front();
+      impl.typedAhead->erase(0, 1);
+    } else {
+      if (!WaitReadable(impl.fd)) {
+        impl.stop = Stop::kSignal;
+        errno = EINTR;
+        return -1;
+      }
+      const ssize_t n = read(impl.fd, &c, 1);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) {  // end of input, or the terminal is gone (EIO)
+        impl.stop = Stop::kEnded;
+        return n == 0 ? 0 : -1;
+      }
+    }
+    bytes[count++] = c;
+    for (;;) {
+      std::mbstate_t state{};
+      wchar_t wide = 0;
+      const std::size_t used = std::mbrtowc(&wide, bytes, count, &state);
+      if (used == static_cast<std::size_t>(-2) && count < sizeof bytes) break;  // needs more bytes
+      if (used != static_cast<std::size_t>(-1) && used != static_cast<std::size_t>(-2)) {
+        *out = wide;
+        return 1;
+      }
+      // Invalid: the last byte may begin the next character.
+      if (count == 1) {
+        count = 0;
+        break;
+      }
+      bytes[0] = bytes[count - 1];
+      count = 1;
+    }
+  }
 }
 
 }  // namespace
@@ -53,7 +116,9 @@ LineEditor::LineEditor(std::FILE* in, std::FILE* out, std::FILE* err, const std:
   if (!historyFile.empty()) history(impl_->history, &impl_->event, H_LOAD, historyFile.c_str());
   impl_->el = el_init("tarnwick", in, out, err);
   if (impl_->el == nullptr) return;
+  impl_->fd = fileno(in);
   el_set(impl_->el, EL_CLIENTDATA, impl_.get());
+  el_set(impl_->el, EL_GETCFN, GetCharacter);
   el_set(impl_->el, EL_PROMPT, PromptOf);
   el_set(impl_->el, EL_EDITOR, "emacs");
   el_set(impl_->el, EL_HIST, history, impl_->history);
@@ -67,17 +132,19 @@ LineEditor::~LineEditor() = default;
 
 bool LineEditor::Available() const { return impl_->el != nullptr && impl_->history != nullptr; }
 
-LineEditor::Result LineEditor::Read(const char* prompt, std::string& line) {
+LineEditor::Result LineEditor::Read(const char* prompt, std::string& line, std::string* typedAhead) {
   line.clear();
   impl_->prompt = prompt;
+  impl_->typedAhead = typedAhead;
+  impl_->stop = Impl::Stop::kNone;
   int count = 0;
-  errno = 0;
   const char* text = el_gets(impl_->el, &count);
-  if (text == nullptr || count <= 0) {
-    if (errno == EINTR) {
-      el_reset(impl_->el);  // the next read starts from an empty line
-      return Result::kInterrupted;
-    }
+  impl_->typedAhead = nullptr;
+  if (impl_->stop != Impl::Stop::kNone || text == nullptr || count <= 0) {
+    // Whatever was typed is dropped, unrun and out of the history: the next
+    // read starts from an empty line.
+    el_reset(impl_->el);
+    if (impl_->stop == Impl::Stop::kSignal && EndSignal() == 0) return Result::kInterrupted;
     return Result::kEnded;
   }
   line.assign(text, static_cast<std::size_t>(count));
@@ -100,7 +167,7 @@ struct LineEditor::Impl {};
 LineEditor::LineEditor(std::FILE*, std::FILE*, std::FILE*, const std::string&) {}
 LineEditor::~LineEditor() = default;
 bool LineEditor::Available() const { return false; }
-LineEditor::Result LineEditor::Read(const char*, std::string& line) {
+LineEditor::Result LineEditor::Read(const char*, std::string& line, std::string*) {
   line.clear();
   return Result::kEnded;
 }

@@ -22,8 +22,8 @@ class LineEditor {
 
   enum class Result {
     kLine,         // a finished line
-    kEnded,        // end of input (Ctrl-D on an empty line, or a read error)
-    kInterrupted,  // a signal interrupted the read; the typed line is discarded
+    kEnded,        // end of input (Ctrl-D on an empty line, a read error) or a signal that ends the program
+    kInterrupted,  // an interrupt (Ctrl-C, Ctrl-\) came; its flag is left for the caller
   };
 
   // historyFile: read now, rewritten after every line added; empty for none.
@@ -35,7 +35,11 @@ class LineEditor {
   // False when built without libedit or when libedit could not start; the
   // caller then reads plain lines.
   bool Available() const;
-  Result Read(const char* prompt, std::string& line);
+  // Reads a line at prompt. A noted signal ends the read at once; the line
+  // typed so far is then discarded and never enters the history. Keys in
+  // typedAhead, when given, are taken before the terminal's; those the line
+  // did not use stay there.
+  Result Read(const char* prompt, std::string& line, std::string* typedAhead = nullptr);
 
   struct Impl;  // libedit's editor and history, when built with it
 

@@ -78,7 +78,10 @@ bool WaitReadable(int fd) {
     }
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
-  return readable;
+  // A signal that came with the input (Ctrl-C, then keys typed on) is
+  // delivered only now, as the mask comes off; it is acted on first, and the
+  // keys after it stay unread.
+  return readable && !SignalWaiting();
 }
 
 }  // namespace tarnwick

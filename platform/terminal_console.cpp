@@ -117,15 +117,17 @@ std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxCha
   const std::string promptText(prompt);
   std::string line;
   for (;;) {
-    switch (lineEditor_->Read(promptText.c_str(), line)) {
+    // Keys kept from a cursor query are read first, as typed.
+    switch (lineEditor_->Read(promptText.c_str(), line, &typedAhead_)) {
       case LineEditor::Result::kLine:
         if (maxChars >= 0 && static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
         return line;
       case LineEditor::Result::kEnded:
-        throw InputEnded{};
+        throw InputEnded{EndSignal()};
       case LineEditor::Result::kInterrupted:
-        // A signal whose handler returned: the typed line is dropped and the
-        // prompt comes again on a line of its own.
+        // The typed line is dropped and the prompt comes again on a line of
+        // its own.
+        TakeInterruptSignal();
         EndLine();
         break;
     }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/line_editor.h"
+#include "platform/signals.h"
 
 namespace tarnwick {
 namespace {
@@ -202,19 +203,16 @@ TEST_F(LineEditing, HistoryKeepsTheLast500Lines) {
   EXPECT_NE(history.find("line\\040520\nend\n"), std::string::npos);
 }
 
-// A signal whose handler returns (one installed without restarting reads)
-// makes the read give "interrupted"; the line typed so far is dropped and
-// the next read works.
-void NoteSignal(int) {}
-
+// Ctrl-C while a line is half typed ends the read as "interrupted" and
+// leaves the flag for the caller; the typed part is dropped and the next
+// read works.
 TEST_F(LineEditing, ASignalAtThePromptIsAnInterruptedRead) {
   Terminal t([] {
-    struct sigaction action {};
-    action.sa_handler = NoteSignal;
-    sigaction(SIGINT, &action, nullptr);
+    InstallSignalHandlers();
     LineEditor editor(stdin, stdout, stderr, "");
     std::string line;
     if (editor.Read(">", line) != LineEditor::Result::kInterrupted) return 1;
+    if (!TakeInterruptSignal()) return 4;  // the flag is left for the caller
     if (editor.Read(">", line) != LineEditor::Result::kLine) return 2;
     return line == "next" ? 0 : 3;
   });
