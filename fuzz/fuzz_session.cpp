@@ -49,7 +49,16 @@ class FuzzConsole : public MemoryConsole {
     if (text == "Terminating Error: ") terminatingError = true;
     MemoryConsole::Write(text);
   }
+  // The command prompt marks its read, so that an input that ends there is
+  // known to have ended between commands.
+  std::string ReadCommandLine(std::string_view prompt, int maxChars) override {
+    atPrompt = true;
+    std::string line = MemoryConsole::ReadCommandLine(prompt, maxChars);
+    atPrompt = false;
+    return line;
+  }
   bool terminatingError = false;
+  bool atPrompt = false;
 
  private:
   bool utf8_;
@@ -84,9 +93,14 @@ void CheckState(const EditorState& state) {
   if (!state.subsetMode) {
     Check(state.savedLines.Empty(), "a parked table outside subset mode");
   } else {
+    // Every copy comes from its own line of the parked table.
+    Check(state.LineCount() <= state.savedLines.Count(), "a subset larger than the parked table");
+    std::vector<bool> taken(static_cast<std::size_t>(state.savedLines.Count()) + 1, false);
     for (int i = 1; i <= state.LineCount(); ++i) {
       const int source = state.lines.Line(i).sourceIndex;
       Check(source >= 1 && source <= state.savedLines.Count(), "a subset copy from outside the parked table", i);
+      Check(!taken[static_cast<std::size_t>(source)], "two subset copies of one line", i);
+      taken[static_cast<std::size_t>(source)] = true;
     }
   }
   const int w = state.command.windowColumn;
@@ -143,6 +157,68 @@ bool RoundTrips(std::string_view file, Charset charset) {
   return true;
 }
 
+// The lines the recovery file must hold when the program ends now: the full
+// table, the subset's texts and datasets written back as SME does, each
+// without its trailing blanks.
+std::vector<std::string> RecoveryLines(const EditorState& state) {
+  const LineTable& full = state.subsetMode ? state.savedLines : state.lines;
+  std::vector<std::string> lines;
+  for (int i = 1; i <= full.Count(); ++i) lines.push_back(full.Line(i).text.Str());
+  if (state.subsetMode) {
+    for (int i = 1; i <= state.LineCount(); ++i) {
+      const LineRecord& copy = state.lines.Line(i);
+      lines[static_cast<std::size_t>(copy.sourceIndex - 1)] = copy.text.Str();
+    }
+  }
+  for (std::string& l : lines) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+  }
+  return lines;
+}
+
+// Whether bytes are these lines, each ended by LF or each by CR LF.
+bool HoldsLines(std::string_view bytes, const std::vector<std::string>& lines) {
+  for (const std::string_view end : {"\n", "\r\n"}) {
+    std::string expected;
+    for (const std::string& l : lines) expected.append(l).append(end);
+    if (bytes == expected) return true;
+  }
+  return false;
+}
+
+constexpr std::string_view kRecoveryNote = "tarnwick: unsaved changes written to ";
+
+// The state when the input ran out at the prompt: what the end must keep.
+struct LastState {
+  bool taken = false;
+  bool modified = false;
+  std::vector<std::string> recovery;
+  std::string output;         // the output file's name and content,
+  std::string outputContent;  // which the end must not touch
+};
+
+// The input ran out at the prompt: with unsaved edits the lines are in the
+// recovery file (never the output file itself) and the status is 1;
+// without, nothing is written and the status is 0.
+void CheckEndAtPrompt(const LastState& last, int status, const FuzzConsole& console, const MemoryFileSystem& files) {
+  const std::size_t note = console.messages.find(kRecoveryNote);
+  if (!last.modified) {
+    if (status != 0) Fail("an end without edits with status " + std::to_string(status));
+    if (note != std::string::npos) Fail("a recovery file without edits: " + console.messages);
+    return;
+  }
+  if (status != 1) Fail("an end with edits with status " + std::to_string(status));
+  if (note == std::string::npos) Fail("edits lost without a recovery file: " + console.messages);
+  const std::size_t start = note + kRecoveryNote.size();
+  const std::string place = console.messages.substr(start, console.messages.find('\n', start) - start);
+  if (place == last.output) Fail("the recovery file written over the output file");
+  if (!files.Exists(place)) Fail("no recovery file " + place);
+  if (!HoldsLines(files.Content(place), last.recovery)) Fail("the recovery file " + place + " misses the edits");
+  if (files.Exists(last.output) && files.Content(last.output) != last.outputContent) {
+    Fail("the end changed the output file " + last.output);
+  }
+}
+
 void CheckLoadAndSave(std::string_view file, bool utf8) {
   if (!RoundTrips(file, utf8 ? Charset::kUtf8 : Charset::kBytes)) return;
   FuzzConsole console(utf8);
@@ -177,10 +253,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (haveFile) files.SetFile(kFileName, std::string(file));
   files.SetFile("tarnwick.hlp", Help());
 
-  int commands = 0;
+  LastState last;
   const int status = RunProgram(console, files, {kFileName}, "/fuzz/tarnwick", [&](const EditorState& state) {
     CheckState(state);
-    ++commands;
+    // Nothing left to type but interrupts: the prompt that comes next ends the input.
+    const bool lastCommand =
+        state.pendingCommand.Empty() && std::all_of(console.lines.begin(), console.lines.end(), [](const std::string& l) {
+          return l == MemoryConsole::kInterruptKey;
+        });
+    if (lastCommand) {
+      last.taken = true;
+      last.modified = state.command.modified;
+      last.recovery = last.modified ? RecoveryLines(state) : std::vector<std::string>();
+      last.output = state.outputName.Str();
+      last.outputContent = files.Exists(last.output) ? files.Content(last.output) : std::string();
+    }
     // Only the current screen line matters to the console (the prompt an
     // interrupted read shows again); the rest would only pile up.
     const std::size_t lastLine = console.output.rfind('\n');
@@ -191,6 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (status != 0 && status != 1) Fail("status " + std::to_string(status) + ": " + console.messages);
   if (console.terminatingError) Fail("a terminating error: " + console.output);
   if (console.messages.find("could not be written") != std::string::npos) Fail(console.messages);
+  if (files.OpenHandles() != 0) Fail("a file left open at the end");
+  if (console.atPrompt && last.taken) CheckEndAtPrompt(last, status, console, files);
 
   if (haveFile) CheckLoadAndSave(file, utf8);
   return 0;
