@@ -64,8 +64,21 @@ class FuzzConsole : public MemoryConsole {
   bool utf8_;
 };
 
+// The reason on standard error, bytes other than printable ASCII as \xNN
+// (a name or a typed text may hold any byte).
 [[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
+  std::string shown;
+  for (const char c : what) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      shown.push_back(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      shown += hex;
+    }
+  }
+  std::fprintf(stderr, "invariant broken: %s\n", shown.c_str());
   std::abort();
 }
 
@@ -187,6 +200,19 @@ bool HoldsLines(std::string_view bytes, const std::vector<std::string>& lines) {
 }
 
 constexpr std::string_view kRecoveryNote = "tarnwick: unsaved changes written to ";
+constexpr std::string_view kRecoveryLost = "tarnwick: unsaved changes could not be written to ";
+
+// The position in messages of the line that begins with note, npos when
+// there is none (a file name may hold the words of a note, but no line end).
+std::size_t NoteLine(const std::string& messages, std::string_view note) {
+  for (std::size_t start = 0; start < messages.size();) {
+    if (std::string_view(messages).substr(start, note.size()) == note) return start;
+    const std::size_t end = messages.find('\n', start);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return std::string::npos;
+}
 
 // The state when the input ran out at the prompt: what the end must keep.
 struct LastState {
@@ -201,7 +227,7 @@ struct LastState {
 // recovery file (never the output file itself) and the status is 1;
 // without, nothing is written and the status is 0.
 void CheckEndAtPrompt(const LastState& last, int status, const FuzzConsole& console, const MemoryFileSystem& files) {
-  const std::size_t note = console.messages.find(kRecoveryNote);
+  const std::size_t note = NoteLine(console.messages, kRecoveryNote);
   if (!last.modified) {
     if (status != 0) Fail("an end without edits with status " + std::to_string(status));
     if (note != std::string::npos) Fail("a recovery file without edits: " + console.messages);
@@ -277,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // ordinary input (the fatal reports are internal checks).
   if (status != 0 && status != 1) Fail("status " + std::to_string(status) + ": " + console.messages);
   if (console.terminatingError) Fail("a terminating error: " + console.output);
-  if (console.messages.find("could not be written") != std::string::npos) Fail(console.messages);
+  if (NoteLine(console.messages, kRecoveryLost) != std::string::npos) Fail(console.messages);
   if (files.OpenHandles() != 0) Fail("a file left open at the end");
   if (console.atPrompt && last.taken) CheckEndAtPrompt(last, status, console, files);
 
