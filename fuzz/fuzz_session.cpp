@@ -5,12 +5,21 @@
 // 0x1F UTF-8. Without a separator in.txt does not exist and every byte is
 // typed. Sizes are capped so that one run stays short.
 //
+// A line that begins with 0x1D is not typed: it tells the console or the
+// files what happens from there on (see FuzzConsole::Apply): keys waiting, a
+// Ctrl-C while the next command runs, the terminal's reply to a cursor
+// query, or the nth file call of a kind failing (ENOMEM as std::bad_alloc).
+//
 // After every command the state is checked: the table's limits, line numbers
 // and marks, subset mode against the two tables, the window column. Every end
 // of the program must come back here as a status (an exit() or an exception
-// that escapes is a crash). The target also checks that loading the file and
-// saving it at once gives it back (trailing blanks and line ends aside).
+// that escapes is a crash); no file is left open. An input that ends at the
+// prompt keeps unsaved edits in the recovery file. Only after an injected
+// file fault may the end be the fatal report or the recovery fail. The
+// target also checks that loading the file and saving it at once gives it
+// back (trailing blanks and line ends aside).
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -38,10 +47,13 @@ constexpr std::size_t kMaxTypedLineBytes = 400;
 constexpr std::string_view kSeparators = "\x1e\x1f";  // bytes, UTF-8
 constexpr char kUtf8Separator = '\x1f';
 constexpr const char* kFileName = "in.txt";
+constexpr char kDirective = '\x1d';
+
+bool IsDirective(const std::string& line) { return !line.empty() && line[0] == kDirective; }
 
 class FuzzConsole : public MemoryConsole {
  public:
-  explicit FuzzConsole(bool utf8) : utf8_(utf8) {}
+  FuzzConsole(bool utf8, MemoryFileSystem* files = nullptr) : utf8_(utf8), files_(files) {}
   bool Utf8() const override { return utf8_; }
   // The report of a failed internal check is written in pieces, its
   // heading alone; a listed or typed line never is.
@@ -57,11 +69,57 @@ class FuzzConsole : public MemoryConsole {
     atPrompt = false;
     return line;
   }
+  // The directives in front of the next typed line take effect as it is read.
+  std::string ReadLine(int maxChars) override {
+    while (!lines.empty() && IsDirective(lines.front())) {
+      Apply(lines.front());
+      lines.pop_front();
+    }
+    return MemoryConsole::ReadLine(maxChars);
+  }
   bool terminatingError = false;
   bool atPrompt = false;
+  bool faulted = false;  // a file fault was injected
 
  private:
+  // 0x1D, then: k and the keys waiting; i: a Ctrl-C while the next command
+  // runs; q and what the terminal delivers at the next cursor query; f, the
+  // call (a letter of kCalls, or any byte modulo their number), n (a digit
+  // 1 to 9, or 1 + any byte modulo 8) and the error (n ENOSPC, i EIO,
+  // a EACCES, m ENOMEM thrown as std::bad_alloc; or any byte modulo 4): the
+  // nth such call from then on fails.
+  void Apply(std::string_view line) {
+    const std::string_view rest = line.substr(std::min<std::size_t>(2, line.size()));
+    switch (line.size() > 1 ? line[1] : '\0') {
+      case 'k':
+        for (const char c : rest) keys.push_back(static_cast<unsigned char>(c));
+        break;
+      case 'i': ++interrupts; break;
+      case 'q': queryInput.emplace_back(rest); break;
+      case 'f': {
+        if (files_ == nullptr) break;
+        static constexpr std::string_view kCalls = "orwstpgkcSlLnmdW";  // in the order of FileCall
+        static constexpr std::string_view kErrors = "niam";
+        const auto pick = [&](std::size_t i, std::string_view names) {
+          const unsigned char b = i < rest.size() ? static_cast<unsigned char>(rest[i]) : 0;
+          const std::size_t named = names.find(static_cast<char>(b));
+          return named != std::string_view::npos ? named : b % names.size();
+        };
+        const auto call = static_cast<FileCall>(pick(0, kCalls));
+        const unsigned char count = rest.size() > 1 ? static_cast<unsigned char>(rest[1]) : '1';
+        const int nth = count >= '1' && count <= '9' ? count - '0' : 1 + count % 8;
+        const std::size_t error = pick(2, kErrors);
+        static constexpr int kErrorCodes[] = {ENOSPC, EIO, EACCES, ENOMEM};
+        files_->FailAt(call, nth, kErrorCodes[error], error == 3);
+        faulted = true;
+        break;
+      }
+      default: break;
+    }
+  }
+
   bool utf8_;
+  MemoryFileSystem* files_;
 };
 
 // The reason on standard error, bytes other than printable ASCII as \xNN
@@ -267,7 +325,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view typed = haveFile ? input.substr(separator + 1) : input;
   if (file.size() > kMaxFileBytes) return -1;
 
-  FuzzConsole console(utf8);
+  MemoryFileSystem files;
+  FuzzConsole console(utf8, &files);
   std::size_t start = 0;
   while (start < typed.size() && console.lines.size() < kMaxTypedLines) {
     std::size_t end = typed.find('\n', start);
@@ -275,17 +334,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     console.lines.emplace_back(typed.substr(start, std::min(end - start, kMaxTypedLineBytes)));
     start = end + 1;
   }
-  MemoryFileSystem files;
   if (haveFile) files.SetFile(kFileName, std::string(file));
   files.SetFile("tarnwick.hlp", Help());
 
   LastState last;
   const int status = RunProgram(console, files, {kFileName}, "/fuzz/tarnwick", [&](const EditorState& state) {
     CheckState(state);
-    // Nothing left to type but interrupts: the prompt that comes next ends the input.
+    // Nothing left to type but interrupts and directives: the prompt that
+    // comes next ends the input.
     const bool lastCommand =
         state.pendingCommand.Empty() && std::all_of(console.lines.begin(), console.lines.end(), [](const std::string& l) {
-          return l == MemoryConsole::kInterruptKey;
+          return l == MemoryConsole::kInterruptKey || IsDirective(l);
         });
     if (lastCommand) {
       last.taken = true;
@@ -299,13 +358,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t lastLine = console.output.rfind('\n');
     if (lastLine != std::string::npos) console.output.erase(0, lastLine + 1);
   });
-  // The ends: 0, 1 (a rejection, an end with changes), 231 never from
-  // ordinary input (the fatal reports are internal checks).
-  if (status != 0 && status != 1) Fail("status " + std::to_string(status) + ": " + console.messages);
+  // The ends: 0, 1 (a rejection, an end with changes); 999, the fatal
+  // report, only after a file fault (the internal checks never fail).
+  if (status != 0 && status != 1 && !(status == 999 && console.faulted)) {
+    Fail("status " + std::to_string(status) + ": " + console.messages);
+  }
   if (console.terminatingError) Fail("a terminating error: " + console.output);
-  if (NoteLine(console.messages, kRecoveryLost) != std::string::npos) Fail(console.messages);
   if (files.OpenHandles() != 0) Fail("a file left open at the end");
-  if (console.atPrompt && last.taken) CheckEndAtPrompt(last, status, console, files);
+  if (!console.faulted) {
+    if (NoteLine(console.messages, kRecoveryLost) != std::string::npos) Fail(console.messages);
+    if (console.atPrompt && last.taken) CheckEndAtPrompt(last, status, console, files);
+  }
 
   if (haveFile) CheckLoadAndSave(file, utf8);
   return 0;
