@@ -165,5 +165,23 @@ TEST(Recovery, MemoryOutAtTheFirstPlaceTriesTheNext) {
   EXPECT_EQ(files.Content("notes.txt"), kNotes);
 }
 
+// Memory running out while the place beside the file is looked at: the
+// next place is tried all the same, and the end goes on.
+TEST(Recovery, MemoryOutWhileLookingAtAPlaceTriesTheNext) {
+  ScratchHome dir;
+  MemoryConsole console;
+  MemoryFileSystem files;
+  EditorState state(console, files);
+  test::AddLines(state, {"kept  ", "too"});
+  state.command.modified = true;
+  state.outputName = "notes.txt";
+  files.FailAt(FileCall::kStat, 1, ENOMEM, /*throwBadAlloc=*/true);  // notes.txt.hup looked at
+  EXPECT_NO_THROW(KeepUnsavedLines(state));
+  const std::string home = (dir / "home" / "tarnwick.hup").string();
+  EXPECT_EQ(console.messages, "tarnwick: unsaved changes written to " + home + "\n");
+  EXPECT_EQ(files.Content(home), "kept\ntoo\n");
+  EXPECT_FALSE(files.Exists("notes.txt.hup"));
+}
+
 }  // namespace
 }  // namespace tarnwick
