@@ -8,7 +8,8 @@
 // A line that begins with 0x1D is not typed: it tells the console or the
 // files what happens from there on (see FuzzConsole::Apply): keys waiting, a
 // Ctrl-C while the next command runs, the terminal's reply to a cursor
-// query, or the nth file call of a kind failing (ENOMEM as std::bad_alloc).
+// query, or the nth file call of a kind failing (ENOMEM at an open or a
+// read as std::bad_alloc).
 //
 // After every command the state is checked: the table's limits, line numbers
 // and marks, subset mode against the two tables, the window column. Every end
@@ -86,8 +87,8 @@ class FuzzConsole : public MemoryConsole {
   // runs; q and what the terminal delivers at the next cursor query; f, the
   // call (a letter of kCalls, or any byte modulo their number), n (a digit
   // 1 to 9, or 1 + any byte modulo 8) and the error (n ENOSPC, i EIO,
-  // a EACCES, m ENOMEM thrown as std::bad_alloc; or any byte modulo 4): the
-  // nth such call from then on fails.
+  // a EACCES, m ENOMEM, thrown as std::bad_alloc by an open or a read; or
+  // any byte modulo 4): the nth such call from then on fails.
   void Apply(std::string_view line) {
     const std::string_view rest = line.substr(std::min<std::size_t>(2, line.size()));
     switch (line.size() > 1 ? line[1] : '\0') {
@@ -110,7 +111,11 @@ class FuzzConsole : public MemoryConsole {
         const int nth = count >= '1' && count <= '9' ? count - '0' : 1 + count % 8;
         const std::size_t error = pick(2, kErrors);
         static constexpr int kErrorCodes[] = {ENOSPC, EIO, EACCES, ENOMEM};
-        files_->FailAt(call, nth, kErrorCodes[error], error == 3);
+        // The system's calls allocate nothing; memory can run out around an
+        // opening (the buffers come first) or while a file is read, not
+        // inside a stat or a close. Elsewhere ENOMEM is an error code.
+        const bool throws = error == 3 && (call == FileCall::kOpen || call == FileCall::kRead);
+        files_->FailAt(call, nth, kErrorCodes[error], throws);
         faulted = true;
         break;
       }
