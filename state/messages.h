@@ -15,6 +15,9 @@ constexpr const char* kNothingToRedo = " nothing to redo";
 
 // How the output file was last opened (outputStatus); the save report names it.
 constexpr const char* kWritten = "written";
+
+// The file name the editor takes when none is given.
+constexpr const char* kDefaultFileName = "trial.txt";
 constexpr const char* kAppended = "appended";
 constexpr const char* kCreated = "created";
 constexpr const char* kNotYetOpened = "RETURN";  // set just before the output file is opened

@@ -35,7 +35,7 @@ void ResetRunState(EditorState& state) {
   ResetHistory(state.history);
   state.newFileRequested = false;
   state.savedName.Clear();
-  state.inputName = "trial.txt";
+  state.inputName = kDefaultFileName;
   state.crLfLineEnds = false;
   state.outputStamp = EditorState::FileStamp{};
 }

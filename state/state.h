@@ -14,6 +14,7 @@
 #include "state/command_record.h"
 #include "state/command_row.h"
 #include "state/line_store.h"
+#include "state/messages.h"
 #include "state/help_index.h"
 #include "state/undo.h"
 #include "platform/console.h"
@@ -55,10 +56,10 @@ struct EditorState {
   LineText commandLine;
   LineText pendingCommand;
 
-  FileName inputName = "trial.txt";
+  FileName inputName = kDefaultFileName;
   FileName outputName;
   FileName savedName;
-  ShortText outputStatus = "written";
+  ShortText outputStatus = kWritten;
   FileName baseDirectory;
   // Saving writes CR LF line ends only when every line end of the loaded
   // file was CR LF; a new file, or one with any other line end, gets LF.

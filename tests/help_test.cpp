@@ -16,6 +16,7 @@
 #include "help/help_loader.h"
 #include "help/help_pager.h"
 #include "platform/memory_console.h"
+#include "tests/scratch_files.h"
 #include "tests/test_support.h"
 
 namespace tarnwick {
@@ -41,24 +42,10 @@ std::string Lines(const std::vector<std::string>& lines, const std::string& end 
   return s;
 }
 
-class TempDir {
+// A scratch directory for one test.
+class TempDir : public test::ScratchDir {
  public:
-  TempDir() {
-    path_ = fs::temp_directory_path() / ("tarnwick-help-" + std::to_string(getpid()) + "-" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string Write(const std::string& name, const std::string& content) const {
-    const fs::path file = path_ / name;
-    std::ofstream(file, std::ios::binary) << content;
-    return file.string();
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : ScratchDir("help") {}
 };
 
 // Runs with the current directory in dir, where H looks for its file.

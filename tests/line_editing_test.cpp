@@ -3,14 +3,10 @@
 // arrow, and the changed line's columns are those of the finished line; the
 // history file keeps command lines only and the next session reads it.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +15,8 @@
 
 #include "platform/line_editor.h"
 #include "platform/signals.h"
+#include "tests/pseudo_terminal.h"
+#include "tests/scratch_files.h"
 
 namespace tarnwick {
 namespace {
@@ -28,82 +26,9 @@ namespace fs = std::filesystem;
 constexpr const char* kUp = "\x1b[A";
 constexpr const char* kLeft = "\x1b[D";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
-// A child on a pseudo-terminal and what it has written so far.
-class Terminal {
- public:
-  // Runs fn in a child whose terminal is the pseudo-terminal.
-  template <typename Fn>
-  explicit Terminal(Fn fn) {
-    winsize size{};
-    size.ws_row = 40;
-    size.ws_col = 100;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) _exit(fn());
-  }
-  ~Terminal() {
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-  bool Started() const { return pid_ > 0; }
-  pid_t Pid() const { return pid_; }
-
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  // Waits until the output since the last wait shows text; false after 5 s.
-  bool WaitFor(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-      const std::size_t at = output_.find(text, seen_);
-      if (at != std::string::npos) {
-        seen_ = at + text.size();
-        return true;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      output_.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  int Status() {
-    // Keep draining so that the child never blocks on a full terminal.
-    for (int i = 0; i < 500; ++i) {
-      int raw = 0;
-      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-        waited_ = true;
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-      }
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 10) > 0) {
-        char buffer[4096];
-        if (read(master_, buffer, sizeof buffer) <= 0) usleep(10 * 1000);
-      }
-    }
-    return -1;
-  }
-  const std::string& Output() const { return output_; }
-
- private:
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool waited_ = false;
-  std::string output_;
-  std::size_t seen_ = 0;
-};
+using Terminal = test::PseudoTerminal;
 
 class LineEditing : public testing::Test {
  protected:
@@ -136,18 +61,18 @@ TEST_F(LineEditing, RecallChangeAndColumnsThenHistoryReadBack) {
   {
     Terminal t([this] { return Editor(); });
     ASSERT_TRUE(t.Started());
-    ASSERT_TRUE(t.WaitFor("\n>")) << t.Output();
+    ASSERT_TRUE(t.WaitFor("\n>")) << t.Screen();
     t.Type("1     X\r");  // X at the seventh place after the prompt: column 2
-    ASSERT_TRUE(t.WaitFor("    1  X---")) << t.Output();
+    ASSERT_TRUE(t.WaitFor("    1  X---")) << t.Screen();
     ASSERT_TRUE(t.WaitFor(">"));
     // The same line again, two blanks put in front of the X: column 4.
     t.Type(std::string(kUp) + kLeft + "  \r");
-    ASSERT_TRUE(t.WaitFor("    1    X---")) << t.Output();
+    ASSERT_TRUE(t.WaitFor("    1    X---")) << t.Screen();
     ASSERT_TRUE(t.WaitFor(">"));
     t.Type("Q\r");
-    ASSERT_TRUE(t.WaitFor("save current file? y/n > ")) << t.Output();
+    ASSERT_TRUE(t.WaitFor("save current file? y/n > ")) << t.Screen();
     t.Type("y\r");
-    EXPECT_EQ(t.Status(), 0) << t.Output();
+    EXPECT_EQ(t.Wait(), 0) << t.Screen();
   }
   EXPECT_EQ(ReadFile(dir_ / "in.txt"), "   X\n");
   // Command lines only: the answer to the save question is not kept.
@@ -161,14 +86,14 @@ TEST_F(LineEditing, RecallChangeAndColumnsThenHistoryReadBack) {
   {
     Terminal t([this] { return Editor(); });
     ASSERT_TRUE(t.Started());
-    ASSERT_TRUE(t.WaitFor("\n>")) << t.Output();
+    ASSERT_TRUE(t.WaitFor("\n>")) << t.Screen();
     t.Type(std::string(kUp) + kUp + "\r");
-    ASSERT_TRUE(t.WaitFor("    1    X---")) << t.Output();
+    ASSERT_TRUE(t.WaitFor("    1    X---")) << t.Screen();
     ASSERT_TRUE(t.WaitFor(">"));
     t.Type("Q\r");
-    ASSERT_TRUE(t.WaitFor("save current file? y/n > ")) << t.Output();
+    ASSERT_TRUE(t.WaitFor("save current file? y/n > ")) << t.Screen();
     t.Type("n\r");
-    EXPECT_EQ(t.Status(), 0) << t.Output();
+    EXPECT_EQ(t.Wait(), 0) << t.Screen();
   }
 }
 
@@ -188,10 +113,10 @@ TEST_F(LineEditing, HistoryKeepsTheLast500Lines) {
     for (int i = 1; i <= 520; ++i) {
       const std::string line = "line " + std::to_string(i);
       t.Type(line + "\r");
-      ASSERT_TRUE(t.WaitFor(line)) << t.Output();
+      ASSERT_TRUE(t.WaitFor(line)) << t.Screen();
     }
     t.Type("end\r");
-    status = t.Status();
+    status = t.Wait();
   }
   EXPECT_EQ(status, 0);
   const std::string history = ReadFile(file);
@@ -223,7 +148,7 @@ TEST_F(LineEditing, ASignalAtThePromptIsAnInterruptedRead) {
   t.Type("\x03");  // Ctrl-C: the terminal sends SIGINT
   ASSERT_TRUE(t.WaitFor(">"));
   t.Type("next\r");
-  EXPECT_EQ(t.Status(), 0) << t.Output();
+  EXPECT_EQ(t.Wait(), 0) << t.Screen();
 }
 
 }  // namespace

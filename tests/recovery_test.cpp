@@ -15,44 +15,28 @@
 #include "editor/run_program.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
-#include "test_support.h"
+#include "tests/scratch_files.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFile;
 
 // A scratch directory that is also $HOME while the test runs.
-class ScratchHome {
+class ScratchHome : public test::ScratchDir {
  public:
-  ScratchHome() {
-    path_ = fs::temp_directory_path() / ("tarnwick-recovery-" + std::to_string(getpid()) + "-" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_ / "home");
+  ScratchHome() : ScratchDir("recovery") {
+    fs::create_directories(Path() / "home");
     const char* home = std::getenv("HOME");
     if (home) oldHome_ = home;
-    setenv("HOME", (path_ / "home").c_str(), 1);
+    setenv("HOME", (Path() / "home").c_str(), 1);
   }
-  ~ScratchHome() {
-    setenv("HOME", oldHome_.c_str(), 1);
-    fs::remove_all(path_);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  std::string Write(const std::string& name, const std::string& content) const {
-    std::ofstream(path_ / name, std::ios::binary) << content;
-    return (path_ / name).string();
-  }
+  ~ScratchHome() { setenv("HOME", oldHome_.c_str(), 1); }
 
  private:
-  fs::path path_;
   std::string oldHome_;
 };
 

@@ -28,16 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using tarnwick::test::ReadFile;
 
 std::vector<fs::path> FindCases() {
   std::vector<fs::path> cases;

@@ -3,8 +3,6 @@
 // output and an endless input line.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,35 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/pseudo_terminal.h"
+#include "tests/scratch_files.h"
+
 namespace fs = std::filesystem;
+using tarnwick::test::ReadFile;
+using tarnwick::test::WriteFile;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-class Scratch {
+// A scratch directory for one test.
+class Scratch : public tarnwick::test::ScratchDir {
  public:
-  Scratch() {
-    path_ = fs::temp_directory_path() / ("tarnwick-signals-" + std::to_string(getpid()) + "-" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~Scratch() { fs::remove_all(path_); }
-  const fs::path& Path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
+  Scratch() : ScratchDir("signals") {}
 };
 
 // In the child: work in dir with a pinned locale and HOME, errors to a file,
@@ -68,74 +50,13 @@ class Scratch {
 
 int Status(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
 
-// The program on a pseudo-terminal; the test types and reads the screen.
-class Terminal {
+// The program on notes.txt in dir, on a pseudo-terminal.
+class Terminal : public tarnwick::test::PseudoTerminal {
  public:
-  explicit Terminal(const fs::path& dir) {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) ExecProgram(dir);
-    if (master_ >= 0) fcntl(master_, F_SETFL, O_NONBLOCK);
-  }
-  ~Terminal() {
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-  bool Started() const { return pid_ > 0 && master_ >= 0; }
-  pid_t Pid() const { return pid_; }
-
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  // Reads the screen until it holds text after position from; gives where it ends.
-  std::size_t WaitFor(const std::string& text, std::size_t from = 0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-      const std::size_t at = screen_.find(text, from);
-      if (at != std::string::npos) return at + text.size();
-      if (std::chrono::steady_clock::now() > deadline || !ReadSome(100)) {
-        ADD_FAILURE() << "never shown: " << text << "\nscreen ends: " << screen_.substr(screen_.size() > 600 ? screen_.size() - 600 : 0);
-        return std::string::npos;
-      }
-    }
-  }
-  // Reads on until the program ends; gives its exit status.
-  int Wait() {
-    int raw = 0;
-    while (waitpid(pid_, &raw, WNOHANG) == 0) ReadSome(20);
-    waited_ = true;
-    return Status(raw);
-  }
-  void CloseMaster() {
-    close(master_);
-    master_ = -1;
-  }
-  int Master() const { return master_; }
-  const std::string& Screen() const { return screen_; }
-  std::size_t End() const { return screen_.size(); }
-
- private:
-  bool ReadSome(int timeoutMs) {
-    if (master_ < 0) {
-      usleep(static_cast<useconds_t>(timeoutMs) * 1000);
-      return true;
-    }
-    pollfd p{master_, POLLIN, 0};
-    poll(&p, 1, timeoutMs);
-    char buffer[65536];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n > 0) screen_.append(buffer, static_cast<std::size_t>(n));
-    // Once the program has gone the terminal reads fail; the caller's wait ends it.
-    if (n < 0 && errno == EIO) usleep(static_cast<useconds_t>(timeoutMs) * 1000);
-    return true;
-  }
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool waited_ = false;
-  std::string screen_;
+  explicit Terminal(const fs::path& dir) : PseudoTerminal([dir] {
+    ExecProgram(dir);
+    return 127;
+  }) {}
 };
 
 const std::string kNotes = "apple\r\nbanana\r\n";
@@ -143,11 +64,9 @@ const std::string kEdited = "Apple\r\nbanana\r\n";
 
 // Starts the program on notes.txt and makes one edit.
 void StartAndEdit(Terminal& t) {
-  std::size_t at = t.WaitFor("Q to quit");
-  at = t.WaitFor(">", at);
+  EXPECT_TRUE(t.WaitFor("Q to quit") && t.WaitFor(">")) << t.Screen();
   t.Type("R 1 /a/A/\n");
-  at = t.WaitFor("Apple", at);
-  t.WaitFor(">", at);
+  EXPECT_TRUE(t.WaitFor("Apple") && t.WaitFor(">")) << t.Screen();
 }
 
 TEST(Signals, CtrlCAtThePromptDropsTheLineAndTheProgramGoesOn) {
@@ -156,18 +75,16 @@ TEST(Signals, CtrlCAtThePromptDropsTheLineAndTheProgramGoesOn) {
   Terminal t(dir.Path());
   ASSERT_TRUE(t.Started());
   StartAndEdit(t);
-  std::size_t at = t.End();
   t.Type("D 1-*");
-  t.WaitFor("D 1-*", at);
+  ASSERT_TRUE(t.WaitFor("D 1-*")) << t.Screen();
   t.Type("\x03");
-  at = t.WaitFor("\n>", at);
+  ASSERT_TRUE(t.WaitFor("\n>")) << t.Screen();
   t.Type("I\n");
-  at = t.WaitFor("subset mode: off", at);
+  ASSERT_TRUE(t.WaitFor("subset mode: off")) << t.Screen();
   t.Type("\x1c");  // Ctrl-\ does the same
-  at = t.WaitFor("\n>", at);
+  ASSERT_TRUE(t.WaitFor("\n>")) << t.Screen();
   t.Type("SAV\n");
-  at = t.WaitFor("2 records written - notes.txt", at);
-  t.WaitFor(">", at);
+  ASSERT_TRUE(t.WaitFor("2 records written - notes.txt") && t.WaitFor(">")) << t.Screen();
   t.Type("Q\n");
   EXPECT_EQ(t.Wait(), 0);
   EXPECT_EQ(ReadFile(dir / "notes.txt"), kEdited);
@@ -183,14 +100,13 @@ TEST(Signals, CtrlCStopsAListingAndTheRulerFollows) {
   Terminal t(dir.Path());
   ASSERT_TRUE(t.Started());
   // A full table is announced with a pause.
-  std::size_t at = t.WaitFor("Press Enter to continue... ");
+  ASSERT_TRUE(t.WaitFor("Press Enter to continue... ")) << t.Screen();
   t.Type("\n");
-  at = t.WaitFor("Q to quit", at);
-  at = t.WaitFor(">", at);
+  ASSERT_TRUE(t.WaitFor("Q to quit") && t.WaitFor(">")) << t.Screen();
   t.Type("LA\n");
-  at = t.WaitFor("line 100-", at);
+  ASSERT_TRUE(t.WaitFor("line 100-")) << t.Screen();
   t.Type("\x03");
-  at = t.WaitFor("...65...70\r\n>", at);
+  ASSERT_TRUE(t.WaitFor("...65...70\r\n>")) << t.Screen().substr(t.Screen().size() - 600);
   EXPECT_EQ(t.Screen().find("line 16380-"), std::string::npos);
   t.Type("Q\n");
   EXPECT_EQ(t.Wait(), 0);
@@ -224,8 +140,7 @@ TEST(Signals, WithoutEditsNothingIsWritten) {
     WriteFile(dir / "notes.txt", kNotes);
     Terminal t(dir.Path());
     ASSERT_TRUE(t.Started());
-    const std::size_t at = t.WaitFor("Q to quit");
-    t.WaitFor(">", at);
+    ASSERT_TRUE(t.WaitFor("Q to quit") && t.WaitFor(">")) << t.Screen();
     kill(t.Pid(), signal);
     EXPECT_EQ(t.Wait(), 128 + signal);
     EXPECT_FALSE(fs::exists(dir / "notes.txt.hup"));

@@ -3,19 +3,18 @@
 // echo back, and the cursor query keeps the keys typed before its answer.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <poll.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "platform/cursor_reply.h"
 #include "platform/terminal_console.h"
+#include "tests/pseudo_terminal.h"
 
 namespace tarnwick {
 namespace {
@@ -101,24 +100,8 @@ TEST(CursorReplyScanner, TakesTheAnswerOutAndKeepsTheKeys) {
   }
 }
 
-// Reads what the child writes until it holds text; false after a few seconds.
-bool WaitForOutput(int master, const std::string& text) {
-  std::string seen;
-  for (int i = 0; i < 500 && seen.find(text) == std::string::npos; ++i) {
-    pollfd p{master, POLLIN, 0};
-    poll(&p, 1, 10);
-    char buffer[256];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  return seen.find(text) != std::string::npos;
-}
-
 TEST(TerminalConsole, KeysTypedBeforeTheCursorAnswerAreReadNext) {
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  test::PseudoTerminal t([] {
     int result = 0;
     {
       TerminalConsole console;
@@ -127,27 +110,18 @@ TEST(TerminalConsole, KeysTypedBeforeTheCursorAnswerAreReadNext) {
       if (console.CursorRow() != 1) result |= 4;        // no answer: the first row
       if (console.ReadLine(160) != "h") result |= 8;
     }
-    _exit(result);
-  }
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  ASSERT_TRUE(WaitForOutput(master, "\x1b[6n"));
-  ASSERT_EQ(write(master, "so\x1b[7;3R", 8), 8);
+    return result;
+  });
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitFor("\x1b[6n"));
+  t.Type("so\x1b[7;3R");
   usleep(100 * 1000);
-  ASSERT_EQ(write(master, "rt\n", 3), 3);
-  EXPECT_TRUE(WaitForOutput(master, "\x1b[6n"));
-  ASSERT_EQ(write(master, "h", 1), 1);  // and no answer
+  t.Type("rt\n");
+  EXPECT_TRUE(t.WaitFor("\x1b[6n"));
+  t.Type("h");  // and no answer
   usleep(400 * 1000);
-  ASSERT_EQ(write(master, "\n", 1), 1);
-  int status = 0;
-  char buffer[256];
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    while (read(master, buffer, sizeof buffer) > 0) {
-    }
-    usleep(10 * 1000);
-  }
-  close(master);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  t.Type("\n");
+  EXPECT_EQ(t.Wait(), 0);
 }
 
 }  // namespace
