@@ -213,9 +213,11 @@ void RunCommandLoop(EditorState& state) {
     state.console.TakeInterrupt();
     state.console.ReadCommandText(">", state.commandLine, kLineCapacity);
     Dispatch(state, state.commandLine.View());
+    if (state.afterCommand) state.afterCommand(state);
     while (!state.pendingCommand.Empty()) {
       const LineText next = state.pendingCommand;
       Dispatch(state, next.View());
+      if (state.afterCommand) state.afterCommand(state);
     }
   } while (state.command.code != code::kQ);
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "editor/dispatcher.h"
 #include "editor/recovery.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kLoadPosition = 593;
 constexpr const char* kOutputLost = "tarnwick: standard output could not be written; output was lost";
+constexpr const char* kNoMemory = "Not enough memory to go on";
 
 // One run from the file-name dialogue to the end of the command loop.
 void RunOnce(EditorState& state) {
@@ -63,8 +65,9 @@ int RunProgram(Console& console, const std::vector<std::string>& parameters, con
 }
 
 int RunProgram(Console& console, FileSystem& files, const std::vector<std::string>& parameters,
-               const std::string& programPath) {
+               const std::string& programPath, std::function<void(const EditorState&)> afterCommand) {
   EditorState state(console, files);
+  state.afterCommand = std::move(afterCommand);
   state.parameters = parameters;
   state.programPath = programPath;
   state.programFile = ProgramFile(programPath);
@@ -87,6 +90,10 @@ int RunProgram(Console& console, FileSystem& files, const std::vector<std::strin
       // number, the end of the input with 1 when lines were changed.
       if (ended.signal != 0) EndProgram(128 + ended.signal);
       EndProgram(state.command.modified ? 1 : 0);
+    } catch (const std::bad_alloc&) {
+      // Memory ran out outside a command (a command settles it itself and
+      // the program goes on): the fatal report, on the one way out.
+      ShowMessageWindow(state, kNoMemory);
     }
   } catch (const ProgramExit& exit) {
     status = exit.status;

@@ -2,6 +2,7 @@
 // command loop, and the restart after NF. Gives the exit status.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,13 @@
 
 namespace tarnwick {
 
+struct EditorState;
+
 int RunProgram(Console& console, const std::vector<std::string>& parameters, const std::string& programPath);
-// The same on the given files (in-memory ones in tests).
+// The same on the given files (in-memory ones in tests); afterCommand, when
+// given, is called after every command the command loop dispatched.
 int RunProgram(Console& console, FileSystem& files, const std::vector<std::string>& parameters,
-               const std::string& programPath);
+               const std::string& programPath,
+               std::function<void(const EditorState&)> afterCommand = {});
 
 }  // namespace tarnwick

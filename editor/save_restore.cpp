@@ -9,7 +9,6 @@
 #include "editor/careful_save.h"
 #include "platform/files.h"
 #include "text/strings.h"
-#include "platform/timing.h"
 #include "platform/underwrite.h"
 
 namespace tarnwick {
@@ -158,7 +157,7 @@ bool QuitCommand(EditorState& state, const CommandRow& /*row*/) {
       state.newFileRequested = false;
       return false;
     }
-    PauseTenths(10);
+    state.console.Pause(10);
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/timing.h"
 #include "text/text.h"
 
 namespace tarnwick {
@@ -61,6 +62,10 @@ class Console {
   // Whether writing the screen's output has failed (a closed or full
   // standard output in batch mode); later output is then dropped.
   virtual bool OutputLost() { return false; }
+  // A pause of |tenths| tenths of a second that lets other programs run (after
+  // the save offered on quitting). The real consoles sleep; the in-memory one
+  // only records it, so that tests do not wait.
+  virtual void Pause(int tenths) { PauseTenths(tenths); }
 
   // Reads one typed line as characters and keeps at most maxChars of them.
   void ReadText(TextBase& into, int maxChars) {

@@ -64,6 +64,10 @@ class FileSystem {
 // The process's own files. The object holds no state of its own.
 FileSystem& SystemFiles();
 
+// A name holding a NUL byte names no file: the system would read it only up
+// to that byte and reach another file. Every call given one fails with EINVAL.
+inline bool NamesNoFile(const std::string& name) { return name.find('\0') != std::string::npos; }
+
 // The directory part of a name ("." when it has none) and the last part.
 std::string DirectoryOf(const std::string& name);
 std::string BaseNameOf(const std::string& name);

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/cursor_reply.h"
@@ -27,6 +28,7 @@ class MemoryConsole : public Console {
   // keys typed and its answer (or no answer) in the order they arrive.
   std::deque<std::string> queryInput;
   std::string typedAhead;  // keys kept from cursor queries, read first
+  std::vector<int> pauses;  // the pauses asked for, in tenths, none slept
 
   void Write(std::string_view text) override { output.append(text); }
   void EndLine() override {
@@ -94,6 +96,7 @@ class MemoryConsole : public Console {
     --interrupts;
     return true;
   }
+  void Pause(int tenths) override { pauses.push_back(tenths); }
   void MoveCursor(int, int r) override { row = r + 1; }
   void ClearToEndOfLine() override {}
   void WriteError(std::string_view text) override {

@@ -109,6 +109,10 @@ std::string MemoryFileSystem::Resolve(const std::string& name, int& error) const
 
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::Find(const std::string& name, bool followLinks,
                                                                int& error) const {
+  if (NamesNoFile(name)) {
+    error = EINVAL;
+    return nullptr;
+  }
   const std::string resolved = followLinks ? Resolve(name, error) : name;
   if (error != 0) return nullptr;
   const auto it = nodes_.find(resolved);
@@ -142,6 +146,7 @@ void MemoryFileSystem::Fill(const Node& node, FileInfo& info) const {
 int MemoryFileSystem::Open(const std::string& name, OpenMode mode, unsigned permissions, Handle& handle) {
   opened.push_back(name);
   if (const int error = Injected(FileCall::kOpen)) return error;
+  if (NamesNoFile(name)) return EINVAL;
   int error = 0;
   const std::string resolved = Resolve(name, error);
   if (error != 0) return error;
@@ -267,6 +272,7 @@ int MemoryFileSystem::LinkStat(const std::string& name, FileInfo& info) {
 
 int MemoryFileSystem::ReadLink(const std::string& name, std::string& target) {
   if (const int error = Injected(FileCall::kReadLink)) return error;
+  if (NamesNoFile(name)) return EINVAL;
   const auto it = nodes_.find(name);
   if (it == nodes_.end()) return ENOENT;
   if (it->second->kind != FileKind::kSymlink) return EINVAL;
@@ -276,6 +282,7 @@ int MemoryFileSystem::ReadLink(const std::string& name, std::string& target) {
 
 int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   if (const int error = Injected(FileCall::kRename)) return error;
+  if (NamesNoFile(from) || NamesNoFile(to)) return EINVAL;
   const auto it = nodes_.find(from);
   if (it == nodes_.end()) return ENOENT;
   if (!DirectoryWritable(from) || !DirectoryWritable(to)) return EACCES;
@@ -287,6 +294,7 @@ int MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
 
 int MemoryFileSystem::Remove(const std::string& name) {
   if (const int error = Injected(FileCall::kRemove)) return error;
+  if (NamesNoFile(name)) return EINVAL;
   const auto it = nodes_.find(name);
   if (it == nodes_.end()) return ENOENT;
   if (!DirectoryWritable(name)) return EACCES;
@@ -294,7 +302,10 @@ int MemoryFileSystem::Remove(const std::string& name) {
   return 0;
 }
 
-int MemoryFileSystem::SyncDirectory(const std::string&) { return Injected(FileCall::kSyncDirectory); }
+int MemoryFileSystem::SyncDirectory(const std::string& directory) {
+  if (const int error = Injected(FileCall::kSyncDirectory)) return error;
+  return NamesNoFile(directory) ? EINVAL : 0;
+}
 
 int MemoryFileSystem::CheckWritable(const std::string& name) {
   if (const int error = Injected(FileCall::kCheckWritable)) return error;

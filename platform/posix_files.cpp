@@ -50,6 +50,7 @@ class PosixFileSystem final : public FileSystem {
       case OpenMode::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
       case OpenMode::kUpdate: flags |= O_WRONLY; break;
     }
+    if (NamesNoFile(name)) return EINVAL;
     int fd;
     do {
       errno = 0;
@@ -127,6 +128,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int Stat(const std::string& name, FileInfo& info) override {
+    if (NamesNoFile(name)) return EINVAL;
     struct stat s {};
     errno = 0;
     if (::stat(name.c_str(), &s) != 0) return LastError();
@@ -135,6 +137,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int LinkStat(const std::string& name, FileInfo& info) override {
+    if (NamesNoFile(name)) return EINVAL;
     struct stat s {};
     errno = 0;
     if (::lstat(name.c_str(), &s) != 0) return LastError();
@@ -143,6 +146,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int ReadLink(const std::string& name, std::string& target) override {
+    if (NamesNoFile(name)) return EINVAL;
     std::string buffer(4096, '\0');
     errno = 0;
     const ssize_t n = ::readlink(name.c_str(), buffer.data(), buffer.size());
@@ -154,16 +158,19 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int Rename(const std::string& from, const std::string& to) override {
+    if (NamesNoFile(from) || NamesNoFile(to)) return EINVAL;
     errno = 0;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
   }
 
   int Remove(const std::string& name) override {
+    if (NamesNoFile(name)) return EINVAL;
     errno = 0;
     return ::unlink(name.c_str()) == 0 ? 0 : LastError();
   }
 
   int SyncDirectory(const std::string& directory) override {
+    if (NamesNoFile(directory)) return EINVAL;
     errno = 0;
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return LastError();
@@ -175,6 +182,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int CheckWritable(const std::string& name) override {
+    if (NamesNoFile(name)) return EINVAL;
     errno = 0;
     return ::access(name.c_str(), W_OK) == 0 ? 0 : LastError();
   }

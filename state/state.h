@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -88,6 +89,11 @@ struct EditorState {
   std::vector<std::string> parameters;
   std::string programPath;
   std::string programFile;  // the program's own file, resolved; empty when unknown
+
+  // Called by the command loop after each command it dispatched (also those
+  // handed back by the help), with the lines settled: lets a test or the
+  // fuzz harness check the state between commands. Empty: nothing called.
+  std::function<void(const EditorState&)> afterCommand;
 };
 
 // The editing state of a fresh run: settings at their start values, an empty

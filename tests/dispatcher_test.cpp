@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/dispatcher.h"
+#include "editor/run_program.h"
 #include "state/program_exit.h"
 #include "state/prompts.h"
 #include "platform/memory_console.h"
+#include "platform/memory_files.h"
 
 namespace tarnwick {
 namespace {
@@ -111,6 +113,36 @@ TEST(Prompts, TerminatingErrorEndsWithStatusByReply) {
     }
     EXPECT_EQ(console.output, std::string("\nTerminating Error: Logic 6894\nPress Enter to Halt...") + reply + "\n");
     EXPECT_EQ(console.messages, status == 999 ? "Logic 6894\n" : "");
+  }
+}
+
+// The command loop calls the observer once after every command it
+// dispatched, the lines settled; answers to questions are no commands.
+TEST(CommandLoop, CallsTheObserverAfterEachCommand) {
+  MemoryConsole console;
+  MemoryFileSystem files;
+  files.SetFile("notes.txt", "one\ntwo\nthree\n");
+  console.lines = {"D 2", "NL 1 2", "XYZ", "Q", "n"};
+  struct Seen {
+    int count;
+    bool modified;
+    bool numbered;
+  };
+  std::vector<Seen> seen;
+  const int status = RunProgram(console, files, {"notes.txt"}, "tarnwick", [&](const EditorState& state) {
+    bool numbered = true;
+    for (int i = 1; i <= state.LineCount(); ++i) numbered = numbered && state.lines.Line(i).lineNumber == i;
+    seen.push_back({state.LineCount(), state.command.modified, numbered});
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].count, 2);
+  EXPECT_EQ(seen[1].count, 4);
+  EXPECT_EQ(seen[2].count, 4);  // a rejected command is observed too
+  EXPECT_EQ(seen[3].count, 4);
+  for (const Seen& s : seen) {
+    EXPECT_TRUE(s.modified);
+    EXPECT_TRUE(s.numbered);
   }
 }
 

@@ -184,6 +184,42 @@ TEST(MemoryFiles, PermissionsAndLinks) {
   EXPECT_EQ(files.Content("link"), "shared");
 }
 
+// A name with a NUL byte names no file, on the process's files as in memory:
+// every call fails with EINVAL rather than reaching the file named by the
+// bytes before the NUL, which stays as it was.
+TEST(FileSystems, ANameWithANulByteNamesNoFile) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tarnwick-nul-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  MemoryFileSystem memory;
+  for (const bool system : {true, false}) {
+    SCOPED_TRACE(system ? "system" : "memory");
+    FileSystem& files = system ? SystemFiles() : static_cast<FileSystem&>(memory);
+    const std::string name = system ? (dir / "in.txt").string() : std::string("in.txt");
+    FileSystem::Handle h = -1;
+    ASSERT_EQ(files.Open(name, OpenMode::kCreateNew, 0644, h), 0);
+    ASSERT_EQ(files.Write(h, "one\n", 4), 0);
+    ASSERT_EQ(files.Close(h), 0);
+    const std::string bad = name + std::string(1, '\0') + "old";
+    FileInfo info;
+    std::string target;
+    for (const OpenMode mode : {OpenMode::kRead, OpenMode::kCreateNew, OpenMode::kTruncate, OpenMode::kAppend,
+                                OpenMode::kUpdate}) {
+      EXPECT_EQ(files.Open(bad, mode, 0644, h), EINVAL);
+    }
+    EXPECT_EQ(files.Stat(bad, info), EINVAL);
+    EXPECT_EQ(files.LinkStat(bad, info), EINVAL);
+    EXPECT_EQ(files.ReadLink(bad, target), EINVAL);
+    EXPECT_EQ(files.CheckWritable(bad), EINVAL);
+    EXPECT_EQ(files.Rename(name, bad), EINVAL);
+    EXPECT_EQ(files.Rename(bad, name), EINVAL);
+    EXPECT_EQ(files.Remove(bad), EINVAL);
+    EXPECT_EQ(files.SyncDirectory(DirectoryOf(name) + std::string(1, '\0')), EINVAL);
+    ASSERT_EQ(files.Stat(name, info), 0);
+    EXPECT_EQ(info.size, 4);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // The base directory is the program's directory up to its last backslash,
 // in lower case; a path written with '/' gives none, so names resolve against
 // the current directory.

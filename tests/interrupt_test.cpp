@@ -7,7 +7,7 @@
 #include "platform/memory_console.h"
 #include "selection/listing.h"
 #include "state/command_codes.h"
-#include "test_support.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {

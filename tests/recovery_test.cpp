@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "editor/recovery.h"
 #include "editor/run_program.h"
 #include "platform/memory_console.h"
+#include "platform/memory_files.h"
 #include "tests/scratch_files.h"
 #include "tests/test_support.h"
 
@@ -117,6 +119,52 @@ TEST(Recovery, HomeWhenTheFilesDirectoryCannotTakeIt) {
   EXPECT_EQ(console.messages, "tarnwick: unsaved changes could not be written to " +
                                   (dir / "gone" / "notes.txt.hup").string() + " or " +
                                   (dir / "no home" / "tarnwick.hup").string() + "\n");
+}
+
+// Memory running out outside any command (here in the file-name dialogue,
+// which looks for the name with its default extension) ends through the
+// fatal report with its status, not by the exception leaving the program.
+TEST(Recovery, MemoryOutOutsideACommandEndsThroughTheFatalReport) {
+  MemoryConsole console;
+  MemoryFileSystem files;
+  files.FailAt(FileCall::kOpen, 1, ENOMEM, /*throwBadAlloc=*/true);
+  EXPECT_EQ(RunProgram(console, files, {"notes"}, "/bin/tarnwick"), 999);
+  EXPECT_EQ(console.messages, "Not enough memory to go on\n");
+}
+
+// Memory running out while the recovery file is written beside the file:
+// the next place is tried, and the lines reach it.
+TEST(Recovery, MemoryOutAtTheFirstPlaceTriesTheNext) {
+  ScratchHome dir;
+  MemoryConsole console;
+  MemoryFileSystem files;
+  files.SetFile("notes.txt", kNotes);
+  files.FailAt(FileCall::kOpen, 2, ENOMEM, /*throwBadAlloc=*/true);  // after the load's
+  console.lines = {"R 1 /a/A/"};
+  EXPECT_EQ(RunProgram(console, files, {"notes.txt"}, "/bin/tarnwick"), 1);
+  const std::string home = (dir / "home" / "tarnwick.hup").string();
+  EXPECT_EQ(console.messages, "tarnwick: unsaved changes written to " + home + "\n");
+  EXPECT_EQ(files.Content(home), "Apple\r\nbanana\r\n");
+  EXPECT_FALSE(files.Exists("notes.txt.hup"));
+  EXPECT_EQ(files.Content("notes.txt"), kNotes);
+}
+
+// Memory running out while the place beside the file is looked at: the
+// next place is tried all the same, and the end goes on.
+TEST(Recovery, MemoryOutWhileLookingAtAPlaceTriesTheNext) {
+  ScratchHome dir;
+  MemoryConsole console;
+  MemoryFileSystem files;
+  EditorState state(console, files);
+  test::AddLines(state, {"kept  ", "too"});
+  state.command.modified = true;
+  state.outputName = "notes.txt";
+  files.FailAt(FileCall::kStat, 1, ENOMEM, /*throwBadAlloc=*/true);  // notes.txt.hup looked at
+  EXPECT_NO_THROW(KeepUnsavedLines(state));
+  const std::string home = (dir / "home" / "tarnwick.hup").string();
+  EXPECT_EQ(console.messages, "tarnwick: unsaved changes written to " + home + "\n");
+  EXPECT_EQ(files.Content(home), "kept\ntoo\n");
+  EXPECT_FALSE(files.Exists("notes.txt.hup"));
 }
 
 }  // namespace

@@ -390,5 +390,19 @@ TEST(Saving, SystemFilesChangedAndDeletedUnderTheEditor) {
   fs::remove_all(dir);
 }
 
+// The pause after the save offered by Q goes through the console: the
+// in-memory one records it, so no test sleeps.
+TEST(Quit, PausesThroughTheConsoleAfterItsSave) {
+  for (const bool save : {true, false}) {
+    MemoryConsole console;
+    MemoryFileSystem files;
+    files.SetFile("notes.txt", "one\ntwo\n");
+    console.lines = {"R 1 /one/ONE/", "Q", save ? "y" : "n"};
+    EXPECT_EQ(RunProgram(console, files, {"notes.txt"}, "tarnwick"), 0);
+    EXPECT_EQ(files.Content("notes.txt"), save ? "ONE\ntwo\n" : "one\ntwo\n");
+    EXPECT_EQ(console.pauses, save ? std::vector<int>{10} : std::vector<int>{});
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick
