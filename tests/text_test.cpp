@@ -156,6 +156,50 @@ TEST(Text, EveryByteStringRoundTrips) {
   }
 }
 
+// Every change of a text's content marks it as touched, so that a kept copy
+// of it (the undo history's) need be compared only with touched texts;
+// reading leaves the mark as it is.
+TEST(Text, EveryChangeTouchesTheText) {
+  struct Case {
+    const char* name;
+    std::string start;
+    void (*change)(LineText&);
+    bool touches;
+  };
+  const std::vector<Case> cases = {
+      {"Set", "abc", [](LineText& t) { t.Set(2, 'x'); }, true},
+      {"Set widening", "abc", [](LineText& t) { t.Set(2, Char{0x416}); }, true},
+      {"Assign", "abc", [](LineText& t) { t.Assign("abd"); }, true},
+      {"Assign wide", "abc", [](LineText& t) { t.Assign(std::u32string(U"a\u0431c")); }, true},
+      {"operator=", "abc", [](LineText& t) { t = "xyz"; }, true},
+      {"copy", "abc", [](LineText& t) { t = LineText("xyz"); }, true},
+      {"Append", "abc", [](LineText& t) { t.Append('d'); }, true},
+      {"Append text", "abc", [](LineText& t) { t.Append(TextView("de")); }, true},
+      {"Insert", "abc", [](LineText& t) { t.Insert(1, "z"); }, true},
+      {"Erase", "abc", [](LineText& t) { t.Erase(2, 1); }, true},
+      {"ReplaceAll", "abc", [](LineText& t) { t.ReplaceAll('a', 'b'); }, true},
+      {"ReplaceAll wide", "abc", [](LineText& t) { t.ReplaceAll('a', Char{0x416}); }, true},
+      {"Truncate", "abc", [](LineText& t) { t.Truncate(1); }, true},
+      {"Clear", "abc", [](LineText& t) { t.Clear(); }, true},
+      {"View, At, Sub, Str", "abc", [](LineText& t) { (void)t.View(); (void)t.At(1); (void)t.Sub(1, 2); (void)t.Str(); }, false},
+      {"Truncate beyond the end", "abc", [](LineText& t) { t.Truncate(5); }, false},
+      {"Erase nothing", "abc", [](LineText& t) { t.Erase(4, 2); }, false},
+      {"Append to a full text", std::string(kLineCapacity, 'a'), [](LineText& t) { t.Append('b'); }, false},
+  };
+  for (const Case& c : cases) {
+    LineText t(c.start);
+    EXPECT_TRUE(t.Touched()) << c.name;  // a new value is a change
+    t.ClearTouched();
+    c.change(t);
+    EXPECT_EQ(t.Touched(), c.touches) << c.name;
+  }
+  // A wide text too.
+  LineText wide(std::u32string(U"\u0431\u0432"));
+  wide.ClearTouched();
+  wide.Erase(1, 1);
+  EXPECT_TRUE(wide.Touched());
+}
+
 TEST(Text, OneByteTextsCostWhatTheyDid) {
   // The characters of a one-byte text stand inside the record itself.
   EXPECT_LE(sizeof(LineText), static_cast<std::size_t>(kLineCapacity) + 24);

@@ -318,9 +318,10 @@ TEST(Undo, AChangeCostsWhatItChanged) {
     Dispatch(state, command);
     EXPECT_LT(track.undo.back().bytes, small);
   }
-  // The way back from an empty table keeps every line; the way forward again almost nothing.
+  // The way back from an empty table keeps every line (its fields and its
+  // text, "line 1" the shortest); the way forward again almost nothing.
   Dispatch(state, "D 1-*");
-  EXPECT_GT(track.undo.back().bytes, std::size_t{kMaxLines} * sizeof(LineText));
+  EXPECT_GT(track.undo.back().bytes, std::size_t{kMaxLines} * (sizeof(KeptLine) + std::string("line 1").size()));
   Dispatch(state, "U");
   EXPECT_LT(track.redo.back().bytes, small);
   EXPECT_EQ(state.LineCount(), kMaxLines);

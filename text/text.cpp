@@ -205,6 +205,7 @@ void TextBase::Widen(int width) {
 }
 
 void TextBase::Assign(TextView s) {
+  touched_ = 1;
   const int n = static_cast<int>(s.size() < static_cast<std::size_t>(cap_) ? s.size() : static_cast<std::size_t>(cap_));
   if (s.Width() == 1) {
     // A narrow view never points into a block, so dropping the block is safe.
@@ -222,6 +223,7 @@ void TextBase::Assign(TextView s) {
 }
 
 void TextBase::ReplaceAll(Char from, Char to) {
+  touched_ = 1;
   if (width_ == 1 && StorageWidth(from) == 1 && StorageWidth(to) == 1) {
     const auto byte = [](Char c) { return static_cast<char>(IsKeptByte(c) ? c - kByteEscape : c); };
     const char f = byte(from), t = byte(to);
@@ -235,6 +237,7 @@ void TextBase::ReplaceAll(Char from, Char to) {
 
 void TextBase::Append(Char c) {
   if (len_ >= cap_) return;
+  touched_ = 1;
   if (StorageWidth(c) > width_) Widen(StorageWidth(c));
   Store(len_, c);
   ++len_;
@@ -246,6 +249,7 @@ void TextBase::Insert(int pos, TextView s) {
   const int at = pos - 1;
   const int room = cap_ - at;  // characters that may stand from 'at' on
   if (room <= 0 || s.empty()) return;  // an empty view may carry a null pointer
+  touched_ = 1;
   const int add = static_cast<int>(s.size()) < room ? static_cast<int>(s.size()) : room;
   // The tail that still fits after the inserted part.
   int tail = len_ - at;
@@ -276,6 +280,7 @@ void TextBase::Erase(int pos, int count) {
   }
   const int at = pos - 1;
   if (count > len_ - at) count = len_ - at;
+  touched_ = 1;
   char* bytes = Bytes();
   const auto w = static_cast<std::size_t>(width_);
   std::memmove(bytes + static_cast<std::size_t>(at) * w, bytes + static_cast<std::size_t>(at + count) * w,

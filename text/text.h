@@ -88,6 +88,8 @@ class TextView {
   std::size_t find_first_not_of(Char c) const;
   // The stored bytes of a one-byte view: each byte one character.
   std::string_view Narrow() const { return std::string_view(data_, size_); }
+  // The stored bytes of any view: Width() bytes a character.
+  std::string_view Stored() const { return std::string_view(data_, size_ * static_cast<std::size_t>(width_)); }
   // The encoded bytes (see AppendEncoded).
   std::string Str() const;
   void AppendTo(std::string& out) const;
@@ -143,7 +145,13 @@ class TextBase {
     if (pos < 1 || pos > len_) return;
     if (StorageWidth(c) > width_) Widen(StorageWidth(c));
     Store(pos - 1, c);
+    touched_ = 1;
   }
+  // Whether the content may have changed since ClearTouched(): every change
+  // sets it, so that whoever keeps a copy of the text need compare only the
+  // texts that were touched.
+  bool Touched() const { return touched_ != 0; }
+  void ClearTouched() { touched_ = 0; }
 
   TextView View() const { return TextView(Bytes(), static_cast<std::size_t>(len_), width_); }
   // The encoded bytes: what the text is when written out.
@@ -151,7 +159,10 @@ class TextBase {
   // Where the characters are stored (to prefetch them).
   const char* Data() const { return Bytes(); }
 
-  void Clear() { len_ = 0; }
+  void Clear() {
+    len_ = 0;
+    touched_ = 1;
+  }
   void Assign(TextView s);
   // Appends, cutting at the capacity.
   void Append(TextView s) { Insert(len_ + 1, s); }
@@ -167,7 +178,10 @@ class TextBase {
   // Cuts the text to at most n characters.
   void Truncate(int n) {
     if (n < 0) n = 0;
-    if (n < len_) len_ = static_cast<int16_t>(n);
+    if (n < len_) {
+      len_ = static_cast<int16_t>(n);
+      touched_ = 1;
+    }
   }
   // The characters from 1-based position pos, count of them (clamped to the text).
   TextView Sub(int pos, int count) const;
@@ -206,6 +220,7 @@ class TextBase {
   int16_t len_ = 0;
   uint8_t width_ = 1;
   uint8_t wideWidth_ = 0;  // bytes per character the block has room for; 0 = no block
+  uint8_t touched_ = 1;
 };
 
 // A text whose capacity is fixed by its type, with its characters inside.
