@@ -63,7 +63,7 @@ void KeepShadowSmall(UndoTrack& track) {
 // records' addresses, built once for a command that moved lines.
 class Places {
  public:
-  explicit Places(const std::vector<std::unique_ptr<LineRecord>>& entries) {
+  explicit Places(const std::vector<RecordRef>& entries) {
     std::size_t size = 16;
     while (size < 2 * entries.size()) size *= 2;
     mask_ = size - 1;
@@ -209,18 +209,18 @@ bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& com
 
 void Rebuild(const TableChange& change, LineTable& table) {
   auto& entries = table.Entries();
-  std::vector<std::unique_ptr<LineRecord>> rebuilt;
+  std::vector<RecordRef> rebuilt;
   rebuilt.reserve(entries.capacity() > static_cast<std::size_t>(change.count) ? entries.capacity()
                                                                               : static_cast<std::size_t>(change.count));
   for (const TableChange::Run& run : change.runs) {
     for (int k = 0; k < run.length; ++k) {
       if (run.stored) {
-        auto line = std::make_unique<LineRecord>();
+        RecordRef line = table.NewRecord();
         change.stored.Restore(run.from + k, *line);
         rebuilt.push_back(std::move(line));
       } else {
         const int j = run.from + k;
-        std::unique_ptr<LineRecord>& line = entries[static_cast<std::size_t>(j)];
+        RecordRef& line = entries[static_cast<std::size_t>(j)];
         if (line->lineNumber == j + 1) line->lineNumber = static_cast<int32_t>(rebuilt.size()) + 1;
         rebuilt.push_back(std::move(line));
       }

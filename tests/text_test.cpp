@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/strings.h"
@@ -51,6 +52,99 @@ TEST(Text, DecodesCountsAndWritesBack) {
     EXPECT_EQ(t.Length(), c.length) << c.name;
     EXPECT_EQ(t.Width(), c.width) << c.name;
     EXPECT_EQ(t.Str(), c.bytes) << c.name;
+  }
+}
+
+// The decoding rules one byte at a time, as the reference for the decoder
+// that takes sixteen bytes at once: the characters of bytes, cut to
+// capacity, and how many bytes they take.
+std::pair<std::u32string, std::size_t> DecodedByTheRules(std::string_view bytes, int capacity) {
+  std::u32string chars;
+  std::size_t i = 0;
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const auto continuation = [&](std::size_t k) { return k < bytes.size() && (at(k) & 0xC0) == 0x80; };
+  while (i < bytes.size() && static_cast<int>(chars.size()) < capacity) {
+    const unsigned char b = at(i);
+    Char value = ByteChar(b);
+    std::size_t length = 1;
+    if (b >= 0xC2 && b <= 0xDF && continuation(i + 1)) {
+      value = ((b & 0x1F) << 6) | (at(i + 1) & 0x3F);
+      length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF && continuation(i + 1) && continuation(i + 2) &&
+               !(b == 0xE0 && at(i + 1) < 0xA0) && !(b == 0xED && at(i + 1) > 0x9F)) {
+      value = ((b & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) | (at(i + 2) & 0x3F);
+      length = 3;
+    } else if (b >= 0xF0 && b <= 0xF4 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3) &&
+               !(b == 0xF0 && at(i + 1) < 0x90) && !(b == 0xF4 && at(i + 1) > 0x8F)) {
+      value = ((b & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) | ((at(i + 2) & 0x3F) << 6) | (at(i + 3) & 0x3F);
+      length = 4;
+    }
+    chars.push_back(value);
+    i += length;
+  }
+  return {chars, i};
+}
+
+// Lines of ASCII and two-byte characters are decoded sixteen bytes at a
+// time; whatever else a block holds, where a character crosses from one
+// block to the next, and the cut at the capacity must come out as the
+// rules say.
+TEST(Text, DecodingManyBytesAtOnce) {
+  const std::string zhe = "\xD0\x96";     // a two-byte character
+  const std::string euro = "\xE2\x82\xAC";  // three bytes
+  const std::string smile = "\xF0\x9F\x98\x80";
+  const std::string a15(15, 'a');
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"all ASCII", std::string(40, 'x')},
+      {"two-byte characters only", [&] { std::string s; for (int k = 0; k < 70; ++k) s += zhe; return s; }()},
+      {"a pair across two blocks", a15 + zhe + std::string(30, 'b')},
+      {"a pair at the very end", std::string(31, 'c') + zhe},
+      {"a lead at the end without its continuation", std::string(31, 'c') + "\xD0"},
+      {"a lone continuation byte in a block", "ab" + zhe + "\x96" + std::string(20, 'd')},
+      {"a lead without its continuation in a block", "ab\xD0" "c" + zhe + std::string(20, 'd')},
+      {"overlong leads C0 and C1", "\xC0\xAF\xC1\x80" + zhe + std::string(20, 'e')},
+      {"a three-byte character in a block", zhe + euro + zhe + std::string(20, 'f')},
+      {"a four-byte character in a block", zhe + smile + zhe + std::string(20, 'f')},
+      {"bytes F5 to FF", zhe + "\xF5\xFE\xFF" + std::string(20, 'g')},
+      {"cut at 160 inside a run of pairs", [&] { std::string s; for (int k = 0; k < 200; ++k) s += zhe; return s; }()},
+      {"cut at 160 just before a four-byte character", std::string(159, 'h') + zhe + smile},
+  };
+  for (const Case& c : cases) {
+    for (const int capacity : {kLineCapacity, kMaxText}) {
+      SCOPED_TRACE(std::string(c.name) + ", capacity " + std::to_string(capacity));
+      const auto [chars, taken] = DecodedByTheRules(c.bytes, capacity);
+      LineText line;
+      Text text;
+      TextBase& t = capacity == kLineCapacity ? static_cast<TextBase&>(line) : text;
+      EXPECT_EQ(AssignDecoded(t, c.bytes, Charset::kUtf8), taken);
+      EXPECT_EQ(t.View(), TextView(chars));
+    }
+  }
+
+  // Random lines of the bytes that matter to the rules.
+  std::mt19937 random(99);
+  const std::vector<std::string> pieces = {"a", " ", "~", zhe, "\xC3\xA9", "\xDF\xBF", "\xC2\x80", euro, smile,
+                                           "\x80", "\xBF", "\xC0", "\xC1", "\xD0", "\xE0", "\xED\xA0\x80", "\xF4\x90",
+                                           "\xFF"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    const int count = static_cast<int>(random() % 200);
+    for (int k = 0; k < count; ++k) {
+      // Mostly ASCII and pairs, as a text in the usual languages is.
+      const std::size_t pick = random() % 4 != 0 ? random() % 6 : random() % pieces.size();
+      bytes += pieces[pick];
+    }
+    const int capacity = round % 2 == 0 ? kLineCapacity : kMaxText;
+    const auto [chars, taken] = DecodedByTheRules(bytes, capacity);
+    LineText line;
+    Text text;
+    TextBase& t = capacity == kLineCapacity ? static_cast<TextBase&>(line) : text;
+    ASSERT_EQ(AssignDecoded(t, bytes, Charset::kUtf8), taken) << round;
+    ASSERT_EQ(t.View(), TextView(chars)) << round;
   }
 }
 

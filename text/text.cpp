@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarnwick {
 
 namespace {
@@ -76,35 +80,162 @@ void AppendEncoded(Char c, std::string& out) {
   }
 }
 
-void AssignDecoded(TextBase& text, std::string_view bytes, Charset charset) {
+namespace {
+
+// The length of the run of ASCII bytes at the start, eight at a time.
+std::size_t AsciiPrefix(std::string_view bytes) {
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+
+#if defined(__SSE2__)
+// Decodes sixteen bytes at a time as long as they hold only ASCII and
+// two-byte sequences that end within them: every byte's value as a
+// character (with the byte after it, for a lead byte) is worked out at once,
+// and the values of the bytes that begin a character are then taken in
+// order. Stops before a block that holds anything else, which the caller
+// decodes by the full rules.
+void DecodeBlocks(const unsigned char*& p, const unsigned char* end, char16_t*& out, const char16_t* full) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lowFive = _mm_set1_epi16(0x1F);
+  const __m128i lowSix = _mm_set1_epi16(0x3F);
+  const __m128i ascii16 = _mm_set1_epi16(0x80);
+  // As signed bytes: continuation bytes 80-BF are -128..-65, leads C2-DF
+  // are -62..-33, and C0, C1 and E0-FF are what a block must not hold.
+  const __m128i belowLead = _mm_set1_epi8(-64);
+  const __m128i leadEnd = _mm_set1_epi8(-33);
+  const __m128i badLow = _mm_set1_epi8(-62);
+  while (end - p >= 17 && full - out >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (high == 0) {
+      // All ASCII: each byte widened.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+      p += 16;
+      out += 16;
+      continue;
+    }
+    const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowLead)));
+    const unsigned lead = high & ~continuation;
+    const unsigned bad = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, leadEnd), _mm_cmplt_epi8(v, badLow))) & lead);
+    const unsigned nextContinuation =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, belowLead)));
+    // Every lead has its continuation after it, every continuation its lead
+    // before it (a lead in the last byte takes the first byte beyond).
+    if (bad != 0 || (lead & ~nextContinuation) != 0 || continuation != ((lead << 1) & 0xFFFFu)) return;
+    const __m128i lo = _mm_unpacklo_epi8(v, zero);
+    const __m128i hi = _mm_unpackhi_epi8(v, zero);
+    const __m128i loNext = _mm_unpacklo_epi8(next, zero);
+    const __m128i hiNext = _mm_unpackhi_epi8(next, zero);
+    const auto value = [&](__m128i b, __m128i c) {
+      const __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, lowFive), 6), _mm_and_si128(c, lowSix));
+      const __m128i isAscii = _mm_cmplt_epi16(b, ascii16);
+      return _mm_or_si128(_mm_and_si128(isAscii, b), _mm_andnot_si128(isAscii, pair));
+    };
+    alignas(16) char16_t values[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(values), value(lo, loNext));
+    _mm_store_si128(reinterpret_cast<__m128i*>(values + 8), value(hi, hiNext));
+    unsigned starts = ~continuation & 0xFFFFu;
+    while (starts != 0) {
+      *out++ = values[__builtin_ctz(starts)];
+      starts &= starts - 1;
+    }
+    // A lead in the last byte has taken the byte beyond as well.
+    p += (lead & 0x8000u) != 0 ? 17 : 16;
+  }
+}
+#endif
+
+}  // namespace
+
+std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charset) {
+  const int capacity = text.Capacity();
   if (charset == Charset::kBytes) {
     text.Assign(bytes);
-    return;
+    return std::min(bytes.size(), static_cast<std::size_t>(capacity));
   }
   // Mostly ASCII: the bytes are the characters until the first one of 128 or more.
-  std::size_t i = 0;
-  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  std::size_t i = AsciiPrefix(bytes);
   if (i == bytes.size()) {
     text.Assign(bytes);
-    return;
+    return std::min(bytes.size(), static_cast<std::size_t>(capacity));
   }
-  Char chars[kMaxText];
+  // Characters up to U+FFFF and kept bytes fit in two bytes each, which is
+  // how a text stores them: they are decoded into that form directly, and
+  // only a line with a character beyond takes four bytes a character.
+  char16_t narrow[kMaxText];
   int n = 0;
-  for (; n < static_cast<int>(i) && n < text.Capacity(); ++n) chars[n] = static_cast<unsigned char>(bytes[n]);
-  while (i < bytes.size() && n < text.Capacity()) {
+  for (; n < static_cast<int>(i) && n < capacity; ++n) narrow[n] = static_cast<unsigned char>(bytes[static_cast<std::size_t>(n)]);
+  i = static_cast<std::size_t>(n);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  while (i < size && n < capacity) {
+    const unsigned char* p = data + i;
+    char16_t* out = narrow + n;
+#if defined(__SSE2__)
+    DecodeBlocks(p, data + size, out, narrow + capacity);
+#endif
+    // ASCII and two-byte sequences (accented Latin, Greek, Cyrillic, ...)
+    // are the common case: either one is taken without a branch on which it
+    // is, since in mixed text that would be guessed wrong half the time.
+    const unsigned char* const last = data + size - 1;  // a pair starts before it
+    char16_t* const full = narrow + capacity;
+    while (p < last && out < full) {
+      const unsigned b = p[0];
+      const unsigned c = p[1];
+      const unsigned ascii = static_cast<unsigned>(b < 0x80u);  // 0 or 1
+      const unsigned pair = static_cast<unsigned>(b - 0xC2u <= 0xDFu - 0xC2u) & static_cast<unsigned>((c ^ 0x80u) < 0x40u);
+      if ((ascii | pair) == 0) break;
+      const unsigned keep = 0u - ascii;  // every bit set for ASCII
+      *out++ = static_cast<char16_t>((b & keep) | ((((b & 0x1Fu) << 6) | (c & 0x3Fu)) & ~keep));
+      p += 2 - ascii;
+    }
+    i = static_cast<std::size_t>(p - data);
+    n = static_cast<int>(out - narrow);
+    if (i >= size || n >= capacity) break;
+    // Anything else (or the last byte) by the full rules.
     Char value = 0;
     const int length = DecodeOne(bytes, i, value);
     if (length == 0) {
-      chars[n++] = ByteChar(static_cast<unsigned char>(bytes[i]));
+      narrow[n++] = static_cast<char16_t>(ByteChar(data[i]));
+      ++i;
+    } else if (value <= 0xFFFF) {
+      narrow[n++] = static_cast<char16_t>(value);
+      i += static_cast<std::size_t>(length);
+    } else {
+      break;
+    }
+  }
+  if (i == size || n == capacity) {
+    text.Assign(TextView(reinterpret_cast<const char*>(narrow), static_cast<std::size_t>(n), 2));
+    return i;
+  }
+  // A character beyond U+FFFF: four bytes a character from here on.
+  Char chars[kMaxText];
+  for (int k = 0; k < n; ++k) chars[k] = narrow[k];
+  while (i < size && n < capacity) {
+    Char value = 0;
+    const int length = DecodeOne(bytes, i, value);
+    if (length == 0) {
+      chars[n++] = ByteChar(data[i]);
       ++i;
     } else {
       chars[n++] = value;
       i += static_cast<std::size_t>(length);
     }
   }
-  text.Clear();
-  // Values, stored one by one at the width they need.
+  // Values, stored at the width they need.
   text.Assign(TextView(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(n), 4));
+  return i;
 }
 
 // ---- TextView ----
@@ -213,6 +344,35 @@ void TextBase::Assign(TextView s) {
     len_ = static_cast<int16_t>(n);
     // An empty view may hold a null pointer, which memmove must not be given.
     if (n > 0) std::memmove(inline_, s.Narrow().data(), static_cast<std::size_t>(n));
+    return;
+  }
+  if (s.Width() == 2) {
+    // Two bytes a character, as the text itself would store them unless
+    // every character fits in one.
+    const char* from = s.Stored().data();
+    bool wide = false;
+    for (int i = 0; i < n && !wide; ++i) {
+      char16_t c;
+      std::memcpy(&c, from + 2 * i, 2);
+      wide = StorageWidth(c) > 1;
+    }
+    if (!wide) {
+      char bytes[kMaxText];
+      for (int i = 0; i < n; ++i) {
+        char16_t c;
+        std::memcpy(&c, from + 2 * i, 2);
+        bytes[i] = static_cast<char>(IsKeptByte(c) ? c - kByteEscape : c);
+      }
+      UseWidth(1);
+      len_ = static_cast<int16_t>(n);
+      if (n > 0) std::memcpy(inline_, bytes, static_cast<std::size_t>(n));
+      return;
+    }
+    // A view into this text points into its block, which a text that has
+    // room for two bytes a character keeps: memmove copes with the overlap.
+    UseWidth(2);
+    std::memmove(Bytes(), from, 2 * static_cast<std::size_t>(n));
+    len_ = static_cast<int16_t>(n);
     return;
   }
   // s may be a view into this text: its characters are taken out first.

@@ -271,8 +271,9 @@ using LabelText = BoundedText<kLabelCapacity>;
 // kept as one character; in any other locale one character per byte.
 enum class Charset : uint8_t { kBytes, kUtf8 };
 
-// Stores the characters bytes stands for, cut to the capacity of text.
-void AssignDecoded(TextBase& text, std::string_view bytes, Charset charset);
+// Stores the characters bytes stands for, cut to the capacity of text;
+// gives how many of the bytes the stored characters take.
+std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charset);
 // The most bytes that many characters take in that character set.
 inline std::string_view::size_type MaxBytesFor(int characters, Charset charset) {
   return static_cast<std::string_view::size_type>(characters) * (charset == Charset::kUtf8 ? kMaxCharBytes : 1);
