@@ -276,19 +276,91 @@ bool operator==(TextView a, TextView b) {
   return true;
 }
 
+namespace {
+
+// One character's bytes at out: ASCII and kept bytes as one byte, every
+// other character as UTF-8.
+inline char* PutEncoded(Char c, char* out) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (IsKeptByte(c)) {
+    *out++ = static_cast<char>(c - kByteEscape);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace
+
+char* EncodeTo(TextView s, char* out) {
+  const std::size_t n = s.size();
+  if (n == 0) return out;
+  if (s.Width() == 1) {
+    std::memcpy(out, s.Narrow().data(), n);
+    return out + n;
+  }
+  const char* stored = s.Stored().data();
+  if (s.Width() == 2) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time: all ASCII, they are packed into eight
+    // bytes; all below U+0800 (ASCII and two-byte sequences), each is put
+    // as two bytes of which the second stays only for a two-byte one, so
+    // that no branch depends on which it is.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i beyondPairs = _mm_set1_epi16(static_cast<short>(0xF800));
+    for (; i + 8 <= n; i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + 2 * i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyondAscii), zero)) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, zero));
+        out += 8;
+        continue;
+      }
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyondPairs), zero)) != 0xFFFF) break;
+      alignas(16) char16_t chars[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(chars), v);
+      for (const char16_t c : chars) {
+        const unsigned pair = static_cast<unsigned>(c >= 0x80);
+        const unsigned keep = 0u - pair;  // every bit set for a two-byte character
+        const unsigned first = (c & ~keep) | ((0xC0u | (c >> 6)) & keep);
+        const unsigned both = first | ((0x80u | (c & 0x3Fu)) << 8);
+        std::memcpy(out, &both, 2);
+        out += 1 + pair;
+      }
+    }
+#endif
+    for (; i < n; ++i) {
+      char16_t c;
+      std::memcpy(&c, stored + 2 * i, 2);
+      out = PutEncoded(c, out);
+    }
+    return out;
+  }
+  for (std::size_t i = 0; i < n; ++i) out = PutEncoded(s[i], out);
+  return out;
+}
+
 void TextView::AppendTo(std::string& out) const {
   if (width_ == 1) {
     out.append(Narrow());
     return;
   }
-  for (std::size_t i = 0; i < size_; ++i) AppendEncoded((*this)[i], out);
-}
-
-std::string_view Encoded(TextView s, std::string& buffer) {
-  if (s.Width() == 1) return s.Narrow();
-  buffer.clear();
-  s.AppendTo(buffer);
-  return buffer;
+  const std::size_t at = out.size();
+  out.resize(at + size_ * kMaxCharBytes);
+  char* end = EncodeTo(*this, out.data() + at);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string TextView::Str() const {

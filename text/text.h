@@ -44,9 +44,9 @@ constexpr int StorageWidth(Char c) { return (c < 0x80 || IsKeptByte(c)) ? 1 : (c
 void AppendEncoded(Char c, std::string& out);
 
 class TextView;
-// The encoded bytes of s: a one-byte view's own bytes, or its encoding put
-// into buffer.
-std::string_view Encoded(TextView s, std::string& buffer);
+// Writes the encoded bytes of s to out, which has room for kMaxCharBytes
+// bytes a character; gives the end of what was written.
+char* EncodeTo(TextView s, char* out);
 
 // A read-only run of characters, stored 1, 2 or 4 bytes each. Made from a
 // byte string (a literal, say) it reads each byte as one character.
