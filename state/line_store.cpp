@@ -3,12 +3,15 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/large_memory.h"
+
 namespace tarnwick {
 
 // A block of records, aligned to its size, so that a record finds its block
 // from its own address. Released slots form a list through their first bytes.
+// A block is one large page: a full table of records takes two or three.
 struct RecordBlock {
-  static constexpr std::size_t kBytes = std::size_t{64} << 10;
+  static constexpr std::size_t kBytes = kLargePage;
   void* free = nullptr;    // the first released slot
   uint32_t live = 0;       // records handed out and not yet released
   uint32_t used = 0;       // slots ever handed out
@@ -30,8 +33,6 @@ constexpr std::size_t kFirstSlot =
 constexpr std::size_t kSlots = (RecordBlock::kBytes - kFirstSlot) / sizeof(LineRecord);
 static_assert(sizeof(LineRecord) >= sizeof(void*) && kSlots > 100);
 
-constexpr std::align_val_t kBlockAlignment{RecordBlock::kBytes};
-
 void* Slot(RecordBlock* block, std::size_t k) {
   return reinterpret_cast<char*>(block) + kFirstSlot + k * sizeof(LineRecord);
 }
@@ -43,7 +44,7 @@ RecordBlock* BlockOf(const LineRecord* record) {
 
 void FreeBlock(RecordBlock* block) {
   block->~RecordBlock();
-  ::operator delete(static_cast<void*>(block), kBlockAlignment);
+  UnmapLarge(block, RecordBlock::kBytes);
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ RecordRef RecordBlocks::New() {
   if (kOwnAllocations) return RecordRef(new LineRecord);
   if (current_ == nullptr || (current_->free == nullptr && current_->used == kSlots)) {
     // A full block has every record live: it goes when they do.
-    RecordBlock* block = new (::operator new(RecordBlock::kBytes, kBlockAlignment)) RecordBlock;
+    RecordBlock* block = new (MapLarge(RecordBlock::kBytes)) RecordBlock;
     LetGo();
     current_ = block;
   }

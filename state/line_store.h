@@ -1,7 +1,7 @@
 // The lines of the working file held in memory: one LineRecord per line in
 // a 1-based LineTable of at most kMaxLines entries. The records are handed
-// out from blocks of many (a full table costs a few dozen allocations, not
-// one per line); each record is still owned and released on its own.
+// out from blocks of many (a full table costs a few allocations, not one per
+// line); each record is still owned and released on its own.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/large_memory.h"
 #include "state/command_row.h"
 #include "state/line_store.h"
 #include "text/text.h"
@@ -90,7 +91,7 @@ class KeptLines {
  private:
   uint32_t Store(TextView text);
   std::vector<KeptLine> lines_;
-  std::vector<char> bytes_;
+  std::vector<char, LargeAllocator<char>> bytes_;  // a full table's characters: see LargeAllocator
   std::size_t unused_ = 0;
 };
 
