@@ -362,9 +362,9 @@ void ResetHistory(UndoHistory& history) {
   history.parked.reset();
 }
 
-void BeginCommandHistory(EditorState& state) {
+void BeginCommandHistory(EditorState& state, const CommandRow* row) {
   UndoHistory& history = state.history;
-  if (history.track.taken) return;
+  if (history.track.taken || row == nullptr || row->keepsLines) return;
   StartTrack(history, history.track, state.lines, state.command);
   // A new file was never loaded: no version of it is saved.
   history.track.savedVersion = state.command.modified ? kUnknownVersion : history.track.version;

@@ -159,9 +159,11 @@ struct UndoHistory {
 
 // Starts an empty history for a new run.
 void ResetHistory(UndoHistory& history);
-// Before a command: the first one of a run takes the loaded lines as the
-// starting point of the history.
-void BeginCommandHistory(EditorState& state);
+// Before a command (row: null for one that is rejected at once): the first
+// one of a run that may change lines takes the lines as the starting point of
+// the history. Until then nothing is kept, so that a session that only lists
+// or saves never copies the table.
+void BeginCommandHistory(EditorState& state, const CommandRow* row);
 // After a command: records what it changed as one change, follows subset
 // mode in and out, and notes the lines a save or restore left.
 void EndCommandHistory(EditorState& state, std::string_view commandLine, const CommandRow* row);

@@ -251,6 +251,28 @@ TEST(Undo, ModifiedFollowsTheSavedLines) {
   EXPECT_EQ(trimmed.Said({"U"}), " undone: R 3 /blue/blue /\n");
 }
 
+// The history looks at the lines only from the first command that may
+// change them: what listings, settings and a save leave is where it starts.
+TEST(Undo, StartsAtTheFirstCommandThatMayChangeLines) {
+  ScratchFile file({"apple 12 red   ", "pear 7", "plum 30"});
+  Editor editor(file.Path());
+  const bool& modified = editor.state.command.modified;
+  EXPECT_EQ(editor.Said({"U"}), " nothing to undo\n");
+  editor.Run({"E", "L", "LA", "LP /A12/ANN/", "I", "S", "G", "K", "EC ENC", "DC ENC", "SAV"});
+  EXPECT_FALSE(modified);
+  EXPECT_EQ(editor.Said({"U"}), " nothing to undo\n");
+  editor.Run({"R 1 /apple/plum/", "LX /pear/"});
+  EXPECT_TRUE(modified);
+  EXPECT_EQ(editor.Said({"U", "U"}), " undone: LX /pear/\n undone: R 1 /apple/plum/\n");
+  // Back at the saved lines, their trailing blanks gone with the save.
+  EXPECT_FALSE(modified);
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"apple 12 red", "pear 7", "plum 30"}));
+  EXPECT_EQ(test::Datasets(editor.state), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(editor.Said({"U"}), " nothing to undo\n");
+  EXPECT_EQ(editor.Said({"REDO", "REDO"}), " redone: R 1 /apple/plum/\n redone: LX /pear/\n");
+  EXPECT_TRUE(modified);
+}
+
 TEST(Undo, Messages) {
   ScratchFile file(kFile);
   Editor editor(file.Path());
