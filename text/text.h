@@ -158,6 +158,12 @@ class TextBase {
   std::string Str() const { return View().Str(); }
   // Where the characters are stored (to prefetch them).
   const char* Data() const { return Bytes(); }
+  // The stored characters (Width() bytes each) to change in place, for a
+  // change that gives no character a wider storage than it has.
+  char* StoredForChange() {
+    touched_ = 1;
+    return Bytes();
+  }
 
   void Clear() {
     len_ = 0;
