@@ -116,7 +116,14 @@ bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& com
   }
   if (samePlaces) {
     // The usual case: every record where it was. Only the lines that differ
-    // are kept, and only a touched text can differ from its kept copy.
+    // are kept, and only a touched text can differ from its kept copy. They
+    // are found first, so that the change and the shadow get their room at
+    // once: grown by doubling, a change of every line of a full table held
+    // several copies of the table at its peak.
+    std::vector<int>& changed = change.overridePositions;
+    std::size_t oldBytes = 0;    // of the changed lines' kept contents
+    std::size_t movedBytes = 0;  // of the new contents that do not fit where their lines are kept
+    std::size_t leftRoom = 0;    // what those leave behind
     for (int i = 0; i < n; ++i) {
       LineRecord& line = *entries[static_cast<std::size_t>(i)];
       bool same = SameFields(shadow[i], line, line.lineNumber);
@@ -125,9 +132,42 @@ bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& com
         same = same && shadow.Text(i) == line.text.View();
       }
       if (same) continue;
-      change.overridePositions.push_back(i);
-      change.overrides.AddFrom(shadow, i);
-      shadow.Update(i, line);
+      changed.push_back(i);
+      oldBytes += shadow.Text(i).Stored().size();
+      const std::size_t now = line.text.View().Stored().size();
+      if (now > shadow[i].room) {
+        movedBytes += now;
+        leftRoom += shadow[i].room;
+      }
+    }
+    change.overrides.Reserve(changed.size(), oldBytes);
+    for (const int i : changed) change.overrides.AddFrom(shadow, i);
+    if (shadow.Unused() + leftRoom > (shadow.StoreSize() + movedBytes) / 2) {
+      // Most of the store would be left unused: the shadow is made afresh
+      // with the new contents in it.
+      KeptLines fresh;
+      std::size_t bytes = 0;
+      std::size_t next = 0;
+      for (int i = 0; i < n; ++i) {
+        const bool isChanged = next < changed.size() && changed[next] == i;
+        if (isChanged) ++next;
+        bytes += isChanged ? entries[static_cast<std::size_t>(i)]->text.View().Stored().size()
+                           : shadow.Text(i).Stored().size();
+      }
+      fresh.Reserve(static_cast<std::size_t>(n), bytes);
+      next = 0;
+      for (int i = 0; i < n; ++i) {
+        if (next < changed.size() && changed[next] == i) {
+          ++next;
+          fresh.Add(*entries[static_cast<std::size_t>(i)]);
+        } else {
+          fresh.AddFrom(shadow, i);
+        }
+      }
+      shadow = std::move(fresh);
+    } else {
+      shadow.Reserve(static_cast<std::size_t>(n), shadow.StoreSize() + movedBytes);
+      for (const int i : changed) shadow.Update(i, *entries[static_cast<std::size_t>(i)]);
     }
     KeepAll(change, n);
     change.overridePositions.shrink_to_fit();

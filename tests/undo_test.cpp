@@ -273,6 +273,27 @@ TEST(Undo, StartsAtTheFirstCommandThatMayChangeLines) {
   EXPECT_TRUE(modified);
 }
 
+// Changes of most lines that make them longer or shorter: the shadow is
+// then made afresh rather than grown, and every version still comes back.
+TEST(Undo, ChangesOfMostLinesComeBackWhetherTheyGrowOrShrink) {
+  ScratchFile file(kFile);
+  Editor editor(file.Path());
+  editor.Run({"E"});
+  std::vector<Snapshot> versions = {Take(editor.state)};
+  for (const char* c : {"RA /e/eee/", "RA /eee/e/", "RA / /    /", "R 1-3 /a/x/", "RA /    / /", "RA /e//"}) {
+    editor.Run({c});
+    versions.push_back(Take(editor.state));
+  }
+  for (std::size_t k = versions.size() - 1; k > 0; --k) {
+    editor.Run({"U"});
+    ASSERT_EQ(Take(editor.state), versions[k - 1]) << Show(Take(editor.state));
+  }
+  for (std::size_t k = 1; k < versions.size(); ++k) {
+    editor.Run({"REDO"});
+    ASSERT_EQ(Take(editor.state), versions[k]) << Show(Take(editor.state));
+  }
+}
+
 TEST(Undo, Messages) {
   ScratchFile file(kFile);
   Editor editor(file.Path());
