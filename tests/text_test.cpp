@@ -301,3 +301,85 @@ TEST(Text, OneByteTextsCostWhatTheyDid) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// piece put before 1-based position at of model, cut to a line's capacity.
+std::u32string Spliced(const std::u32string& model, int at, const std::u32string& piece) {
+  const auto cut = static_cast<std::size_t>(at - 1);
+  return (model.substr(0, cut) + piece + model.substr(cut)).substr(0, kLineCapacity);
+}
+
+// Wide texts keep their characters in a block with room for their length:
+// random edits that grow, shrink, widen and narrow a line, and that take
+// their text from the line itself, agree with a plain string of characters.
+TEST(Text, WideBlocksGrowWithTheText) {
+  std::mt19937 random(2024);
+  const std::u32string alphabet = U"ab €Жä😀\t";
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> op(0, 7), count(0, 60);
+  for (int round = 0; round < 300; ++round) {
+    LineText text;
+    std::u32string model;
+    for (int step = 0; step < 60; ++step) {
+      const auto pos = [&](int extra) {
+        return std::uniform_int_distribution<int>(1, static_cast<int>(model.size()) + extra)(random);
+      };
+      std::u32string piece(static_cast<std::size_t>(count(random)), U'a');
+      for (Char& c : piece) c = alphabet[letter(random)];
+      switch (op(random)) {
+        case 0:  // append, cut at the capacity
+          text.Append(TextView(piece));
+          model = (model + piece).substr(0, kLineCapacity);
+          break;
+        case 1: {  // insert
+          const int at = pos(1);
+          text.Insert(at, TextView(piece));
+          model = Spliced(model, at, piece);
+          break;
+        }
+        case 2:  // one character more
+          text.Append(piece.empty() ? Char{'x'} : piece[0]);
+          if (model.size() < static_cast<std::size_t>(kLineCapacity)) model += piece.empty() ? U'x' : piece[0];
+          break;
+        case 3:  // erase
+          if (!model.empty()) {
+            const int at = pos(0), n = count(random);
+            text.Erase(at, n);
+            model.erase(static_cast<std::size_t>(at - 1), static_cast<std::size_t>(n));
+          }
+          break;
+        case 4:  // overwrite one
+          if (!model.empty() && !piece.empty()) {
+            const int at = pos(0);
+            text.Set(at, piece[0]);
+            model[static_cast<std::size_t>(at - 1)] = piece[0];
+          }
+          break;
+        case 5:  // a part of itself
+          if (!model.empty()) {
+            const int at = pos(0), n = count(random);
+            text = text.Sub(at, n);
+            model = model.substr(static_cast<std::size_t>(at - 1), static_cast<std::size_t>(n));
+          }
+          break;
+        case 6:  // a new value
+          text = TextView(piece);
+          model = piece;
+          break;
+        default:  // itself inserted into itself
+          if (!model.empty()) {
+            const int at = pos(1);
+            text.Insert(at, text.View());
+            model = Spliced(model, at, model);
+          }
+          break;
+      }
+      ASSERT_EQ(text.View(), TextView(model)) << round << " " << step;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -382,29 +382,57 @@ void TextBase::Store(int i, Char c) {
   }
 }
 
-void TextBase::UseWidth(int width) {
+namespace {
+
+// A block with room for units * unit characters of width bytes.
+char32_t* NewBlock(int units, int unit, int width) {
+  const std::size_t bytes = static_cast<std::size_t>(units) * static_cast<std::size_t>(unit) * static_cast<std::size_t>(width);
+  return new char32_t[(bytes + 3) / 4];
+}
+
+}  // namespace
+
+void TextBase::UseWidth(int width, int chars) {
   if (width == 1) {
     // The one-byte characters take the place of the block's address.
     if (wideWidth_ != 0) delete[] Block();
     wideWidth_ = 0;
-  } else if (wideWidth_ < width) {
+    roomUnits_ = 0;
+  } else if (wideWidth_ < width || Room() < chars) {
+    // Room for the length rounded up to whole units, at least one; never
+    // beyond the capacity.
+    const int room = chars < 1 ? 1 : chars < cap_ ? chars : cap_;
+    const int units = (room + kRoomUnit - 1) / kRoomUnit;
+    char32_t* block = NewBlock(units, kRoomUnit, width);
     if (wideWidth_ != 0) delete[] Block();
-    // Room for the whole capacity at this width, so that the text does not
-    // move again while it stays this wide.
-    char32_t* block = new char32_t[(static_cast<std::size_t>(cap_) * static_cast<std::size_t>(width) + 3) / 4];
     std::memcpy(inline_, &block, sizeof block);
     wideWidth_ = static_cast<uint8_t>(width);
+    roomUnits_ = static_cast<uint8_t>(units);
   }
   width_ = static_cast<uint8_t>(width);
 }
 
-void TextBase::Widen(int width) {
-  if (width <= width_) return;
-  Char chars[kMaxText];
+void TextBase::Widen(int width, int chars) {
+  if (width <= width_) {
+    MakeRoom(chars);
+    return;
+  }
+  Char values[kMaxText];
   const int n = len_;
-  Unpack(View(), n, chars);
-  UseWidth(width);
-  for (int i = 0; i < n; ++i) Store(i, chars[i]);
+  Unpack(View(), n, values);
+  UseWidth(width, chars > n ? chars : n);
+  for (int i = 0; i < n; ++i) Store(i, values[i]);
+}
+
+void TextBase::Regrow(int chars) {
+  // The content moves into a block of the same width with more room.
+  const int n = len_;
+  Char values[kMaxText];
+  Unpack(View(), n, values);
+  const int width = width_;
+  UseWidth(1, 0);
+  UseWidth(width, chars > n ? chars : n);
+  for (int i = 0; i < n; ++i) Store(i, values[i]);
 }
 
 void TextBase::Assign(TextView s) {
@@ -412,7 +440,7 @@ void TextBase::Assign(TextView s) {
   const int n = static_cast<int>(s.size() < static_cast<std::size_t>(cap_) ? s.size() : static_cast<std::size_t>(cap_));
   if (s.Width() == 1) {
     // A narrow view never points into a block, so dropping the block is safe.
-    UseWidth(1);
+    UseWidth(1, n);
     len_ = static_cast<int16_t>(n);
     // An empty view may hold a null pointer, which memmove must not be given.
     if (n > 0) std::memmove(inline_, s.Narrow().data(), static_cast<std::size_t>(n));
@@ -435,21 +463,22 @@ void TextBase::Assign(TextView s) {
         std::memcpy(&c, from + 2 * i, 2);
         bytes[i] = static_cast<char>(IsKeptByte(c) ? c - kByteEscape : c);
       }
-      UseWidth(1);
+      UseWidth(1, n);
       len_ = static_cast<int16_t>(n);
       if (n > 0) std::memcpy(inline_, bytes, static_cast<std::size_t>(n));
       return;
     }
     // A view into this text points into its block, which a text that has
-    // room for two bytes a character keeps: memmove copes with the overlap.
-    UseWidth(2);
+    // room for two bytes a character and for its length keeps: memmove
+    // copes with the overlap.
+    UseWidth(2, n);
     std::memmove(Bytes(), from, 2 * static_cast<std::size_t>(n));
     len_ = static_cast<int16_t>(n);
     return;
   }
   // s may be a view into this text: its characters are taken out first.
   Char chars[kMaxText];
-  UseWidth(Unpack(s, n, chars));
+  UseWidth(Unpack(s, n, chars), n);
   for (int i = 0; i < n; ++i) Store(i, chars[i]);
   len_ = static_cast<int16_t>(n);
 }
@@ -470,7 +499,7 @@ void TextBase::ReplaceAll(Char from, Char to) {
 void TextBase::Append(Char c) {
   if (len_ >= cap_) return;
   touched_ = 1;
-  if (StorageWidth(c) > width_) Widen(StorageWidth(c));
+  Widen(StorageWidth(c), len_ + 1);
   Store(len_, c);
   ++len_;
 }
@@ -494,7 +523,7 @@ void TextBase::Insert(int pos, TextView s) {
     std::memcpy(inline_ + at, buffer, static_cast<std::size_t>(add));
   } else {
     Char chars[kMaxText];
-    Widen(Unpack(s, add, chars));
+    Widen(Unpack(s, add, chars), at + add + tail);
     char* bytes = Bytes();
     const auto w = static_cast<std::size_t>(width_);
     std::memmove(bytes + (at + add) * w, bytes + at * w, static_cast<std::size_t>(tail) * w);

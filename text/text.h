@@ -15,8 +15,9 @@
 // its content needs. One byte holds ASCII and the kept bytes (the byte
 // itself), so an ASCII text, and every text in a single-byte locale, costs
 // what a plain byte string does; a wider text keeps its characters in a
-// separate block sized to its capacity, whose address it keeps where its
-// one-byte characters would stand.
+// separate block, with room for its length rounded up to sixteen characters
+// and grown as the text grows, whose address it keeps where its one-byte
+// characters would stand.
 //
 // Positions in the public interface are 1-based, as everywhere in the editor.
 #pragma once
@@ -143,7 +144,7 @@ class TextBase {
   // Overwrites the character at 1-based position (ignored outside 1..Length()).
   void Set(int pos, Char c) {
     if (pos < 1 || pos > len_) return;
-    if (StorageWidth(c) > width_) Widen(StorageWidth(c));
+    if (StorageWidth(c) > width_) Widen(StorageWidth(c), len_);
     Store(pos - 1, c);
     touched_ = 1;
   }
@@ -216,16 +217,27 @@ class TextBase {
     return View()[static_cast<std::size_t>(i)];
   }
   void Store(int i, Char c);
-  // Makes the storage at least width bytes per character, keeping the content.
-  void Widen(int width);
-  // Sets the storage width for a new content of the given width; the content is dropped.
-  void UseWidth(int width);
+  // Makes the storage at least width bytes per character with room for
+  // chars characters (at least the length), keeping the content.
+  void Widen(int width, int chars);
+  // Gives a wider text room for chars characters, keeping the content.
+  void MakeRoom(int chars) {
+    if (width_ != 1 && Room() < chars) Regrow(chars);
+  }
+  void Regrow(int chars);
+  // Sets the storage width and room for a new content of chars characters
+  // of the given width; the content is dropped.
+  void UseWidth(int width, int chars);
+  // Characters the block has room for at its width.
+  int Room() const { return roomUnits_ * kRoomUnit; }
+  static constexpr int kRoomUnit = 16;
 
   char* inline_;  // cap_ bytes inside the bounded type
   int16_t cap_;
   int16_t len_ = 0;
   uint8_t width_ = 1;
   uint8_t wideWidth_ = 0;  // bytes per character the block has room for; 0 = no block
+  uint8_t roomUnits_ = 0;  // characters the block has room for, in kRoomUnit
   uint8_t touched_ = 1;
 };
 
