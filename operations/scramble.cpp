@@ -38,26 +38,24 @@ constexpr Steps MakeSteps(bool reverse) {
 constexpr Steps kScrambleSteps = MakeSteps(false);
 constexpr Steps kUnscrambleSteps = MakeSteps(true);
 
-// A character outside the cycle (a blank, a control, any other character or
-// a kept byte) stays; every moved one stays printable ASCII, so no storage
-// width changes.
-constexpr uint32_t Stepped(uint32_t c, unsigned step) {
-  const uint32_t u = c - kLowestShifted;
-  if (u >= static_cast<uint32_t>(kCycle)) return c;
-  uint32_t v = u + step;
-  if (v >= static_cast<uint32_t>(kCycle)) v -= kCycle;
-  return v + kLowestShifted;
-}
-
-// Steps m characters of unit bytes each, stored from bytes.
+// Steps m characters of unit bytes each, stored from bytes, without
+// branches (see StepBytes). A character outside the cycle (a blank, a
+// control, any other character or a kept byte) stays; every moved one stays
+// printable ASCII, so no storage width changes.
 template <typename Unit>
 void StepUnits(char* bytes, int m, const Steps& steps) {
+  // Worked on as an array of their own, which the compiler steps many at once.
+  Unit units[kMaxText];
+  const std::size_t size = static_cast<std::size_t>(m) * sizeof(Unit);
+  std::memcpy(units, bytes, size);
   for (int i = 0; i < m; ++i) {
-    Unit unit;
-    std::memcpy(&unit, bytes + static_cast<std::size_t>(i) * sizeof unit, sizeof unit);
-    unit = static_cast<Unit>(Stepped(unit, steps[static_cast<std::size_t>(i) + 1]));
-    std::memcpy(bytes + static_cast<std::size_t>(i) * sizeof unit, &unit, sizeof unit);
+    const Unit c = units[i];
+    const Unit u = static_cast<Unit>(c - kLowestShifted);
+    auto v = static_cast<Unit>(u + steps[static_cast<std::size_t>(i) + 1]);
+    v = static_cast<Unit>(v >= kCycle ? v - kCycle : v);
+    units[i] = u < kCycle ? static_cast<Unit>(v + kLowestShifted) : c;
   }
+  std::memcpy(bytes, units, size);
 }
 
 // One byte a character: written without branches, so that the compiler
