@@ -305,6 +305,31 @@ TEST(Text, OneByteTextsCostWhatTheyDid) {
 namespace tarnwick {
 namespace {
 
+// The encoding of wide texts many characters at a time agrees with the
+// encoding of one character after another, whatever the mix.
+TEST(Text, WideTextsEncodeAsCharacterByCharacter) {
+  std::mt19937 random(77);
+  const std::u32string kinds[] = {U"abc ~", U"äßЖяé", U"€\u07FF\u0800", U"\U0001F600"};
+  std::uniform_int_distribution<int> size(0, kLineCapacity), pick(0, 99);
+  for (int round = 0; round < 2000; ++round) {
+    std::u32string chars(static_cast<std::size_t>(size(random)), U'a');
+    const int ascii = pick(random), pairs = pick(random);  // how often each kind comes
+    for (Char& c : chars) {
+      const int p = pick(random);
+      const std::u32string& kind = p < ascii                ? kinds[0]
+                                   : p < ascii + pairs / 2 ? kinds[1]
+                                   : p % 7 == 0            ? kinds[3]
+                                                           : kinds[2];
+      c = kind[static_cast<std::size_t>(pick(random)) % kind.size()];
+      if (p % 11 == 0) c = ByteChar(static_cast<unsigned char>(0x80 + p));  // a kept byte
+    }
+    const LineText text{TextView(chars)};
+    std::string expected;
+    for (const Char c : chars) AppendEncoded(c, expected);
+    ASSERT_EQ(text.Str(), expected) << round;
+  }
+}
+
 // piece put before 1-based position at of model, cut to a line's capacity.
 std::u32string Spliced(const std::u32string& model, int at, const std::u32string& piece) {
   const auto cut = static_cast<std::size_t>(at - 1);

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 
+#include <array>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define TARNWICK_SSSE3 1
 #endif
 
 namespace tarnwick {
@@ -303,6 +309,65 @@ inline char* PutEncoded(Char c, char* out) {
 
 }  // namespace
 
+#if defined(TARNWICK_SSSE3)
+namespace {
+
+// For the eight characters of a block, by which of them are ASCII (bit k for
+// character k): the bytes to take from their two-byte forms, in order, and
+// how many there are.
+struct PairShuffle {
+  std::array<std::array<char, 16>, 256> take{};
+  std::array<uint8_t, 256> length{};
+};
+
+constexpr PairShuffle MakePairShuffle() {
+  PairShuffle shuffle;
+  for (int mask = 0; mask < 256; ++mask) {
+    auto& take = shuffle.take[static_cast<std::size_t>(mask)];
+    std::size_t n = 0;
+    for (int k = 0; k < 8; ++k) {
+      take[n++] = static_cast<char>(2 * k);
+      if ((mask >> k & 1) == 0) take[n++] = static_cast<char>(2 * k + 1);
+    }
+    for (std::size_t k = n; k < take.size(); ++k) take[k] = static_cast<char>(0x80);  // zero bytes
+    shuffle.length[static_cast<std::size_t>(mask)] = static_cast<uint8_t>(n);
+  }
+  return shuffle;
+}
+
+constexpr PairShuffle kPairShuffle = MakePairShuffle();
+
+// Encodes eight two-byte-stored characters at a time while all are below
+// U+0800: each one's one- or two-byte form is made in its lane, and the
+// bytes that are used are then moved together by one shuffle. Gives where
+// it stopped; i is the next character.
+__attribute__((target("ssse3"))) char* EncodePairsSsse3(const char* stored, std::size_t& i, std::size_t n,
+                                                         char* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i beyondPairs = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i leadMark = _mm_set1_epi16(0xC0);
+  const __m128i lowSix = _mm_set1_epi16(0x3F);
+  const __m128i continuationMark = _mm_set1_epi16(0x80);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + 2 * i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyondPairs), zero)) != 0xFFFF) break;
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, beyondAscii), zero);
+    const __m128i lead = _mm_or_si128(_mm_and_si128(ascii, v),
+                                      _mm_andnot_si128(ascii, _mm_or_si128(_mm_srli_epi16(v, 6), leadMark)));
+    const __m128i continuation = _mm_or_si128(_mm_and_si128(v, lowSix), continuationMark);
+    const __m128i forms = _mm_or_si128(lead, _mm_slli_epi16(continuation, 8));
+    const auto mask = static_cast<std::size_t>(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero)) & 0xFF);
+    const __m128i take = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairShuffle.take[mask].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(forms, take));
+    out += kPairShuffle.length[mask];
+  }
+  return out;
+}
+
+}  // namespace
+#endif
+
 char* EncodeTo(TextView s, char* out) {
   const std::size_t n = s.size();
   if (n == 0) return out;
@@ -313,6 +378,9 @@ char* EncodeTo(TextView s, char* out) {
   const char* stored = s.Stored().data();
   if (s.Width() == 2) {
     std::size_t i = 0;
+#if defined(TARNWICK_SSSE3)
+    if (__builtin_cpu_supports("ssse3")) out = EncodePairsSsse3(stored, i, n, out);
+#endif
 #if defined(__SSE2__)
     // Eight characters at a time: all ASCII, they are packed into eight
     // bytes; all below U+0800 (ASCII and two-byte sequences), each is put
