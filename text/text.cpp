@@ -161,6 +161,84 @@ void DecodeBlocks(const unsigned char*& p, const unsigned char* end, char16_t*& 
 }
 #endif
 
+#if defined(TARNWICK_SSSE3)
+// For the eight two-byte lanes of a block, by which of them begin a
+// character (bit k for lane k): the bytes of those lanes, in order, and how
+// many lanes there are.
+struct LaneShuffle {
+  std::array<std::array<char, 16>, 256> take{};
+  std::array<uint8_t, 256> count{};
+};
+
+constexpr LaneShuffle MakeLaneShuffle() {
+  LaneShuffle shuffle;
+  for (int mask = 0; mask < 256; ++mask) {
+    auto& take = shuffle.take[static_cast<std::size_t>(mask)];
+    std::size_t n = 0;
+    for (int k = 0; k < 8; ++k) {
+      if ((mask >> k & 1) == 0) continue;
+      take[n++] = static_cast<char>(2 * k);
+      take[n++] = static_cast<char>(2 * k + 1);
+    }
+    for (std::size_t k = n; k < take.size(); ++k) take[k] = static_cast<char>(0x80);  // zero bytes
+    shuffle.count[static_cast<std::size_t>(mask)] = static_cast<uint8_t>(n / 2);
+  }
+  return shuffle;
+}
+
+constexpr LaneShuffle kLaneShuffle = MakeLaneShuffle();
+
+// DecodeBlocks with the characters' values moved together by two shuffles
+// instead of taken one by one.
+__attribute__((target("ssse3"))) void DecodeBlocksSsse3(const unsigned char*& p, const unsigned char* end,
+                                                        char16_t*& out, const char16_t* full) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lowFive = _mm_set1_epi16(0x1F);
+  const __m128i lowSix = _mm_set1_epi16(0x3F);
+  const __m128i ascii16 = _mm_set1_epi16(0x80);
+  const __m128i belowLead = _mm_set1_epi8(-64);
+  const __m128i leadEnd = _mm_set1_epi8(-33);
+  const __m128i badLow = _mm_set1_epi8(-62);
+  while (end - p >= 17 && full - out >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (high == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+      p += 16;
+      out += 16;
+      continue;
+    }
+    const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowLead)));
+    const unsigned lead = high & ~continuation;
+    const unsigned bad = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, leadEnd), _mm_cmplt_epi8(v, badLow))) & lead);
+    const unsigned nextContinuation =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, belowLead)));
+    if (bad != 0 || (lead & ~nextContinuation) != 0 || continuation != ((lead << 1) & 0xFFFFu)) return;
+    const __m128i lo = _mm_unpacklo_epi8(v, zero);
+    const __m128i hi = _mm_unpackhi_epi8(v, zero);
+    const __m128i loNext = _mm_unpacklo_epi8(next, zero);
+    const __m128i hiNext = _mm_unpackhi_epi8(next, zero);
+    const auto value = [&](__m128i b, __m128i c) {
+      const __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, lowFive), 6), _mm_and_si128(c, lowSix));
+      const __m128i isAscii = _mm_cmplt_epi16(b, ascii16);
+      return _mm_or_si128(_mm_and_si128(isAscii, b), _mm_andnot_si128(isAscii, pair));
+    };
+    const unsigned starts = ~continuation & 0xFFFFu;
+    const std::size_t loStarts = starts & 0xFFu, hiStarts = starts >> 8;
+    const __m128i loTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[loStarts].data()));
+    const __m128i hiTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[hiStarts].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(value(lo, loNext), loTake));
+    out += kLaneShuffle.count[loStarts];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(value(hi, hiNext), hiTake));
+    out += kLaneShuffle.count[hiStarts];
+    p += (lead & 0x8000u) != 0 ? 17 : 16;
+  }
+}
+#endif
+
 }  // namespace
 
 std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charset) {
@@ -187,6 +265,9 @@ std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charse
   while (i < size && n < capacity) {
     const unsigned char* p = data + i;
     char16_t* out = narrow + n;
+#if defined(TARNWICK_SSSE3)
+    if (__builtin_cpu_supports("ssse3")) DecodeBlocksSsse3(p, data + size, out, narrow + capacity);
+#endif
 #if defined(__SSE2__)
     DecodeBlocks(p, data + size, out, narrow + capacity);
 #endif
