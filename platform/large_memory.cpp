@@ -24,7 +24,12 @@ void* MapLarge(std::size_t bytes) {
   if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
   void* run = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
-  madvise(run, size, MADV_HUGEPAGE);
+  // Large pages for the whole ones the bytes fill, and for a last one only
+  // when they fill most of it: a large page counts whole in the memory the
+  // program holds however little of it is used.
+  std::size_t large = bytes / kLargePage * kLargePage;
+  if (bytes - large >= kLargePage / 4 * 3) large += kLargePage;
+  if (large > 0) madvise(run, large, MADV_HUGEPAGE);
 #endif
   return run;
 }
