@@ -336,9 +336,10 @@ std::u32string Spliced(const std::u32string& model, int at, const std::u32string
   return (model.substr(0, cut) + piece + model.substr(cut)).substr(0, kLineCapacity);
 }
 
-// Wide texts keep their characters in a block with room for their length:
-// random edits that grow, shrink, widen and narrow a line, and that take
-// their text from the line itself, agree with a plain string of characters.
+// Wide texts keep their characters in place while they fit, else in a block
+// with room for their length: random edits that grow, shrink, widen and
+// narrow a line, and that take their text from the line itself, agree with a
+// plain string of characters.
 TEST(Text, WideBlocksGrowWithTheText) {
   std::mt19937 random(2024);
   const std::u32string alphabet = U"ab €Жä😀\t";

@@ -542,12 +542,12 @@ char32_t* NewBlock(int units, int unit, int width) {
 }  // namespace
 
 void TextBase::UseWidth(int width, int chars) {
-  if (width == 1) {
-    // The one-byte characters take the place of the block's address.
+  if (width == 1 || chars * width <= cap_) {
+    // The characters take the place of the block's address.
     if (wideWidth_ != 0) delete[] Block();
     wideWidth_ = 0;
     roomUnits_ = 0;
-  } else if (wideWidth_ < width || Room() < chars) {
+  } else if (wideWidth_ < width || roomUnits_ * kRoomUnit < chars) {
     // Room for the length rounded up to whole units, at least one; never
     // beyond the capacity.
     const int room = chars < 1 ? 1 : chars < cap_ ? chars : cap_;
@@ -617,11 +617,12 @@ void TextBase::Assign(TextView s) {
       if (n > 0) std::memcpy(inline_, bytes, static_cast<std::size_t>(n));
       return;
     }
-    // A view into this text points into its block, which a text that has
-    // room for two bytes a character and for its length keeps: memmove
-    // copes with the overlap.
+    // The view may lie in this text's storage, which may move: its
+    // characters are taken out first.
+    char16_t units[kMaxText];
+    std::memcpy(units, from, 2 * static_cast<std::size_t>(n));
     UseWidth(2, n);
-    std::memmove(Bytes(), from, 2 * static_cast<std::size_t>(n));
+    std::memcpy(Bytes(), units, 2 * static_cast<std::size_t>(n));
     len_ = static_cast<int16_t>(n);
     return;
   }

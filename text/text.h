@@ -14,9 +14,10 @@
 // A text stores its characters in the narrowest of 1, 2 or 4 bytes each that
 // its content needs. One byte holds ASCII and the kept bytes (the byte
 // itself), so an ASCII text, and every text in a single-byte locale, costs
-// what a plain byte string does; a wider text keeps its characters in a
-// separate block, with room for its length rounded up to sixteen characters
-// and grown as the text grows, whose address it keeps where its one-byte
+// what a plain byte string does. A wider text keeps its characters in the
+// same place while they fit there (up to 80 two-byte characters in a line),
+// else in a separate block, with room for its length rounded up to sixteen
+// characters and grown as the text grows, whose address it keeps where its
 // characters would stand.
 //
 // Positions in the public interface are 1-based, as everywhere in the editor.
@@ -210,8 +211,8 @@ class TextBase {
     std::memcpy(&block, inline_, sizeof block);
     return block;
   }
-  const char* Bytes() const { return width_ == 1 ? inline_ : reinterpret_cast<const char*>(Block()); }
-  char* Bytes() { return width_ == 1 ? inline_ : reinterpret_cast<char*>(Block()); }
+  const char* Bytes() const { return wideWidth_ == 0 ? inline_ : reinterpret_cast<const char*>(Block()); }
+  char* Bytes() { return wideWidth_ == 0 ? inline_ : reinterpret_cast<char*>(Block()); }
   Char Load(int i) const {
     if (width_ == 1) return ByteChar(static_cast<unsigned char>(inline_[i]));
     return View()[static_cast<std::size_t>(i)];
@@ -228,8 +229,8 @@ class TextBase {
   // Sets the storage width and room for a new content of chars characters
   // of the given width; the content is dropped.
   void UseWidth(int width, int chars);
-  // Characters the block has room for at its width.
-  int Room() const { return roomUnits_ * kRoomUnit; }
+  // Characters the storage has room for at the text's width.
+  int Room() const { return wideWidth_ == 0 ? cap_ / width_ : roomUnits_ * kRoomUnit; }
   static constexpr int kRoomUnit = 16;
 
   char* inline_;  // cap_ bytes inside the bounded type
