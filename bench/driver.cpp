@@ -253,6 +253,7 @@ struct Kind {
   std::string rFrom, rTo;  // a character in many lines and its replacement
   std::string raFrom, raTo;
   std::vector<std::string> hide;  // LX commands that hide about half the lines
+  bool utf8 = false;              // the UTF-8 file: peers that count characters
 };
 
 struct Case {
@@ -270,7 +271,20 @@ struct Case {
   double ratioTarget = 0.8;           // 0: no target (no peer)
 };
 
-std::string Window(int textLength) { return "^.{0," + std::to_string(70 - textLength) + "}"; }
+// The peers run in their byte mode (in a UTF-8 locale GNU sed and grep take
+// 10 to 300 times longer on these patterns). On the UTF-8 file a window
+// counts characters all the same: one character is a byte that does not
+// continue a sequence followed by the bytes that continue it.
+std::string Window(const Kind& k, int textLength) {
+  std::string one = k.utf8 ? "([\x01-\x7f\xc0-\xff][\x80-\xbf]*)" : ".";
+  return "^" + one + "{0," + std::to_string(70 - textLength) + "}";
+}
+
+// A peer that counts characters on the UTF-8 file, where awk here counts
+// bytes: perl reading and writing UTF-8, with its stable sort.
+std::vector<std::string> Perl(const std::string& program) {
+  return {"perl", "-CSD", "-Mutf8", "-Msort=stable", "-ne", program, "{in}"};
+}
 
 // An awk program that puts the first two characters of each line, given by
 // moved, in place of the first blank in its window (the lines start with two
@@ -281,58 +295,86 @@ std::string MoveAfterBlank(const std::string& moved) {
          " if (p > 2) $0 = substr($0, 3, p - 3) " + moved + " substr($0, p + 1); print }";
 }
 
+// The same in perl: the line keeps its line end.
+std::string PerlMoveAfterBlank(const std::string& moved) {
+  return "my $p = index(substr($_, 0, 70), \" \"); $_ = substr($_, 2, $p - 2) . " + moved +
+         " . substr($_, $p + 1) if $p > 1; print";
+}
+
+// A stable sort on count characters from 0-based position from.
+std::string SortBy(int from, int count) {
+  std::string key = "substr($a, " + std::to_string(from) + ", " + std::to_string(count) + ") cmp substr($b, " +
+                    std::to_string(from) + ", " + std::to_string(count) + ")";
+  return "push @l, $_; END { print sort { " + key + " } @l }";
+}
+
 std::vector<Case> Cases(const Kind& k) {
   const std::string sortTab = "\x01";  // a separator no line holds: the key is in the whole line
   std::vector<Case> cases;
   auto add = [&](Case c) { cases.push_back(std::move(c)); };
+  // The byte-counting peer on the ASCII file, the character-counting one on the UTF-8 file.
+  auto pick = [&](std::vector<std::string> bytes, const std::string& perl) { return k.utf8 ? Perl(perl) : bytes; };
+  const std::string ruler = "      1...5...10...15...20...25...30...35...40...45...50...55...60...65...70";
   add({.name = "load+SAV+Q", .file = "full", .unit = {}, .repeatable = false,
        .peer = {"cp", "{in}", "out.txt"}, .peerToFile = false, .compare = true, .ratioTarget = 1.8});
   add({.name = "LA", .file = "full", .unit = {"LA"}, .save = false, .alwaysLists = true,
-       .peer = {"awk", "BEGIN { RS = \"\\r\\n\"; f = sprintf(\"%70s\", \"\"); gsub(/ /, \"-\", f) }"
-                       " { t = substr($0, 1, 70); printf \"%5d %s%s\\n\", NR, t, substr(f, 1, 70 - length(t)) }"
-                       " END { print \"      1...5...10...15...20...25...30...35...40...45...50...55...60...65...70\" }",
-                "{in}"}});
+       .peer = pick({"awk", "BEGIN { RS = \"\\r\\n\"; f = sprintf(\"%70s\", \"\"); gsub(/ /, \"-\", f) }"
+                            " { t = substr($0, 1, 70); printf \"%5d %s%s\\n\", NR, t, substr(f, 1, 70 - length(t)) }"
+                            " END { print \"" + ruler + "\" }",
+                     "{in}"},
+                    "BEGIN { $/ = \"\\r\\n\" } chomp; my $t = substr($_, 0, 70);"
+                    " printf \"%5d %s%s\\n\", $., $t, \"-\" x (70 - length $t); END { print \"" + ruler + "\\n\" }")});
   add({.name = "L /" + k.search + "/", .file = "full", .unit = {"L /" + k.search + "/"}, .save = false,
-       .alwaysLists = true, .peer = {"grep", "-n", "-E", Window(2) + k.search, "{in}"}});
+       .alwaysLists = true, .peer = {"grep", "-n", "-E", Window(k, 2) + k.search, "{in}"}});
   add({.name = "LP /A12/ANN/", .file = "full", .unit = {"LP /A12/ANN/"}, .save = false, .alwaysLists = true,
-       .peer = {"grep", "-n", "-E", Window(3) + "[A-Z][0-9][0-9]", "{in}"}});
+       .peer = pick({"grep", "-n", "-E", Window(k, 3) + "[A-Z][0-9][0-9]", "{in}"},
+                    "print \"$.:$_\" if substr($_, 0, 70) =~ /[[:upper:]][0-9][0-9]/")});
   add({.name = "R /" + k.rFrom + "/" + k.rTo + "/", .file = "full",
        .unit = {"R /" + k.rFrom + "/" + k.rTo + "/", "R /" + k.rTo + "/" + k.rFrom + "/"}, .perUnit = 2,
-       .peer = {"awk", "BEGIN { RS = ORS = \"\\r\\n\" } { p = index(substr($0, 1, 70), \"" + k.rFrom +
-                           "\"); if (p) $0 = substr($0, 1, p - 1) \"" + k.rTo + "\" substr($0, p + " +
-                           std::to_string(k.rFrom.size()) + "); print }", "{in}"},
+       .peer = pick({"awk", "BEGIN { RS = ORS = \"\\r\\n\" } { p = index(substr($0, 1, 70), \"" + k.rFrom +
+                                "\"); if (p) $0 = substr($0, 1, p - 1) \"" + k.rTo + "\" substr($0, p + " +
+                                std::to_string(k.rFrom.size()) + "); print }", "{in}"},
+                    "my $p = index(substr($_, 0, 70), \"" + k.rFrom + "\"); substr($_, $p, length \"" + k.rFrom +
+                        "\") = \"" + k.rTo + "\" if $p >= 0; print"),
        .compare = true});
   add({.name = "RA /" + k.raFrom + "/" + k.raTo + "/", .file = "full",
        .unit = {"RA /" + k.raFrom + "/" + k.raTo + "/", "RA /" + k.raTo + "/" + k.raFrom + "/"}, .perUnit = 2,
-       .peer = {"sed", "-E", "/" + Window(1) + k.raFrom + "/s/" + k.raFrom + "/" + k.raTo + "/g", "{in}"},
+       .peer = {"sed", "-E", "/" + Window(k, 1) + k.raFrom + "/s/" + k.raFrom + "/" + k.raTo + "/g", "{in}"},
        .compare = true});
   add({.name = "RA /  / / padded", .file = "padded", .unit = {"RA /  / /"}, .repeatable = false,
-       .peer = {"sed", "-E", "/" + Window(2) + "  /s/  +/ /g", "{in}"}, .compare = true});
+       .peer = {"sed", "-E", "/" + Window(k, 2) + "  /s/  +/ /g", "{in}"}, .compare = true});
   add({.name = "RT", .file = "tabs", .unit = {"RT"}, .repeatable = false,
-       .peer = {"expand", "-t", "8", "{in}"}, .compare = true});
+       .peer = pick({"expand", "-t", "8", "{in}"},
+                    "my $o = \"\"; $o .= $_ eq \"\\t\" ? \" \" x (8 - length($o) % 8) : $_ for split /(\\t)/; print $o"),
+       .compare = true});
   add({.name = "IT", .file = "padded", .unit = {"IT"}, .repeatable = false,
-       .peer = {"unexpand", "-a", "{in}"}});
+       .peer = pick({"unexpand", "-a", "{in}"},
+                    "BEGIN { $/ = \"\\r\\n\" } chomp;"
+                    " print join(\"\", map { length == 8 ? s/  +$/\\t/r : $_ } /(.{1,8})/g), \"\\r\\n\"")});
   add({.name = "SD", .file = "full", .unit = {"SD", "SD 20"}, .perUnit = 2,
        .peer = {"sort", "-s", "-t", sortTab, "{in}"}, .compare = true});
   add({.name = "SD 10 5", .file = "full", .unit = {"SD 10 5", "SD 20 5"}, .perUnit = 2,
-       .peer = {"sort", "-s", "-t", sortTab, "-k1.10,1.14", "{in}"}, .compare = true});
+       .peer = pick({"sort", "-s", "-t", sortTab, "-k1.10,1.14", "{in}"}, SortBy(9, 5)), .compare = true});
   add({.name = "SDE 10 2", .file = "full", .unit = {"SDE 10 2", "SDE 20 2"}, .perUnit = 2, .alwaysLists = true,
-       .peer = {"sort", "-s", "-t", sortTab, "-k1.10,1.11", "{in}"}, .compare = true});
+       .peer = pick({"sort", "-s", "-t", sortTab, "-k1.10,1.11", "{in}"}, SortBy(9, 2)), .compare = true});
   add({.name = "SDX 10 2 (+PX)", .file = "full", .unit = {"SDX 10 2", "PX", "SDX 20 2", "PX"}, .perUnit = 2,
-       .peer = {"sort", "-s", "-t", sortTab, "-k1.10,1.11", "{in}"}, .compare = true});
+       .peer = pick({"sort", "-s", "-t", sortTab, "-k1.10,1.11", "{in}"}, SortBy(9, 2)), .compare = true});
   add({.name = "D /" + k.search + "/ keeps most", .file = "full", .unit = {"D /" + k.search + "/"},
-       .repeatable = false, .peer = {"sed", "-E", "/" + Window(2) + k.search + "/d", "{in}"}, .compare = true});
+       .repeatable = false, .peer = {"sed", "-E", "/" + Window(k, 2) + k.search + "/d", "{in}"}, .compare = true});
   add({.name = "D / / deletes most", .file = "full", .unit = {"D / /"}, .repeatable = false,
-       .peer = {"sed", "-E", "/" + Window(1) + " /d", "{in}"}, .compare = true});
+       .peer = {"sed", "-E", "/" + Window(k, 1) + " /d", "{in}"}, .compare = true});
   add({.name = "NL 1", .file = "nl", .unit = {"NL 1"},
        .peer = {"awk", "BEGIN { RS = ORS = \"\\r\\n\" } { print } NR == 1 { print \"\" }", "{in}"},
        .compare = true});
   add({.name = "ENC", .file = "full", .setup = {"EC ENC"}, .unit = {"ENC"}, .alwaysLists = true,
        .peer = {"tr", "!-~", "\"-~!"}, .ratioTarget = 1.0});
   add({.name = "PP /ab/??/ /", .file = "full", .unit = {"PP /ab/??/ /"},
-       .peer = {"awk", MoveAfterBlank("substr($0, 1, 2)"), "{in}"}, .compare = true});
+       .peer = pick({"awk", MoveAfterBlank("substr($0, 1, 2)"), "{in}"}, PerlMoveAfterBlank("substr($_, 0, 2)")),
+       .compare = true});
   add({.name = "IP /ab/??/ /", .file = "full", .unit = {"IP /ab/??/ /"},
-       .peer = {"awk", MoveAfterBlank("\" \" substr($0, 1, 2)"), "{in}"}, .compare = true});
+       .peer = pick({"awk", MoveAfterBlank("\" \" substr($0, 1, 2)"), "{in}"},
+                    PerlMoveAfterBlank("\" \" . substr($_, 0, 2)")),
+       .compare = true});
   add({.name = "CP /ab/??/ / 1", .file = "full", .unit = {"CP /ab/??/ / 1"},
        .peer = {"awk",
                 "BEGIN { RS = ORS = \"\\r\\n\" } NR > 1 { p = index(substr($0, 1, 70), \" \");"
@@ -340,8 +382,13 @@ std::vector<Case> Cases(const Kind& k) {
                 " { m = substr($0, 1, 2); print }",
                 "{in}"},
        .compare = true});
+  if (k.utf8)
+    cases.back().peer = Perl("BEGIN { $/ = \"\\r\\n\" } chomp; if ($. > 1) { my $p = index(substr($_, 0, 70), \" \");"
+                             " if ($p >= 0) { $_ = substr(substr($_, 0, $p + 1) . $m . substr($_, $p + 1), 0, 160);"
+                             " s/ +$// } } $m = substr($_, 0, 2); print $_, \"\\r\\n\"");
+  // SAV is one of the commands subset mode keeps from running: the whole run quits from SM.
   add({.name = "SM, SME half hidden", .file = "full", .setup = k.hide,
-       .unit = {"SM", "SME"}, .perUnit = 2, .ratioTarget = 0});
+       .unit = {"SM", "SME"}, .perUnit = 2, .save = false, .ratioTarget = 0});
   return cases;
 }
 
@@ -418,8 +465,8 @@ class Bench {
     for (auto a : c.peer) argv.push_back(a == "{in}" ? Source(c) : a);
     // tr reads only standard input.
     std::string in = c.peer[0] == "tr" ? Source(c) : "";
-    // The tools run in their byte mode, their fastest: in a UTF-8 locale GNU
-    // sed and grep take 10 to 300 times longer on these patterns.
+    // The tools run in their byte mode, their fastest (see Window); perl
+    // decodes UTF-8 by its own switches.
     return Run(argv, dir_, in, c.peerToFile ? dir_ + "/out.txt" : "", "", "C");
   }
 
@@ -664,8 +711,9 @@ int main(int argc, char** argv) {
   std::vector<Kind> kinds = {
       {"ascii", "ASCII full table: 16380 lines of 40-160 random printable characters, CR LF (LC_ALL=C)", "C", "ab",
        "e", "E", "a", "b", {"S", "LX /x/"}},
-      {"utf8", "UTF-8 full table: 16380 lines of 40-160 accented Latin, Cyrillic and ASCII characters, CR LF (LC_ALL=C.UTF-8)",
-       "C.UTF-8", "да", "е", "Е", "а", "б", {"S", "LX /о/", "LX /е/", "LX /а/"}},
+      {"utf8", "UTF-8 full table: 16380 lines of 40-160 accented Latin, Cyrillic and ASCII characters, CR LF (LC_ALL=C.UTF-8);\n"
+       "peers count characters: sed and grep windows by a byte pattern for one character, perl -CSD for the rest",
+       "C.UTF-8", "да", "е", "Е", "а", "б", {"S", "LX /о/", "LX /е/", "LX /а/"}, true},
   };
 
   std::cout << "Tarnwick bench: " << opt.program << (opt.quick ? " (quick: " : " (")

@@ -85,9 +85,7 @@ class RemoveGuard {
 // Lines gathered in one block allocated before anything is opened.
 class BlockWriter {
  public:
-  BlockWriter(FileSystem& files, std::vector<char>& block) : files_(files), block_(block) {
-    encoded_.reserve(static_cast<std::size_t>(kLineCapacity * kMaxCharBytes));
-  }
+  BlockWriter(FileSystem& files, std::vector<char>& block) : files_(files), block_(block) {}
   int WriteTable(Handle handle, const LineTable& lines, std::string_view lineEnd) {
     used_ = 0;
     constexpr int kLookAhead = 8;
@@ -98,24 +96,23 @@ class BlockWriter {
       TextView text = lines.Line(i).text.View();
       std::size_t length = text.size();
       while (length > 0 && text[length - 1] == ' ') --length;
-      // A line of one byte per character is written as it is stored.
-      if (const int error = Add(handle, Encoded(text.substr(0, length), encoded_))) return error;
-      if (const int error = Add(handle, lineEnd)) return error;
+      // The line is encoded straight into the block, which has room for its
+      // longest encoding: a byte a character when each is one byte, three
+      // for characters up to U+FFFF.
+      const std::size_t perChar = text.Width() == 1 ? 1 : text.Width() == 2 ? 3 : kMaxCharBytes;
+      const std::size_t most = length * perChar + lineEnd.size();
+      if (most > block_.size() - used_) {
+        if (const int error = Flush(handle)) return error;
+      }
+      char* end = EncodeTo(text.substr(0, length), block_.data() + used_);
+      std::memcpy(end, lineEnd.data(), lineEnd.size());
+      used_ = static_cast<std::size_t>(end - block_.data()) + lineEnd.size();
     }
     return Flush(handle);
   }
   long long Written() const { return written_; }
 
  private:
-  std::string encoded_;  // a line that is not one byte per character, as written
-  int Add(Handle handle, std::string_view part) {
-    if (part.size() > block_.size() - used_) {
-      if (const int error = Flush(handle)) return error;
-    }
-    std::memcpy(block_.data() + used_, part.data(), part.size());
-    used_ += part.size();
-    return 0;
-  }
   int Flush(Handle handle) {
     if (used_ == 0) return 0;
     const int error = files_.Write(handle, block_.data(), used_);

@@ -162,7 +162,6 @@ void Dispatch(EditorState& state, TextView line) {
   CommandRecord& command = state.command;
   // The command line is copied first: it may be pendingCommand, which PrepareCommand empties.
   const LineText typed(line);
-  BeginCommandHistory(state);
   const Text c = PrepareCommand(state, typed.View());
   int code = LookUpCommand(c.Str()).code;
   if (code == kNotFound) code = code::kRejected;
@@ -174,6 +173,7 @@ void Dispatch(EditorState& state, TextView line) {
   // The dispatcher alone turns a refusal, by a check or by the operation,
   // into kRejected and the rejection line.
   const CommandRow* row = RowForCode(code);
+  BeginCommandHistory(state, row);
   if (row != nullptr && row->takesSearchWord) SearchShorthand(state.argumentText);
   bool outOfMemory = false;
   try {

@@ -160,6 +160,7 @@ int LoadLines(EditorState& state, InputFile& input, LineTable& into) {
       started = GetTicks();
     }
   } while (into.Count() < kMaxLines && !input.AtEnd());
+  if (error == 0) error = input.Error();
   if (error != 0) return error;
   state.crLfLineEnds = input.OnlyCrLfLineEnds();
   if (into.Count() >= kMaxLines) {

@@ -67,9 +67,7 @@ void ReplaceRepeatedly(const CommandRecord& command, LineText& text) {
     text.ReplaceAll(command.text1.At(1), command.text2.At(1));
     return;
   }
-  for (long n = 0; n < kMaxDirectReplacements; ++n) {
-    if (!ReplaceFirst(command.text2.View(), command.text1.View(), text)) return;
-  }
+  ReplaceFirstRepeatedly(command.text2.View(), command.text1.View(), text, kMaxDirectReplacements);
 }
 
 // Two-step mode: the occurrences of text 1 in the line as it stands, taken
@@ -107,22 +105,6 @@ void ReplaceEveryOccurrence(EditorState& state, LineRecord& line) {
   NoteChange(state, line);
 }
 
-// IT: from the last cell that lies wholly inside the line down to the
-// first, a cell of width blanks becomes one tab. Working from the end keeps
-// the columns of the cells still to be looked at where they were.
-void CompressBlankCells(const CommandRecord& command, LineText& text) {
-  const int width = command.number3;
-  if (width < 1) return;
-  const TextView cell = command.text1.View();  // width blanks
-  const int q = text.Length() / width;
-  const int r = text.Length() % width;
-  for (int s = (r != 0 ? q - 1 : q) * width + 1; s >= 1; s -= width) {
-    if (TextPosFrom(cell, s, text.View()) != s) continue;
-    text.Erase(s + 1, width - 1);
-    text.Set(s, '\t');
-  }
-}
-
 }  // namespace
 
 bool CheckTabWidth(EditorState& state, const CommandRow& row) {
@@ -153,7 +135,7 @@ bool ReplaceText(EditorState& state, const CommandRow& row) {
         NoteChange(state, line);
         break;
       case ReplaceStep::kBlanksToTabs:
-        CompressBlankCells(command, line.text);
+        CompressBlankCells(line.text, command.number3);
         NoteChange(state, line);
         break;
     }

@@ -144,7 +144,7 @@ bool RadixSortShortKeys(const EditorState& state, Iterator begin, std::size_t n)
     for (const Item& item : items) other[counts[item.digit[d]]++] = item;
     items.swap(other);
   }
-  std::vector<std::unique_ptr<LineRecord>> sorted(n);
+  std::vector<RecordRef> sorted(n);
   for (std::size_t k = 0; k < n; ++k) sorted[k] = std::move(begin[static_cast<std::ptrdiff_t>(items[k].position)]);
   std::move(sorted.begin(), sorted.end(), begin);
   return true;
@@ -225,7 +225,7 @@ void SortTable(EditorState& state, int first, int last) {
     return a.position < b.position;  // lines LineLess cannot tell apart keep their order
   });
 
-  std::vector<std::unique_ptr<LineRecord>> sorted(n);
+  std::vector<RecordRef> sorted(n);
   for (std::size_t k = 0; k < n; ++k) sorted[k] = std::move(begin[static_cast<std::ptrdiff_t>(items[k].position)]);
   std::move(sorted.begin(), sorted.end(), begin);
 }

@@ -4,6 +4,7 @@
 // not a terminal) and an in-memory console for tests.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,10 +91,10 @@ class Console {
   // Realisations keep the text of the current line, the prompt that an
   // interrupted read shows again.
   void NoteWritten(std::string_view text) {
-    const std::size_t end = text.rfind('\n');
-    if (end != std::string_view::npos) {
+    // memrchr rather than rfind: a listing passes every line through here.
+    if (const void* end = text.empty() ? nullptr : memrchr(text.data(), '\n', text.size())) {
       currentLine_.clear();
-      text.remove_prefix(end + 1);
+      text.remove_prefix(static_cast<std::size_t>(static_cast<const char*>(end) - text.data()) + 1);
     }
     if (currentLine_.size() < kPromptLimit) currentLine_.append(text.substr(0, kPromptLimit - currentLine_.size()));
   }

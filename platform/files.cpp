@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarnwick {
 
 namespace {
 constexpr int kEndMark = 26;
-constexpr std::size_t kBufferSize = 1 << 16;
 
 // CR, LF and the end mark are all below 32, so one comparison passes almost
 // every ordinary character.
@@ -21,8 +24,28 @@ inline bool IsLineStop(char c) {
   return u < 32 && (u == '\r' || u == '\n' || u == kEndMark);
 }
 
-// The first line stop at or after p. Eight bytes at a time are passed over
-// while none of them is below 32 (the test is exact for "some byte < 32").
+// The first line stop at or after p. Sixteen bytes at a time are compared
+// with the three stops at once where the processor allows, eight at a time
+// elsewhere (passing over words in which no byte is below 32).
+#if defined(__SSE2__)
+const char* SkipOrdinary(const char* p, const char* limit) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i mark = _mm_set1_epi8(static_cast<char>(kEndMark));
+  while (limit - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, mark));
+    const int bits = _mm_movemask_epi8(stops);
+    if (bits != 0) return p + __builtin_ctz(static_cast<unsigned>(bits));
+    p += 16;
+  }
+  for (; p < limit; ++p) {
+    if (IsLineStop(*p)) return p;
+  }
+  return limit;
+}
+#else
 const char* SkipOrdinary(const char* p, const char* limit) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   constexpr uint64_t kHigh = 0x8080808080808080ULL;
@@ -41,7 +64,15 @@ const char* SkipOrdinary(const char* p, const char* limit) {
     if (p == limit) return p;
   }
 }
+#endif
+
+// Stores the characters of a line's bytes, cut to the text's capacity;
+// gives whether the cut took characters away.
+bool KeepLine(TextBase& text, std::string_view bytes, Charset charset) {
+  return AssignDecoded(text, bytes, charset) < bytes.size();
 }
+
+}  // namespace
 
 int InputFile::Open(const std::string& name) {
   Close();
@@ -49,7 +80,7 @@ int InputFile::Open(const std::string& name) {
   pos_ = end_ = 0;
   error_ = 0;
   linesRead_ = linesEnded_ = cutLines_ = firstCutLine_ = endMarkLine_ = 0;
-  buffer_.resize(kBufferSize);
+  buffer_.resize(kBlockSize);
   FileSystem::Handle handle = -1;
   if (const int error = files_.Open(name, OpenMode::kRead, 0, handle)) return error;
   FileInfo info;
@@ -118,17 +149,22 @@ int InputFile::ReadLine(TextBase& text, Charset charset) {
   char kept[kMaxText * kMaxCharBytes];
   int count = 0;
   bool cut = false;
+  bool inPlace = false;  // the whole line lies in the buffer and is taken from there
+  std::string_view bytes;
   const int capacity = static_cast<int>(MaxBytesFor(text.Capacity(), charset));
   while (Fill()) {
     // Take the ordinary characters up to the next line end or end mark.
     const char* begin = buffer_.data() + pos_;
-    const char* stop = begin;
     const char* limit = buffer_.data() + end_;
-    stop = SkipOrdinary(stop, limit);
+    const char* stop = SkipOrdinary(begin, limit);
     const int run = static_cast<int>(stop - begin);
     const int take = run < capacity - count ? run : capacity - count;
     if (take < run) cut = true;
-    if (take > 0) {
+    if (count == 0 && stop != limit) {
+      // The usual line: it ends in this block and is read where it stands.
+      bytes = std::string_view(begin, static_cast<std::size_t>(take));
+      inPlace = true;
+    } else if (take > 0) {
       std::memcpy(kept + count, begin, static_cast<std::size_t>(take));
       count += take;
     }
@@ -141,22 +177,30 @@ int InputFile::ReadLine(TextBase& text, Charset charset) {
     ++pos_;
     sawLineEnd_ = true;
     ++linesEnded_;
-    if (*stop == '\r' && Peek() == '\n') {
+    if (*stop == '\r' && pos_ < end_ && buffer_[pos_] == '\n') {
+      ++pos_;
+    } else if (*stop == '\r' && pos_ == end_ && inPlace) {
+      // The line feed may stand in the next block, which replaces this
+      // one: the line's characters are taken out first.
+      if (KeepLine(text, bytes, charset)) cut = true;
+      inPlace = false;
+      bytes = {};
+      if (Peek() == '\n') {
+        ++pos_;
+      } else {
+        sawOtherLineEnd_ = true;
+      }
+      if (cut && cutLines_++ == 0) firstCutLine_ = linesRead_;
+      return error_;
+    } else if (*stop == '\r' && Peek() == '\n') {
       ++pos_;
     } else {
       sawOtherLineEnd_ = true;
     }
     break;
   }
-  const std::string_view bytes(kept, static_cast<std::size_t>(count));
-  if (count <= text.Capacity()) {
-    AssignDecoded(text, bytes, charset);  // no more characters than bytes: nothing to cut
-  } else {
-    Text decoded;
-    AssignDecoded(decoded, bytes, charset);
-    if (decoded.Length() > text.Capacity()) cut = true;
-    text = decoded;
-  }
+  if (!inPlace) bytes = std::string_view(kept, static_cast<std::size_t>(count));
+  if (KeepLine(text, bytes, charset)) cut = true;
   if (cut && cutLines_++ == 0) firstCutLine_ = linesRead_;
   return error_;
 }

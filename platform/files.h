@@ -14,6 +14,9 @@ namespace tarnwick {
 
 class InputFile {
  public:
+  // The file is read this many bytes at a time.
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
+
   explicit InputFile(FileSystem& files) : files_(files) {}
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -31,6 +34,9 @@ class InputFile {
   // to its capacity, so at most 4 bytes a character are looked at); gives
   // the error code.
   int ReadLine(TextBase& text, Charset charset = Charset::kBytes);
+  // The error code of the last failed read (0 = none): a read that fails
+  // while looking for the end of the input counts too.
+  int Error() const { return error_; }
   // Whether a line end was seen and whether every one seen was CR LF.
   bool SawLineEnd() const { return sawLineEnd_; }
   bool OnlyCrLfLineEnds() const { return sawLineEnd_ && !sawOtherLineEnd_; }

@@ -1,9 +1,12 @@
-// The lines of the working file held in memory: one separately allocated
-// LineRecord per line in a 1-based LineTable of at most kMaxLines entries.
+// The lines of the working file held in memory: one LineRecord per line in
+// a 1-based LineTable of at most kMaxLines entries. The records are handed
+// out from blocks of many (a full table costs a few allocations, not one per
+// line); each record is still owned and released on its own.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "text/text.h"
@@ -15,10 +18,39 @@ constexpr int kMaxLines = 16380;
 struct LineRecord {
   int32_t lineNumber = 0;  // shown in listings; equals the position after every command
   uint16_t sourceIndex = 0;  // subset copies only: position in the full table
-  LineText text;
   bool deleteMark = false;
   bool listMark = false;
   uint8_t dataset = 1;  // 1 primary, 0 hidden
+  LineText text;
+};
+
+// Gives a record back to the block it came from.
+struct RecordRelease {
+  void operator()(LineRecord* record) const noexcept;
+};
+using RecordRef = std::unique_ptr<LineRecord, RecordRelease>;
+
+// Hands out records from blocks. A block goes back to the system when its
+// last record is released and no allocator hands out from it any longer, so
+// records may outlive the allocator they came from.
+class RecordBlocks {
+ public:
+  RecordBlocks() = default;
+  RecordBlocks(RecordBlocks&& other) noexcept : current_(std::exchange(other.current_, nullptr)) {}
+  RecordBlocks& operator=(RecordBlocks&& other) noexcept {
+    if (this != &other) {
+      LetGo();
+      current_ = std::exchange(other.current_, nullptr);
+    }
+    return *this;
+  }
+  ~RecordBlocks() { LetGo(); }
+  // A new record with its fields at their start values.
+  RecordRef New();
+
+ private:
+  void LetGo();
+  struct RecordBlock* current_ = nullptr;
 };
 
 // Owns its records. Positions run from 1 to Count(); nothing outside is read.
@@ -34,9 +66,11 @@ class LineTable {
   const LineRecord& Line(int position) const { return *entries_[static_cast<std::size_t>(position - 1)]; }
   // Appends a new record and gives it.
   LineRecord& Append() {
-    entries_.push_back(std::make_unique<LineRecord>());
+    entries_.push_back(blocks_.New());
     return *entries_.back();
   }
+  // A new record that is not yet in the table.
+  RecordRef NewRecord() { return blocks_.New(); }
   void Reserve(int n) { entries_.reserve(static_cast<std::size_t>(n)); }
   // Releases every record.
   void Clear() { entries_.clear(); }
@@ -47,10 +81,12 @@ class LineTable {
   // Exchanges the references at two positions (records stay where they are).
   void Swap(int a, int b) { entries_[static_cast<std::size_t>(a - 1)].swap(entries_[static_cast<std::size_t>(b - 1)]); }
   // Direct access to the references, for operations that reorder the table.
-  std::vector<std::unique_ptr<LineRecord>>& Entries() { return entries_; }
+  std::vector<RecordRef>& Entries() { return entries_; }
 
  private:
-  std::vector<std::unique_ptr<LineRecord>> entries_;
+  // Declared first, so that the records go before their allocator does.
+  RecordBlocks blocks_;
+  std::vector<RecordRef> entries_;
 };
 
 // Gives every line of the table its position as line number.

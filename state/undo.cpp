@@ -1,7 +1,8 @@
 #include "state/undo.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
-#include <unordered_map>
 
 #include "state/command_codes.h"
 #include "state/messages.h"
@@ -13,30 +14,6 @@ namespace tarnwick {
 namespace {
 
 constexpr uint64_t kUnknownVersion = 0;  // versions count from 1
-
-LineContent ContentOf(const LineRecord& line) {
-  LineContent content;
-  content.text = line.text;
-  content.lineNumber = line.lineNumber;
-  content.sourceIndex = line.sourceIndex;
-  content.dataset = line.dataset;
-  return content;
-}
-
-void SetContent(LineRecord& line, const LineContent& content) {
-  line.text = content.text;
-  line.lineNumber = content.lineNumber;
-  line.sourceIndex = content.sourceIndex;
-  line.dataset = content.dataset;
-  line.deleteMark = false;
-  line.listMark = false;
-}
-
-// The line holds the content, given the line number it would get when rebuilt.
-bool Holds(const LineRecord& line, const LineContent& content, int32_t lineNumber) {
-  return content.lineNumber == lineNumber && content.dataset == line.dataset &&
-         content.sourceIndex == line.sourceIndex && content.text == line.text;
-}
 
 void AddRun(std::vector<TableChange::Run>& runs, bool stored, int from) {
   if (!runs.empty() && runs.back().stored == stored && runs.back().from + runs.back().length == from) {
@@ -53,13 +30,70 @@ void KeepAll(TableChange& change, int count) {
   if (count > 0) change.runs.push_back({false, 0, count});
 }
 
+bool SameFields(const KeptLine& kept, const LineRecord& line, int32_t lineNumber) {
+  return kept.lineNumber == lineNumber && kept.dataset == line.dataset && kept.sourceIndex == line.sourceIndex;
+}
+
 void TakeShadow(UndoTrack& track, LineTable& table) {
   auto& entries = table.Entries();
-  track.shadow.clear();
-  track.shadow.reserve(entries.size());
-  for (const auto& line : entries) track.shadow.push_back({line.get(), ContentOf(*line)});
+  std::size_t bytes = 0;
+  for (const auto& line : entries) bytes += line->text.View().Stored().size();
+  track.records.clear();
+  track.records.reserve(entries.size());
+  track.shadow.Clear();
+  track.shadow.Reserve(entries.size(), bytes);
+  for (const auto& line : entries) {
+    track.records.push_back(line.get());
+    track.shadow.Add(*line);
+    line->text.ClearTouched();
+  }
   track.taken = true;
 }
+
+// The store of the shadow is made afresh once most of it is no longer used.
+void KeepShadowSmall(UndoTrack& track) {
+  KeptLines& shadow = track.shadow;
+  if (shadow.Unused() <= shadow.StoreSize() / 2) return;
+  std::vector<int> all(static_cast<std::size_t>(shadow.Count()));
+  for (int k = 0; k < shadow.Count(); ++k) all[static_cast<std::size_t>(k)] = k;
+  shadow.Keep(all);
+}
+
+// Where each record of the table stands: an open-addressing table of the
+// records' addresses, built once for a command that moved lines.
+class Places {
+ public:
+  explicit Places(const std::vector<RecordRef>& entries) {
+    std::size_t size = 16;
+    while (size < 2 * entries.size()) size *= 2;
+    mask_ = size - 1;
+    slots_.assign(size, Slot{nullptr, -1});
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+      std::size_t k = Hash(entries[j].get());
+      while (slots_[k].record != nullptr) k = (k + 1) & mask_;
+      slots_[k] = Slot{entries[j].get(), static_cast<int>(j)};
+    }
+  }
+  // The position of the record, or -1.
+  int Find(const LineRecord* record) const {
+    for (std::size_t k = Hash(record);; k = (k + 1) & mask_) {
+      if (slots_[k].record == record) return slots_[k].position;
+      if (slots_[k].record == nullptr) return -1;
+    }
+  }
+
+ private:
+  struct Slot {
+    const LineRecord* record;
+    int position;
+  };
+  std::size_t Hash(const LineRecord* record) const {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(record) >> 4) * 0x9E3779B97F4A7C15ULL >> 20) &
+           mask_;
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
 
 // Compares the table with the shadow and brings the shadow (and its cursor)
 // up to date. Fills in how to get from the table back to the shadow's
@@ -67,8 +101,8 @@ void TakeShadow(UndoTrack& track, LineTable& table) {
 // leaves the table as it is.
 bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& command, TableChange& change) {
   auto& entries = table.Entries();
-  auto& shadow = track.shadow;
-  const int n = static_cast<int>(shadow.size());
+  KeptLines& shadow = track.shadow;
+  const int n = static_cast<int>(track.records.size());
   const int m = static_cast<int>(entries.size());
   change = TableChange{};
   change.currentLine = track.currentLine;
@@ -78,82 +112,163 @@ bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& com
 
   bool samePlaces = n == m;
   for (int i = 0; samePlaces && i < n; ++i) {
-    samePlaces = shadow[static_cast<std::size_t>(i)].record == entries[static_cast<std::size_t>(i)].get();
+    samePlaces = track.records[static_cast<std::size_t>(i)] == entries[static_cast<std::size_t>(i)].get();
   }
   if (samePlaces) {
-    // The usual case: every record where it was. Only the lines that differ are kept.
+    // The usual case: every record where it was. Only the lines that differ
+    // are kept, and only a touched text can differ from its kept copy. They
+    // are found first, so that the change and the shadow get their room at
+    // once: grown by doubling, a change of every line of a full table held
+    // several copies of the table at its peak.
+    std::vector<int>& changed = change.overridePositions;
+    std::size_t oldBytes = 0;    // of the changed lines' kept contents
+    std::size_t movedBytes = 0;  // of the new contents that do not fit where their lines are kept
+    std::size_t leftRoom = 0;    // what those leave behind
     for (int i = 0; i < n; ++i) {
-      ShadowLine& was = shadow[static_cast<std::size_t>(i)];
-      const LineRecord& line = *entries[static_cast<std::size_t>(i)];
-      if (Holds(line, was.content, line.lineNumber)) continue;
-      change.overrides.emplace_back(i, was.content);
-      was.content = ContentOf(line);
+      LineRecord& line = *entries[static_cast<std::size_t>(i)];
+      bool same = SameFields(shadow[i], line, line.lineNumber);
+      if (line.text.Touched()) {
+        line.text.ClearTouched();
+        same = same && shadow.Text(i) == line.text.View();
+      }
+      if (same) continue;
+      changed.push_back(i);
+      oldBytes += shadow.Text(i).Stored().size();
+      const std::size_t now = line.text.View().Stored().size();
+      if (now > shadow[i].room) {
+        movedBytes += now;
+        leftRoom += shadow[i].room;
+      }
+    }
+    change.overrides.Reserve(changed.size(), oldBytes);
+    for (const int i : changed) change.overrides.AddFrom(shadow, i);
+    if (shadow.Unused() + leftRoom > (shadow.StoreSize() + movedBytes) / 2) {
+      // Most of the store would be left unused: the shadow is made afresh
+      // with the new contents in it.
+      KeptLines fresh;
+      std::size_t bytes = 0;
+      std::size_t next = 0;
+      for (int i = 0; i < n; ++i) {
+        const bool isChanged = next < changed.size() && changed[next] == i;
+        if (isChanged) ++next;
+        bytes += isChanged ? entries[static_cast<std::size_t>(i)]->text.View().Stored().size()
+                           : shadow.Text(i).Stored().size();
+      }
+      fresh.Reserve(static_cast<std::size_t>(n), bytes);
+      next = 0;
+      for (int i = 0; i < n; ++i) {
+        if (next < changed.size() && changed[next] == i) {
+          ++next;
+          fresh.Add(*entries[static_cast<std::size_t>(i)]);
+        } else {
+          fresh.AddFrom(shadow, i);
+        }
+      }
+      shadow = std::move(fresh);
+    } else {
+      shadow.Reserve(static_cast<std::size_t>(n), shadow.StoreSize() + movedBytes);
+      for (const int i : changed) shadow.Update(i, *entries[static_cast<std::size_t>(i)]);
     }
     KeepAll(change, n);
-    change.overrides.shrink_to_fit();
-    return !change.overrides.empty();
+    change.overridePositions.shrink_to_fit();
+    change.overrides.ShrinkToFit();
+    KeepShadowSmall(track);
+    return !change.overridePositions.empty();
   }
 
   bool sameLines = n == m;
   for (int i = 0; sameLines && i < n; ++i) {
     const LineRecord& line = *entries[static_cast<std::size_t>(i)];
-    sameLines = Holds(line, shadow[static_cast<std::size_t>(i)].content, line.lineNumber);
+    sameLines = shadow.Holds(i, line, line.lineNumber);
   }
   if (sameLines) {
     // New records holding the same lines (a reload of an unchanged file).
-    TakeShadow(track, table);
+    for (int i = 0; i < n; ++i) {
+      track.records[static_cast<std::size_t>(i)] = entries[static_cast<std::size_t>(i)].get();
+      entries[static_cast<std::size_t>(i)]->text.ClearTouched();
+    }
     KeepAll(change, m);
     return false;
   }
 
   // Lines came, went or moved: the old table is rebuilt from the records that
   // are still there, in the old order, and the contents of those that are gone.
-  std::unordered_map<const LineRecord*, int> place;
-  place.reserve(static_cast<std::size_t>(m));
-  for (int j = 0; j < m; ++j) place.emplace(entries[static_cast<std::size_t>(j)].get(), j);
+  const Places places(entries);
+  std::vector<int> was(static_cast<std::size_t>(m), -1);  // old position of each record, -1 for a new one
+  std::size_t unused = 0;
   change.count = n;
   for (int i = 0; i < n; ++i) {
-    const ShadowLine& was = shadow[static_cast<std::size_t>(i)];
-    const auto found = place.find(was.record);
-    if (found == place.end()) {
-      AddRun(change.runs, true, static_cast<int>(change.stored.size()));
-      change.stored.push_back(was.content);
+    const int j = places.Find(track.records[static_cast<std::size_t>(i)]);
+    if (j < 0) {
+      AddRun(change.runs, true, change.stored.Count());
+      change.stored.AddFrom(shadow, i);
+      unused += shadow[i].room;
       continue;
     }
-    const int j = found->second;
+    was[static_cast<std::size_t>(j)] = i;
     const LineRecord& line = *entries[static_cast<std::size_t>(j)];
     AddRun(change.runs, false, j);
     // Renumbering is implied: a line numbered by its position gets its old position back.
     const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
-    if (!Holds(line, was.content, rebuiltNumber)) change.overrides.emplace_back(i, was.content);
+    const bool same = SameFields(shadow[i], line, rebuiltNumber) &&
+                      (!line.text.Touched() || shadow.Text(i) == line.text.View());
+    if (!same) {
+      change.overridePositions.push_back(i);
+      change.overrides.AddFrom(shadow, i);
+    }
   }
   change.runs.shrink_to_fit();
-  change.stored.shrink_to_fit();
-  change.overrides.shrink_to_fit();
-  TakeShadow(track, table);
+  change.stored.ShrinkToFit();
+  change.overridePositions.shrink_to_fit();
+  change.overrides.ShrinkToFit();
+
+  // The shadow follows the records to their new places; their characters
+  // stay where they are kept unless they changed.
+  std::vector<KeptLine> moved(static_cast<std::size_t>(m));
+  track.records.resize(static_cast<std::size_t>(m));
+  for (int j = 0; j < m; ++j) {
+    LineRecord& line = *entries[static_cast<std::size_t>(j)];
+    track.records[static_cast<std::size_t>(j)] = &line;
+    const int i = was[static_cast<std::size_t>(j)];
+    KeptLine& kept = moved[static_cast<std::size_t>(j)];
+    if (i >= 0) {
+      kept = shadow[i];
+      if (line.text.Touched() && shadow.Text(kept) != line.text.View()) shadow.Put(kept, line);
+      kept.lineNumber = line.lineNumber;
+      kept.dataset = line.dataset;
+      kept.sourceIndex = line.sourceIndex;
+    } else {
+      shadow.Put(kept, line);
+    }
+    line.text.ClearTouched();
+  }
+  shadow.ReplaceLines(std::move(moved), unused);
+  KeepShadowSmall(track);
   return true;
 }
 
 void Rebuild(const TableChange& change, LineTable& table) {
   auto& entries = table.Entries();
-  std::vector<std::unique_ptr<LineRecord>> rebuilt;
+  std::vector<RecordRef> rebuilt;
   rebuilt.reserve(entries.capacity() > static_cast<std::size_t>(change.count) ? entries.capacity()
                                                                               : static_cast<std::size_t>(change.count));
   for (const TableChange::Run& run : change.runs) {
     for (int k = 0; k < run.length; ++k) {
       if (run.stored) {
-        auto line = std::make_unique<LineRecord>();
-        SetContent(*line, change.stored[static_cast<std::size_t>(run.from + k)]);
+        RecordRef line = table.NewRecord();
+        change.stored.Restore(run.from + k, *line);
         rebuilt.push_back(std::move(line));
       } else {
         const int j = run.from + k;
-        std::unique_ptr<LineRecord>& line = entries[static_cast<std::size_t>(j)];
+        RecordRef& line = entries[static_cast<std::size_t>(j)];
         if (line->lineNumber == j + 1) line->lineNumber = static_cast<int32_t>(rebuilt.size()) + 1;
         rebuilt.push_back(std::move(line));
       }
     }
   }
-  for (const auto& [position, content] : change.overrides) SetContent(*rebuilt[static_cast<std::size_t>(position)], content);
+  for (int k = 0; k < change.overrides.Count(); ++k) {
+    change.overrides.Restore(k, *rebuilt[static_cast<std::size_t>(change.overridePositions[static_cast<std::size_t>(k)])]);
+  }
   entries.swap(rebuilt);
 }
 
@@ -213,9 +328,73 @@ void Step(EditorState& state, From& from, To& to, uint64_t UndoEntry::*version, 
 
 }  // namespace
 
+// ---- KeptLines ----
+
+uint32_t KeptLines::Store(TextView text) {
+  const std::string_view stored = text.Stored();
+  const auto offset = static_cast<uint32_t>(bytes_.size());
+  bytes_.insert(bytes_.end(), stored.begin(), stored.end());
+  return offset;
+}
+
+void KeptLines::Put(KeptLine& kept, const LineRecord& line) {
+  const TextView text = line.text.View();
+  const std::string_view stored = text.Stored();
+  if (stored.size() <= kept.room) {
+    if (!stored.empty()) std::memcpy(bytes_.data() + kept.offset, stored.data(), stored.size());
+  } else {
+    unused_ += kept.room;
+    kept.offset = Store(text);
+    kept.room = static_cast<uint16_t>(stored.size());
+  }
+  kept.length = static_cast<int16_t>(text.size());
+  kept.width = static_cast<uint8_t>(text.Width());
+  kept.lineNumber = line.lineNumber;
+  kept.sourceIndex = line.sourceIndex;
+  kept.dataset = line.dataset;
+}
+
+void KeptLines::Add(const LineRecord& line) {
+  KeptLine kept;
+  Put(kept, line);
+  lines_.push_back(kept);
+}
+
+void KeptLines::AddFrom(const KeptLines& other, int k) {
+  KeptLine kept = other[k];
+  kept.offset = Store(other.Text(kept));
+  kept.room = static_cast<uint16_t>(other.Text(kept).Stored().size());
+  lines_.push_back(kept);
+}
+
+bool KeptLines::Holds(int k, const LineRecord& line, int32_t lineNumber) const {
+  return SameFields((*this)[k], line, lineNumber) && Text(k) == line.text.View();
+}
+
+void KeptLines::Restore(int k, LineRecord& line) const {
+  const KeptLine& kept = (*this)[k];
+  line.text = Text(kept);
+  line.lineNumber = kept.lineNumber;
+  line.sourceIndex = kept.sourceIndex;
+  line.dataset = kept.dataset;
+  line.deleteMark = false;
+  line.listMark = false;
+}
+
+void KeptLines::Update(int k, const LineRecord& line) { Put(lines_[static_cast<std::size_t>(k)], line); }
+
+void KeptLines::Keep(const std::vector<int>& picked) {
+  KeptLines kept;
+  std::size_t bytes = 0;
+  for (const int k : picked) bytes += Text(k).Stored().size();
+  kept.Reserve(picked.size(), bytes);
+  for (const int k : picked) kept.AddFrom(*this, k);
+  *this = std::move(kept);
+}
+
 std::size_t TableChange::Bytes() const {
-  return runs.capacity() * sizeof(Run) + stored.capacity() * sizeof(LineContent) +
-         overrides.capacity() * sizeof(overrides[0]);
+  return runs.capacity() * sizeof(Run) + stored.Bytes() + overridePositions.capacity() * sizeof(int) +
+         overrides.Bytes();
 }
 
 void ResetHistory(UndoHistory& history) {
@@ -223,9 +402,9 @@ void ResetHistory(UndoHistory& history) {
   history.parked.reset();
 }
 
-void BeginCommandHistory(EditorState& state) {
+void BeginCommandHistory(EditorState& state, const CommandRow* row) {
   UndoHistory& history = state.history;
-  if (history.track.taken) return;
+  if (history.track.taken || row == nullptr || row->keepsLines) return;
   StartTrack(history, history.track, state.lines, state.command);
   // A new file was never loaded: no version of it is saved.
   history.track.savedVersion = state.command.modified ? kUnknownVersion : history.track.version;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/large_memory.h"
 #include "state/command_row.h"
 #include "state/line_store.h"
 #include "text/text.h"
@@ -22,13 +23,76 @@ namespace tarnwick {
 
 struct EditorState;
 
-// What a line carries from one command to the next; the list and delete
-// marks never outlive a command and are not kept.
-struct LineContent {
-  LineText text;
+// What a line carries from one command to the next (the list and delete
+// marks never outlive a command and are not kept), with its text kept at its
+// length: the text's stored characters lie in the byte store of the
+// KeptLines that holds it.
+struct KeptLine {
+  uint32_t offset = 0;  // of the characters in the store
+  uint16_t room = 0;    // bytes reserved there: a later content no longer fits in place
+  int16_t length = 0;   // characters
   int32_t lineNumber = 0;
   uint16_t sourceIndex = 0;
+  uint8_t width = 1;  // bytes per character, as the text stored them
   uint8_t dataset = 1;
+};
+
+// Line contents in one growing store: a kept line costs its characters and
+// a few fields, not the room of a line record.
+class KeptLines {
+ public:
+  int Count() const { return static_cast<int>(lines_.size()); }
+  const KeptLine& operator[](int k) const { return lines_[static_cast<std::size_t>(k)]; }
+  TextView Text(const KeptLine& line) const {
+    return TextView(bytes_.data() + line.offset, static_cast<std::size_t>(line.length), line.width);
+  }
+  TextView Text(int k) const { return Text((*this)[k]); }
+  // Appends the line's content.
+  void Add(const LineRecord& line);
+  // Appends kept line k of another store.
+  void AddFrom(const KeptLines& other, int k);
+  // The line holds kept line k, given the line number it would get when rebuilt.
+  bool Holds(int k, const LineRecord& line, int32_t lineNumber) const;
+  // Gives the line kept line k (and clears its marks).
+  void Restore(int k, LineRecord& line) const;
+  // Overwrites kept line k with the line's content, in place when it fits.
+  void Update(int k, const LineRecord& line);
+  // Writes the line's content into a kept line of this store: its
+  // characters in the kept line's room when they fit, else at the end.
+  void Put(KeptLine& kept, const LineRecord& line);
+  void Clear() {
+    lines_.clear();
+    bytes_.clear();
+    unused_ = 0;
+  }
+  void Reserve(std::size_t lines, std::size_t bytes) {
+    lines_.reserve(lines);
+    bytes_.reserve(bytes);
+  }
+  void ShrinkToFit() {
+    lines_.shrink_to_fit();
+    bytes_.shrink_to_fit();
+  }
+  std::size_t Bytes() const { return lines_.capacity() * sizeof(KeptLine) + bytes_.capacity(); }
+  // Bytes of the store no kept line uses any longer.
+  std::size_t Unused() const { return unused_; }
+  std::size_t StoreSize() const { return bytes_.size(); }
+  // Keeps only the lines picked (old indices, in their new order), with
+  // their characters stored afresh and nothing unused.
+  void Keep(const std::vector<int>& picked);
+  // Replaces the line list, keeping the store; the characters of lines no
+  // longer listed count as unused.
+  void ReplaceLines(std::vector<KeptLine>&& lines, std::size_t unusedAdded) {
+    lines_ = std::move(lines);
+    unused_ += unusedAdded;
+  }
+  const std::vector<KeptLine>& Lines() const { return lines_; }
+
+ private:
+  uint32_t Store(TextView text);
+  std::vector<KeptLine> lines_;
+  std::vector<char, LargeAllocator<char>> bytes_;  // a full table's characters: see LargeAllocator
+  std::size_t unused_ = 0;
 };
 
 // How to rebuild the other version of the table from the one in use: the
@@ -44,8 +108,9 @@ struct TableChange {
   };
   int count = 0;
   std::vector<Run> runs;
-  std::vector<LineContent> stored;
-  std::vector<std::pair<int, LineContent>> overrides;  // 0-based position in the rebuilt table
+  KeptLines stored;
+  std::vector<int> overridePositions;  // 0-based positions in the rebuilt table
+  KeptLines overrides;                 // their contents, in the same order
   int currentLine = 1;
   int currentDataset = 1;
 
@@ -62,16 +127,15 @@ struct UndoEntry {
   std::size_t bytes = 0;
 };
 
-struct ShadowLine {
-  const LineRecord* record;  // identity only; never read through
-  LineContent content;
-};
-
 // The history of one table: the full table's, or a subset's while subset
 // mode is on.
 struct UndoTrack {
   bool taken = false;  // the shadow holds the table in use
-  std::vector<ShadowLine> shadow;
+  // The table as the last command left it: each position's record (its
+  // identity only, never read through) and content. A record whose text is
+  // not touched since still holds the content kept for it.
+  std::vector<const LineRecord*> records;
+  KeptLines shadow;
   int currentLine = 1;
   int currentDataset = 1;
   std::deque<UndoEntry> undo;
@@ -95,9 +159,11 @@ struct UndoHistory {
 
 // Starts an empty history for a new run.
 void ResetHistory(UndoHistory& history);
-// Before a command: the first one of a run takes the loaded lines as the
-// starting point of the history.
-void BeginCommandHistory(EditorState& state);
+// Before a command (row: null for one that is rejected at once): the first
+// one of a run that may change lines takes the lines as the starting point of
+// the history. Until then nothing is kept, so that a session that only lists
+// or saves never copies the table.
+void BeginCommandHistory(EditorState& state, const CommandRow* row);
 // After a command: records what it changed as one change, follows subset
 // mode in and out, and notes the lines a save or restore left.
 void EndCommandHistory(EditorState& state, std::string_view commandLine, const CommandRow* row);

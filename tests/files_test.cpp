@@ -25,7 +25,7 @@ struct Read {
   long long bytesAfterMark;
 };
 
-Read ReadAll(const std::string& content) {
+Read ReadAll(const std::string& content, Charset charset = Charset::kBytes) {
   MemoryFileSystem files;
   files.SetFile("in.txt", content);
   InputFile input(files);
@@ -33,7 +33,7 @@ Read ReadAll(const std::string& content) {
   Read result;
   do {
     LineText line;
-    EXPECT_EQ(input.ReadLine(line), 0);
+    EXPECT_EQ(input.ReadLine(line, charset), 0);
     result.lines.push_back(line.Str());
   } while (!input.AtEnd());
   result.onlyCrLf = input.OnlyCrLfLineEnds();
@@ -45,11 +45,14 @@ Read ReadAll(const std::string& content) {
 }
 
 TEST(InputFile, LinesAndLineEnds) {
-  const std::string block(65535, 'a');  // a CR as the last byte of the first block, its LF in the next
+  const std::size_t edge = InputFile::kBlockSize;  // the first byte of the second block read
+  const std::string block(edge - 1, 'a');  // a CR as the last byte of the first block, its LF in the next
+  const std::string cyrillic = "\xD0\x96\xD0\x96";  // two characters of two bytes
   struct Case {
     std::string content;
     std::vector<std::string> lines;
     bool onlyCrLf;
+    Charset charset = Charset::kBytes;
   } cases[] = {
       {"", {""}, false},
       {"a\r\nb\rc\nd", {"a", "b", "c", "d"}, false},
@@ -61,10 +64,19 @@ TEST(InputFile, LinesAndLineEnds) {
       {"a\r\nb\n", {"a", "b"}, false},
       {"a\r\r\n", {"a", ""}, false},
       {block + "\r\nnext\r\n", {std::string(160, 'a'), "next"}, true},
-      {std::string(65536, 'b') + "\nz", {std::string(160, 'b'), "z"}, false},
+      {std::string(edge, 'b') + "\nz", {std::string(160, 'b'), "z"}, false},
+      // A short line whose CR is the last byte of a block, its LF the first of the next.
+      {std::string(edge - 10, 'x') + "\nabcdefgh\r\ntail", {std::string(160, 'x'), "abcdefgh", "tail"}, false},
+      {std::string(edge - 10, 'x') + "\r\nabcdefg\r\rtail", {std::string(160, 'x'), "abcdefg", "", "tail"}, false},
+      // A short line that goes on in the next block.
+      {std::string(edge - 6, 'x') + "\r\nabcdefghij\r\n", {std::string(160, 'x'), "abcdefghij"}, true},
+      // A character whose bytes lie in two blocks.
+      {std::string(edge - 5, 'x') + "\r\n" + cyrillic + "\r\n", {std::string(160, 'x'), cyrillic}, true,
+       Charset::kUtf8},
+      {"a" + cyrillic + "\r\n" + cyrillic + "b", {"a" + cyrillic, cyrillic + "b"}, true, Charset::kUtf8},
   };
   for (const Case& c : cases) {
-    const Read read = ReadAll(c.content);
+    const Read read = ReadAll(c.content, c.charset);
     EXPECT_EQ(read.lines, c.lines) << "content of " << c.content.size() << " bytes";
     EXPECT_EQ(read.onlyCrLf, c.onlyCrLf) << "content of " << c.content.size() << " bytes";
   }

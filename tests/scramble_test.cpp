@@ -82,6 +82,55 @@ TEST(Scramble, UnscrambleRestoresWhatScrambleChanged) {
   EXPECT_EQ(t.Str(), "abcd" + scrambled.substr(4));
 }
 
+// The rule position by position, as the table of steps must give it.
+void ShiftByRule(TextBase& text, int length, bool reverse) {
+  const int m = (length <= 0 || length > text.Length()) ? text.Length() : length;
+  for (int i = 1; i <= m; ++i) {
+    const Char original = text.At(i);
+    const int k = i % kScramblePeriod;
+    if (original < 33 || original > 126 || k == 0) continue;
+    int c = static_cast<int>(original);
+    if ((i % 2 == 1) != reverse) {
+      c += k;
+      if (c > 126) c -= 94;
+    } else {
+      c -= k;
+      if (c < 33) c += 94;
+    }
+    text.Set(i, static_cast<Char>(c));
+  }
+}
+
+TEST(Scramble, TableGivesTheRuleInEveryStorageWidth) {
+  std::mt19937 random(99);
+  // Printable ASCII most of the time, then blanks, controls, kept bytes,
+  // letters stored in two bytes and characters stored in four.
+  const std::vector<Char> others = {' ', '\t', 0, 31, 127, ByteChar(0x80), ByteChar(0xFF), U'ä', U'Ж', U'€', U'😀'};
+  std::uniform_int_distribution<int> pick(0, 99), printable(32, 127), size(0, kMaxText);
+  std::uniform_int_distribution<std::size_t> other(0, others.size() - 1);
+  for (int round = 0; round < 3000; ++round) {
+    const int widest = round % 3;  // 0: bytes only, 1: up to two bytes, 2: up to four
+    std::u32string chars(static_cast<std::size_t>(size(random)), U' ');
+    for (Char& c : chars) {
+      c = pick(random) < 80 ? static_cast<Char>(printable(random)) : others[other(random)];
+      if (StorageWidth(c) > (widest == 0 ? 1 : widest == 1 ? 2 : 4)) c = '#';
+    }
+    std::uniform_int_distribution<int> lengths(0, static_cast<int>(chars.size()) + 5);
+    const int length = lengths(random);
+    const bool reverse = round % 2 == 1;
+    Text fast(chars), rule(chars);
+    ASSERT_EQ(fast.View(), TextView(chars));
+    if (reverse) {
+      Unscramble(fast, length);
+    } else {
+      Scramble(fast, length);
+    }
+    ShiftByRule(rule, length, reverse);
+    ASSERT_EQ(fast.View(), rule.View()) << round;
+    ASSERT_EQ(fast.Width(), Text(chars).Width()) << round;  // no storage width changes
+  }
+}
+
 TEST(ScrambleLines, EncodeThenDecodeListsAndRestores) {
   MemoryConsole console;
   EditorState state(console);

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/strings.h"
@@ -51,6 +52,99 @@ TEST(Text, DecodesCountsAndWritesBack) {
     EXPECT_EQ(t.Length(), c.length) << c.name;
     EXPECT_EQ(t.Width(), c.width) << c.name;
     EXPECT_EQ(t.Str(), c.bytes) << c.name;
+  }
+}
+
+// The decoding rules one byte at a time, as the reference for the decoder
+// that takes sixteen bytes at once: the characters of bytes, cut to
+// capacity, and how many bytes they take.
+std::pair<std::u32string, std::size_t> DecodedByTheRules(std::string_view bytes, int capacity) {
+  std::u32string chars;
+  std::size_t i = 0;
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const auto continuation = [&](std::size_t k) { return k < bytes.size() && (at(k) & 0xC0) == 0x80; };
+  while (i < bytes.size() && static_cast<int>(chars.size()) < capacity) {
+    const unsigned char b = at(i);
+    Char value = ByteChar(b);
+    std::size_t length = 1;
+    if (b >= 0xC2 && b <= 0xDF && continuation(i + 1)) {
+      value = ((b & 0x1F) << 6) | (at(i + 1) & 0x3F);
+      length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF && continuation(i + 1) && continuation(i + 2) &&
+               !(b == 0xE0 && at(i + 1) < 0xA0) && !(b == 0xED && at(i + 1) > 0x9F)) {
+      value = ((b & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) | (at(i + 2) & 0x3F);
+      length = 3;
+    } else if (b >= 0xF0 && b <= 0xF4 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3) &&
+               !(b == 0xF0 && at(i + 1) < 0x90) && !(b == 0xF4 && at(i + 1) > 0x8F)) {
+      value = ((b & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) | ((at(i + 2) & 0x3F) << 6) | (at(i + 3) & 0x3F);
+      length = 4;
+    }
+    chars.push_back(value);
+    i += length;
+  }
+  return {chars, i};
+}
+
+// Lines of ASCII and two-byte characters are decoded sixteen bytes at a
+// time; whatever else a block holds, where a character crosses from one
+// block to the next, and the cut at the capacity must come out as the
+// rules say.
+TEST(Text, DecodingManyBytesAtOnce) {
+  const std::string zhe = "\xD0\x96";     // a two-byte character
+  const std::string euro = "\xE2\x82\xAC";  // three bytes
+  const std::string smile = "\xF0\x9F\x98\x80";
+  const std::string a15(15, 'a');
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"all ASCII", std::string(40, 'x')},
+      {"two-byte characters only", [&] { std::string s; for (int k = 0; k < 70; ++k) s += zhe; return s; }()},
+      {"a pair across two blocks", a15 + zhe + std::string(30, 'b')},
+      {"a pair at the very end", std::string(31, 'c') + zhe},
+      {"a lead at the end without its continuation", std::string(31, 'c') + "\xD0"},
+      {"a lone continuation byte in a block", "ab" + zhe + "\x96" + std::string(20, 'd')},
+      {"a lead without its continuation in a block", "ab\xD0" "c" + zhe + std::string(20, 'd')},
+      {"overlong leads C0 and C1", "\xC0\xAF\xC1\x80" + zhe + std::string(20, 'e')},
+      {"a three-byte character in a block", zhe + euro + zhe + std::string(20, 'f')},
+      {"a four-byte character in a block", zhe + smile + zhe + std::string(20, 'f')},
+      {"bytes F5 to FF", zhe + "\xF5\xFE\xFF" + std::string(20, 'g')},
+      {"cut at 160 inside a run of pairs", [&] { std::string s; for (int k = 0; k < 200; ++k) s += zhe; return s; }()},
+      {"cut at 160 just before a four-byte character", std::string(159, 'h') + zhe + smile},
+  };
+  for (const Case& c : cases) {
+    for (const int capacity : {kLineCapacity, kMaxText}) {
+      SCOPED_TRACE(std::string(c.name) + ", capacity " + std::to_string(capacity));
+      const auto [chars, taken] = DecodedByTheRules(c.bytes, capacity);
+      LineText line;
+      Text text;
+      TextBase& t = capacity == kLineCapacity ? static_cast<TextBase&>(line) : text;
+      EXPECT_EQ(AssignDecoded(t, c.bytes, Charset::kUtf8), taken);
+      EXPECT_EQ(t.View(), TextView(chars));
+    }
+  }
+
+  // Random lines of the bytes that matter to the rules.
+  std::mt19937 random(99);
+  const std::vector<std::string> pieces = {"a", " ", "~", zhe, "\xC3\xA9", "\xDF\xBF", "\xC2\x80", euro, smile,
+                                           "\x80", "\xBF", "\xC0", "\xC1", "\xD0", "\xE0", "\xED\xA0\x80", "\xF4\x90",
+                                           "\xFF"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    const int count = static_cast<int>(random() % 200);
+    for (int k = 0; k < count; ++k) {
+      // Mostly ASCII and pairs, as a text in the usual languages is.
+      const std::size_t pick = random() % 4 != 0 ? random() % 6 : random() % pieces.size();
+      bytes += pieces[pick];
+    }
+    const int capacity = round % 2 == 0 ? kLineCapacity : kMaxText;
+    const auto [chars, taken] = DecodedByTheRules(bytes, capacity);
+    LineText line;
+    Text text;
+    TextBase& t = capacity == kLineCapacity ? static_cast<TextBase&>(line) : text;
+    ASSERT_EQ(AssignDecoded(t, bytes, Charset::kUtf8), taken) << round;
+    ASSERT_EQ(t.View(), TextView(chars)) << round;
   }
 }
 
@@ -156,9 +250,161 @@ TEST(Text, EveryByteStringRoundTrips) {
   }
 }
 
+// Every change of a text's content marks it as touched, so that a kept copy
+// of it (the undo history's) need be compared only with touched texts;
+// reading leaves the mark as it is.
+TEST(Text, EveryChangeTouchesTheText) {
+  struct Case {
+    const char* name;
+    std::string start;
+    void (*change)(LineText&);
+    bool touches;
+  };
+  const std::vector<Case> cases = {
+      {"Set", "abc", [](LineText& t) { t.Set(2, 'x'); }, true},
+      {"Set widening", "abc", [](LineText& t) { t.Set(2, Char{0x416}); }, true},
+      {"Assign", "abc", [](LineText& t) { t.Assign("abd"); }, true},
+      {"Assign wide", "abc", [](LineText& t) { t.Assign(std::u32string(U"a\u0431c")); }, true},
+      {"operator=", "abc", [](LineText& t) { t = "xyz"; }, true},
+      {"copy", "abc", [](LineText& t) { t = LineText("xyz"); }, true},
+      {"Append", "abc", [](LineText& t) { t.Append('d'); }, true},
+      {"Append text", "abc", [](LineText& t) { t.Append(TextView("de")); }, true},
+      {"Insert", "abc", [](LineText& t) { t.Insert(1, "z"); }, true},
+      {"Erase", "abc", [](LineText& t) { t.Erase(2, 1); }, true},
+      {"ReplaceAll", "abc", [](LineText& t) { t.ReplaceAll('a', 'b'); }, true},
+      {"ReplaceAll wide", "abc", [](LineText& t) { t.ReplaceAll('a', Char{0x416}); }, true},
+      {"Truncate", "abc", [](LineText& t) { t.Truncate(1); }, true},
+      {"Clear", "abc", [](LineText& t) { t.Clear(); }, true},
+      {"View, At, Sub, Str", "abc", [](LineText& t) { (void)t.View(); (void)t.At(1); (void)t.Sub(1, 2); (void)t.Str(); }, false},
+      {"Truncate beyond the end", "abc", [](LineText& t) { t.Truncate(5); }, false},
+      {"Erase nothing", "abc", [](LineText& t) { t.Erase(4, 2); }, false},
+      {"Append to a full text", std::string(kLineCapacity, 'a'), [](LineText& t) { t.Append('b'); }, false},
+  };
+  for (const Case& c : cases) {
+    LineText t(c.start);
+    EXPECT_TRUE(t.Touched()) << c.name;  // a new value is a change
+    t.ClearTouched();
+    c.change(t);
+    EXPECT_EQ(t.Touched(), c.touches) << c.name;
+  }
+  // A wide text too.
+  LineText wide(std::u32string(U"\u0431\u0432"));
+  wide.ClearTouched();
+  wide.Erase(1, 1);
+  EXPECT_TRUE(wide.Touched());
+}
+
 TEST(Text, OneByteTextsCostWhatTheyDid) {
   // The characters of a one-byte text stand inside the record itself.
   EXPECT_LE(sizeof(LineText), static_cast<std::size_t>(kLineCapacity) + 24);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The encoding of wide texts many characters at a time agrees with the
+// encoding of one character after another, whatever the mix.
+TEST(Text, WideTextsEncodeAsCharacterByCharacter) {
+  std::mt19937 random(77);
+  const std::u32string kinds[] = {U"abc ~", U"äßЖяé", U"€\u07FF\u0800", U"\U0001F600"};
+  std::uniform_int_distribution<int> size(0, kLineCapacity), pick(0, 99);
+  for (int round = 0; round < 2000; ++round) {
+    std::u32string chars(static_cast<std::size_t>(size(random)), U'a');
+    const int ascii = pick(random), pairs = pick(random);  // how often each kind comes
+    for (Char& c : chars) {
+      const int p = pick(random);
+      const std::u32string& kind = p < ascii                ? kinds[0]
+                                   : p < ascii + pairs / 2 ? kinds[1]
+                                   : p % 7 == 0            ? kinds[3]
+                                                           : kinds[2];
+      c = kind[static_cast<std::size_t>(pick(random)) % kind.size()];
+      if (p % 11 == 0) c = ByteChar(static_cast<unsigned char>(0x80 + p));  // a kept byte
+    }
+    const LineText text{TextView(chars)};
+    std::string expected;
+    for (const Char c : chars) AppendEncoded(c, expected);
+    ASSERT_EQ(text.Str(), expected) << round;
+  }
+}
+
+// piece put before 1-based position at of model, cut to a line's capacity.
+std::u32string Spliced(const std::u32string& model, int at, const std::u32string& piece) {
+  const auto cut = static_cast<std::size_t>(at - 1);
+  return (model.substr(0, cut) + piece + model.substr(cut)).substr(0, kLineCapacity);
+}
+
+// Wide texts keep their characters in place while they fit, else in a block
+// with room for their length: random edits that grow, shrink, widen and
+// narrow a line, and that take their text from the line itself, agree with a
+// plain string of characters.
+TEST(Text, WideBlocksGrowWithTheText) {
+  std::mt19937 random(2024);
+  const std::u32string alphabet = U"ab €Жä😀\t";
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> op(0, 7), count(0, 60);
+  for (int round = 0; round < 300; ++round) {
+    LineText text;
+    std::u32string model;
+    for (int step = 0; step < 60; ++step) {
+      const auto pos = [&](int extra) {
+        return std::uniform_int_distribution<int>(1, static_cast<int>(model.size()) + extra)(random);
+      };
+      std::u32string piece(static_cast<std::size_t>(count(random)), U'a');
+      for (Char& c : piece) c = alphabet[letter(random)];
+      switch (op(random)) {
+        case 0:  // append, cut at the capacity
+          text.Append(TextView(piece));
+          model = (model + piece).substr(0, kLineCapacity);
+          break;
+        case 1: {  // insert
+          const int at = pos(1);
+          text.Insert(at, TextView(piece));
+          model = Spliced(model, at, piece);
+          break;
+        }
+        case 2:  // one character more
+          text.Append(piece.empty() ? Char{'x'} : piece[0]);
+          if (model.size() < static_cast<std::size_t>(kLineCapacity)) model += piece.empty() ? U'x' : piece[0];
+          break;
+        case 3:  // erase
+          if (!model.empty()) {
+            const int at = pos(0), n = count(random);
+            text.Erase(at, n);
+            model.erase(static_cast<std::size_t>(at - 1), static_cast<std::size_t>(n));
+          }
+          break;
+        case 4:  // overwrite one
+          if (!model.empty() && !piece.empty()) {
+            const int at = pos(0);
+            text.Set(at, piece[0]);
+            model[static_cast<std::size_t>(at - 1)] = piece[0];
+          }
+          break;
+        case 5:  // a part of itself
+          if (!model.empty()) {
+            const int at = pos(0), n = count(random);
+            text = text.Sub(at, n);
+            model = model.substr(static_cast<std::size_t>(at - 1), static_cast<std::size_t>(n));
+          }
+          break;
+        case 6:  // a new value
+          text = TextView(piece);
+          model = piece;
+          break;
+        default:  // itself inserted into itself
+          if (!model.empty()) {
+            const int at = pos(1);
+            text.Insert(at, text.View());
+            model = Spliced(model, at, model);
+          }
+          break;
+      }
+      ASSERT_EQ(text.View(), TextView(model)) << round << " " << step;
+    }
+  }
 }
 
 }  // namespace

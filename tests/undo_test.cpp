@@ -251,6 +251,49 @@ TEST(Undo, ModifiedFollowsTheSavedLines) {
   EXPECT_EQ(trimmed.Said({"U"}), " undone: R 3 /blue/blue /\n");
 }
 
+// The history looks at the lines only from the first command that may
+// change them: what listings, settings and a save leave is where it starts.
+TEST(Undo, StartsAtTheFirstCommandThatMayChangeLines) {
+  ScratchFile file({"apple 12 red   ", "pear 7", "plum 30"});
+  Editor editor(file.Path());
+  const bool& modified = editor.state.command.modified;
+  EXPECT_EQ(editor.Said({"U"}), " nothing to undo\n");
+  editor.Run({"E", "L", "LA", "LP /A12/ANN/", "I", "S", "G", "K", "EC ENC", "DC ENC", "SAV"});
+  EXPECT_FALSE(modified);
+  EXPECT_EQ(editor.Said({"U"}), " nothing to undo\n");
+  editor.Run({"R 1 /apple/plum/", "LX /pear/"});
+  EXPECT_TRUE(modified);
+  EXPECT_EQ(editor.Said({"U", "U"}), " undone: LX /pear/\n undone: R 1 /apple/plum/\n");
+  // Back at the saved lines, their trailing blanks gone with the save.
+  EXPECT_FALSE(modified);
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"apple 12 red", "pear 7", "plum 30"}));
+  EXPECT_EQ(test::Datasets(editor.state), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(editor.Said({"U"}), " nothing to undo\n");
+  EXPECT_EQ(editor.Said({"REDO", "REDO"}), " redone: R 1 /apple/plum/\n redone: LX /pear/\n");
+  EXPECT_TRUE(modified);
+}
+
+// Changes of most lines that make them longer or shorter: the shadow is
+// then made afresh rather than grown, and every version still comes back.
+TEST(Undo, ChangesOfMostLinesComeBackWhetherTheyGrowOrShrink) {
+  ScratchFile file(kFile);
+  Editor editor(file.Path());
+  editor.Run({"E"});
+  std::vector<Snapshot> versions = {Take(editor.state)};
+  for (const char* c : {"RA /e/eee/", "RA /eee/e/", "RA / /    /", "R 1-3 /a/x/", "RA /    / /", "RA /e//"}) {
+    editor.Run({c});
+    versions.push_back(Take(editor.state));
+  }
+  for (std::size_t k = versions.size() - 1; k > 0; --k) {
+    editor.Run({"U"});
+    ASSERT_EQ(Take(editor.state), versions[k - 1]) << Show(Take(editor.state));
+  }
+  for (std::size_t k = 1; k < versions.size(); ++k) {
+    editor.Run({"REDO"});
+    ASSERT_EQ(Take(editor.state), versions[k]) << Show(Take(editor.state));
+  }
+}
+
 TEST(Undo, Messages) {
   ScratchFile file(kFile);
   Editor editor(file.Path());
@@ -318,9 +361,10 @@ TEST(Undo, AChangeCostsWhatItChanged) {
     Dispatch(state, command);
     EXPECT_LT(track.undo.back().bytes, small);
   }
-  // The way back from an empty table keeps every line; the way forward again almost nothing.
+  // The way back from an empty table keeps every line (its fields and its
+  // text, "line 1" the shortest); the way forward again almost nothing.
   Dispatch(state, "D 1-*");
-  EXPECT_GT(track.undo.back().bytes, std::size_t{kMaxLines} * sizeof(LineText));
+  EXPECT_GT(track.undo.back().bytes, std::size_t{kMaxLines} * (sizeof(KeptLine) + std::string("line 1").size()));
   Dispatch(state, "U");
   EXPECT_LT(track.redo.back().bytes, small);
   EXPECT_EQ(state.LineCount(), kMaxLines);

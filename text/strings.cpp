@@ -1,5 +1,6 @@
 #include "text/strings.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tarnwick {
@@ -23,8 +24,39 @@ Char Byte(TextView s, std::size_t i) { return s[i]; }
 // no such run is left.
 void ShrinkRuns(TextBase& s, int run) {
   const std::string blanks(static_cast<std::size_t>(run), ' ');
-  while (ReplaceFirst(" ", blanks, s)) {
+  ReplaceFirstRepeatedly(" ", blanks, s, -1);
+}
+
+// The repeated leftmost replacement on buffer[0, length), in place. What is
+// done lies at the front and holds no occurrence; what is still to be read
+// follows it. The leftmost occurrence of the whole text is then the one that
+// ends first, found as its last character is moved over; the new text is
+// put back in front of what is still to be read, so that an occurrence it
+// forms with what precedes it is found in turn. The new text is no longer
+// than the old, so the read position never falls behind the write position.
+template <typename T>
+long ReplaceInBuffer(T* buffer, int& length, const T* oldChars, int m, const T* newChars, int k, long limit) {
+  int written = 0;
+  int read = 0;
+  long count = 0;
+  const T last = oldChars[m - 1];
+  while (read < length) {
+    const T c = buffer[read++];
+    buffer[written++] = c;
+    if (c != last || written < m || !std::equal(oldChars, oldChars + m - 1, buffer + written - m)) continue;
+    written -= m;
+    read -= k;
+    std::copy(newChars, newChars + k, buffer + read);
+    if (++count == limit) break;
   }
+  std::copy(buffer + read, buffer + length, buffer + written);
+  length = written + (length - read);
+  return count;
+}
+
+template <typename T>
+void Unpacked(TextView s, T* out) {
+  for (std::size_t i = 0; i < s.size(); ++i) out[i] = static_cast<T>(s[i]);
 }
 
 }  // namespace
@@ -253,18 +285,72 @@ void FitWidthWith(TextBase& s, int n, Char fill) {
   while (s.Length() < n) s.Append(fill);
 }
 
+namespace {
+
+// Tab expansion from in to out: each tab becomes the blanks up to the next
+// tab stop, the result cut at capacity.
+template <typename T>
+int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
+  int n = 0;
+  for (int i = 0; i < length && n < capacity; ++i) {
+    if (in[i] != static_cast<T>(kTab)) {
+      out[n++] = in[i];
+      continue;
+    }
+    const int blanks = std::min(width - n % width, capacity - n);
+    std::fill(out + n, out + n + blanks, static_cast<T>(kBlank));
+    n += blanks;
+  }
+  return n;
+}
+
+}  // namespace
+
 void ExpandTabs(TextBase& s, int width) {
   if (CountChar(kTab, s.View()) == 0) return;
   if (width < 1) width = 1;
   if (width > 31) width = 31;
-  // Every round replaces the first tab, so the loop ends even when the text
-  // is cut at its capacity.
-  for (int p = CharPosFrom(kTab, 1, s.View()); p > 0; p = CharPosFrom(kTab, 1, s.View())) {
-    int r = p % width;
-    if (r == 0) r = width;
-    const std::string blanks(static_cast<std::size_t>(width + 1 - r), ' ');
-    ReplaceFirst(blanks, "\t", s);
+  // One pass from left to right: the tab at column p becomes the blanks that
+  // take the text to the next column after a multiple of width, as if each
+  // tab were replaced in turn, the first one first.
+  const int length = s.Length();
+  if (s.Width() == 1) {
+    char out[kMaxText];
+    const int n = ExpandInto(s.View().Narrow().data(), length, width, s.Capacity(), out);
+    s.Assign(TextView(out, static_cast<std::size_t>(n), 1));
+    return;
   }
+  Char in[kMaxText];
+  Char out[kMaxText];
+  Unpacked(s.View(), in);
+  const int n = ExpandInto(in, length, width, s.Capacity(), out);
+  s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 4));
+}
+
+void CompressBlankCells(TextBase& s, int width) {
+  if (width < 1) return;
+  // A cell's blanks are judged on the text as it was; each cell that is one
+  // of them gives way to a tab, the others and the part after the last whole
+  // cell stay.
+  const int length = s.Length();
+  const TextView view = s.View();
+  Char out[kMaxText];
+  int n = 0;
+  int p = 0;  // 0-based start of the cell
+  bool changed = false;
+  for (; p + width <= length; p += width) {
+    bool blank = p + 1 < length;  // no cell starting at the last character
+    for (int i = 0; blank && i < width; ++i) blank = view[static_cast<std::size_t>(p + i)] == kBlank;
+    if (blank) {
+      out[n++] = kTab;
+      changed = true;
+    } else {
+      for (int i = 0; i < width; ++i) out[n++] = view[static_cast<std::size_t>(p + i)];
+    }
+  }
+  if (!changed) return;
+  for (; p < length; ++p) out[n++] = view[static_cast<std::size_t>(p)];
+  s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 4));
 }
 
 bool ReplaceFirst(TextView newText, TextView oldText, TextBase& s) {
@@ -285,6 +371,37 @@ bool ReplaceFirst(TextView newText, TextView oldText, TextBase& s) {
   s.Erase(pos, static_cast<int>(oldText.size()));
   s.Insert(pos, replacement.View());
   return true;
+}
+
+long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, long limit) {
+  const int m = static_cast<int>(oldText.size());
+  const int k = static_cast<int>(newText.size());
+  // A longer new text, or an equal one that begins with the old text, may
+  // meet the guard on a full text: that case goes round the loop itself.
+  if (m == 0 || k > m || (k == m && newText == oldText)) {
+    long count = 0;
+    while (count != limit && ReplaceFirst(newText, oldText, s)) ++count;
+    return count;
+  }
+  if (s.View().find(oldText) == TextView::npos) return 0;
+  int length = s.Length();
+  long count = 0;
+  if (s.Width() == 1 && oldText.Width() == 1 && newText.Width() == 1) {
+    char buffer[kMaxText];
+    std::copy_n(s.View().Narrow().data(), length, buffer);
+    count = ReplaceInBuffer(buffer, length, oldText.Narrow().data(), m, newText.Narrow().data(), k, limit);
+    s.Assign(TextView(buffer, static_cast<std::size_t>(length), 1));
+    return count;
+  }
+  Char buffer[kMaxText];
+  Char oldChars[kMaxText];
+  Char newChars[kMaxText];
+  Unpacked(s.View(), buffer);
+  Unpacked(oldText.substr(0, kMaxText), oldChars);
+  Unpacked(newText.substr(0, kMaxText), newChars);
+  count = ReplaceInBuffer(buffer, length, oldChars, std::min(m, kMaxText), newChars, std::min(k, kMaxText), limit);
+  s.Assign(TextView(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length), 4));
+  return count;
 }
 
 // ---- Convenience copies ----

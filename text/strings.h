@@ -39,6 +39,13 @@ void FitWidth(TextBase& s, int n);
 void FitWidthWith(TextBase& s, int n, Char fill);
 void ExpandTabs(TextBase& s, int width);
 bool ReplaceFirst(TextView newText, TextView oldText, TextBase& s);
+// What calling ReplaceFirst(newText, oldText, s) until it gives false (or
+// limit times) leaves, in one pass over s, for a newText no longer than
+// oldText; gives the number of replacements.
+long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, long limit);
+// Every cell of width blanks that lies wholly inside s, except one starting
+// at its last character, becomes one tab.
+void CompressBlankCells(TextBase& s, int width);
 
 // Convenience: a squashed (or squashed and upper-cased) copy.
 Text Squashed(TextView s);

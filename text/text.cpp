@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+#include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define TARNWICK_SSSE3 1
+#endif
+
 namespace tarnwick {
 
 namespace {
@@ -76,35 +86,243 @@ void AppendEncoded(Char c, std::string& out) {
   }
 }
 
-void AssignDecoded(TextBase& text, std::string_view bytes, Charset charset) {
+namespace {
+
+// The length of the run of ASCII bytes at the start, eight at a time.
+std::size_t AsciiPrefix(std::string_view bytes) {
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+
+#if defined(__SSE2__)
+// Decodes sixteen bytes at a time as long as they hold only ASCII and
+// two-byte sequences that end within them: every byte's value as a
+// character (with the byte after it, for a lead byte) is worked out at once,
+// and the values of the bytes that begin a character are then taken in
+// order. Stops before a block that holds anything else, which the caller
+// decodes by the full rules.
+void DecodeBlocks(const unsigned char*& p, const unsigned char* end, char16_t*& out, const char16_t* full) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lowFive = _mm_set1_epi16(0x1F);
+  const __m128i lowSix = _mm_set1_epi16(0x3F);
+  const __m128i ascii16 = _mm_set1_epi16(0x80);
+  // As signed bytes: continuation bytes 80-BF are -128..-65, leads C2-DF
+  // are -62..-33, and C0, C1 and E0-FF are what a block must not hold.
+  const __m128i belowLead = _mm_set1_epi8(-64);
+  const __m128i leadEnd = _mm_set1_epi8(-33);
+  const __m128i badLow = _mm_set1_epi8(-62);
+  while (end - p >= 17 && full - out >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (high == 0) {
+      // All ASCII: each byte widened.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+      p += 16;
+      out += 16;
+      continue;
+    }
+    const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowLead)));
+    const unsigned lead = high & ~continuation;
+    const unsigned bad = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, leadEnd), _mm_cmplt_epi8(v, badLow))) & lead);
+    const unsigned nextContinuation =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, belowLead)));
+    // Every lead has its continuation after it, every continuation its lead
+    // before it (a lead in the last byte takes the first byte beyond).
+    if (bad != 0 || (lead & ~nextContinuation) != 0 || continuation != ((lead << 1) & 0xFFFFu)) return;
+    const __m128i lo = _mm_unpacklo_epi8(v, zero);
+    const __m128i hi = _mm_unpackhi_epi8(v, zero);
+    const __m128i loNext = _mm_unpacklo_epi8(next, zero);
+    const __m128i hiNext = _mm_unpackhi_epi8(next, zero);
+    const auto value = [&](__m128i b, __m128i c) {
+      const __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, lowFive), 6), _mm_and_si128(c, lowSix));
+      const __m128i isAscii = _mm_cmplt_epi16(b, ascii16);
+      return _mm_or_si128(_mm_and_si128(isAscii, b), _mm_andnot_si128(isAscii, pair));
+    };
+    alignas(16) char16_t values[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(values), value(lo, loNext));
+    _mm_store_si128(reinterpret_cast<__m128i*>(values + 8), value(hi, hiNext));
+    unsigned starts = ~continuation & 0xFFFFu;
+    while (starts != 0) {
+      *out++ = values[__builtin_ctz(starts)];
+      starts &= starts - 1;
+    }
+    // A lead in the last byte has taken the byte beyond as well.
+    p += (lead & 0x8000u) != 0 ? 17 : 16;
+  }
+}
+#endif
+
+#if defined(TARNWICK_SSSE3)
+// For the eight two-byte lanes of a block, by which of them begin a
+// character (bit k for lane k): the bytes of those lanes, in order, and how
+// many lanes there are.
+struct LaneShuffle {
+  std::array<std::array<char, 16>, 256> take{};
+  std::array<uint8_t, 256> count{};
+};
+
+constexpr LaneShuffle MakeLaneShuffle() {
+  LaneShuffle shuffle;
+  for (int mask = 0; mask < 256; ++mask) {
+    auto& take = shuffle.take[static_cast<std::size_t>(mask)];
+    std::size_t n = 0;
+    for (int k = 0; k < 8; ++k) {
+      if ((mask >> k & 1) == 0) continue;
+      take[n++] = static_cast<char>(2 * k);
+      take[n++] = static_cast<char>(2 * k + 1);
+    }
+    for (std::size_t k = n; k < take.size(); ++k) take[k] = static_cast<char>(0x80);  // zero bytes
+    shuffle.count[static_cast<std::size_t>(mask)] = static_cast<uint8_t>(n / 2);
+  }
+  return shuffle;
+}
+
+constexpr LaneShuffle kLaneShuffle = MakeLaneShuffle();
+
+// DecodeBlocks with the characters' values moved together by two shuffles
+// instead of taken one by one.
+__attribute__((target("ssse3"))) void DecodeBlocksSsse3(const unsigned char*& p, const unsigned char* end,
+                                                        char16_t*& out, const char16_t* full) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lowFive = _mm_set1_epi16(0x1F);
+  const __m128i lowSix = _mm_set1_epi16(0x3F);
+  const __m128i ascii16 = _mm_set1_epi16(0x80);
+  const __m128i belowLead = _mm_set1_epi8(-64);
+  const __m128i leadEnd = _mm_set1_epi8(-33);
+  const __m128i badLow = _mm_set1_epi8(-62);
+  while (end - p >= 17 && full - out >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (high == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+      p += 16;
+      out += 16;
+      continue;
+    }
+    const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowLead)));
+    const unsigned lead = high & ~continuation;
+    const unsigned bad = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, leadEnd), _mm_cmplt_epi8(v, badLow))) & lead);
+    const unsigned nextContinuation =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, belowLead)));
+    if (bad != 0 || (lead & ~nextContinuation) != 0 || continuation != ((lead << 1) & 0xFFFFu)) return;
+    const __m128i lo = _mm_unpacklo_epi8(v, zero);
+    const __m128i hi = _mm_unpackhi_epi8(v, zero);
+    const __m128i loNext = _mm_unpacklo_epi8(next, zero);
+    const __m128i hiNext = _mm_unpackhi_epi8(next, zero);
+    const auto value = [&](__m128i b, __m128i c) {
+      const __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, lowFive), 6), _mm_and_si128(c, lowSix));
+      const __m128i isAscii = _mm_cmplt_epi16(b, ascii16);
+      return _mm_or_si128(_mm_and_si128(isAscii, b), _mm_andnot_si128(isAscii, pair));
+    };
+    const unsigned starts = ~continuation & 0xFFFFu;
+    const std::size_t loStarts = starts & 0xFFu, hiStarts = starts >> 8;
+    const __m128i loTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[loStarts].data()));
+    const __m128i hiTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[hiStarts].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(value(lo, loNext), loTake));
+    out += kLaneShuffle.count[loStarts];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(value(hi, hiNext), hiTake));
+    out += kLaneShuffle.count[hiStarts];
+    p += (lead & 0x8000u) != 0 ? 17 : 16;
+  }
+}
+#endif
+
+}  // namespace
+
+std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charset) {
+  const int capacity = text.Capacity();
   if (charset == Charset::kBytes) {
     text.Assign(bytes);
-    return;
+    return std::min(bytes.size(), static_cast<std::size_t>(capacity));
   }
   // Mostly ASCII: the bytes are the characters until the first one of 128 or more.
-  std::size_t i = 0;
-  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  std::size_t i = AsciiPrefix(bytes);
   if (i == bytes.size()) {
     text.Assign(bytes);
-    return;
+    return std::min(bytes.size(), static_cast<std::size_t>(capacity));
   }
-  Char chars[kMaxText];
+  // Characters up to U+FFFF and kept bytes fit in two bytes each, which is
+  // how a text stores them: they are decoded into that form directly, and
+  // only a line with a character beyond takes four bytes a character.
+  char16_t narrow[kMaxText];
   int n = 0;
-  for (; n < static_cast<int>(i) && n < text.Capacity(); ++n) chars[n] = static_cast<unsigned char>(bytes[n]);
-  while (i < bytes.size() && n < text.Capacity()) {
+  for (; n < static_cast<int>(i) && n < capacity; ++n) narrow[n] = static_cast<unsigned char>(bytes[static_cast<std::size_t>(n)]);
+  i = static_cast<std::size_t>(n);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  while (i < size && n < capacity) {
+    const unsigned char* p = data + i;
+    char16_t* out = narrow + n;
+#if defined(TARNWICK_SSSE3)
+    if (__builtin_cpu_supports("ssse3")) DecodeBlocksSsse3(p, data + size, out, narrow + capacity);
+#endif
+#if defined(__SSE2__)
+    DecodeBlocks(p, data + size, out, narrow + capacity);
+#endif
+    // ASCII and two-byte sequences (accented Latin, Greek, Cyrillic, ...)
+    // are the common case: either one is taken without a branch on which it
+    // is, since in mixed text that would be guessed wrong half the time.
+    const unsigned char* const last = data + size - 1;  // a pair starts before it
+    char16_t* const full = narrow + capacity;
+    while (p < last && out < full) {
+      const unsigned b = p[0];
+      const unsigned c = p[1];
+      const unsigned ascii = static_cast<unsigned>(b < 0x80u);  // 0 or 1
+      const unsigned pair = static_cast<unsigned>(b - 0xC2u <= 0xDFu - 0xC2u) & static_cast<unsigned>((c ^ 0x80u) < 0x40u);
+      if ((ascii | pair) == 0) break;
+      const unsigned keep = 0u - ascii;  // every bit set for ASCII
+      *out++ = static_cast<char16_t>((b & keep) | ((((b & 0x1Fu) << 6) | (c & 0x3Fu)) & ~keep));
+      p += 2 - ascii;
+    }
+    i = static_cast<std::size_t>(p - data);
+    n = static_cast<int>(out - narrow);
+    if (i >= size || n >= capacity) break;
+    // Anything else (or the last byte) by the full rules.
     Char value = 0;
     const int length = DecodeOne(bytes, i, value);
     if (length == 0) {
-      chars[n++] = ByteChar(static_cast<unsigned char>(bytes[i]));
+      narrow[n++] = static_cast<char16_t>(ByteChar(data[i]));
+      ++i;
+    } else if (value <= 0xFFFF) {
+      narrow[n++] = static_cast<char16_t>(value);
+      i += static_cast<std::size_t>(length);
+    } else {
+      break;
+    }
+  }
+  if (i == size || n == capacity) {
+    text.Assign(TextView(reinterpret_cast<const char*>(narrow), static_cast<std::size_t>(n), 2));
+    return i;
+  }
+  // A character beyond U+FFFF: four bytes a character from here on.
+  Char chars[kMaxText];
+  for (int k = 0; k < n; ++k) chars[k] = narrow[k];
+  while (i < size && n < capacity) {
+    Char value = 0;
+    const int length = DecodeOne(bytes, i, value);
+    if (length == 0) {
+      chars[n++] = ByteChar(data[i]);
       ++i;
     } else {
       chars[n++] = value;
       i += static_cast<std::size_t>(length);
     }
   }
-  text.Clear();
-  // Values, stored one by one at the width they need.
+  // Values, stored at the width they need.
   text.Assign(TextView(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(n), 4));
+  return i;
 }
 
 // ---- TextView ----
@@ -145,19 +363,153 @@ bool operator==(TextView a, TextView b) {
   return true;
 }
 
+namespace {
+
+// One character's bytes at out: ASCII and kept bytes as one byte, every
+// other character as UTF-8.
+inline char* PutEncoded(Char c, char* out) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (IsKeptByte(c)) {
+    *out++ = static_cast<char>(c - kByteEscape);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace
+
+#if defined(TARNWICK_SSSE3)
+namespace {
+
+// For the eight characters of a block, by which of them are ASCII (bit k for
+// character k): the bytes to take from their two-byte forms, in order, and
+// how many there are.
+struct PairShuffle {
+  std::array<std::array<char, 16>, 256> take{};
+  std::array<uint8_t, 256> length{};
+};
+
+constexpr PairShuffle MakePairShuffle() {
+  PairShuffle shuffle;
+  for (int mask = 0; mask < 256; ++mask) {
+    auto& take = shuffle.take[static_cast<std::size_t>(mask)];
+    std::size_t n = 0;
+    for (int k = 0; k < 8; ++k) {
+      take[n++] = static_cast<char>(2 * k);
+      if ((mask >> k & 1) == 0) take[n++] = static_cast<char>(2 * k + 1);
+    }
+    for (std::size_t k = n; k < take.size(); ++k) take[k] = static_cast<char>(0x80);  // zero bytes
+    shuffle.length[static_cast<std::size_t>(mask)] = static_cast<uint8_t>(n);
+  }
+  return shuffle;
+}
+
+constexpr PairShuffle kPairShuffle = MakePairShuffle();
+
+// Encodes eight two-byte-stored characters at a time while all are below
+// U+0800: each one's one- or two-byte form is made in its lane, and the
+// bytes that are used are then moved together by one shuffle. Gives where
+// it stopped; i is the next character.
+__attribute__((target("ssse3"))) char* EncodePairsSsse3(const char* stored, std::size_t& i, std::size_t n,
+                                                         char* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i beyondPairs = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i leadMark = _mm_set1_epi16(0xC0);
+  const __m128i lowSix = _mm_set1_epi16(0x3F);
+  const __m128i continuationMark = _mm_set1_epi16(0x80);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + 2 * i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyondPairs), zero)) != 0xFFFF) break;
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, beyondAscii), zero);
+    const __m128i lead = _mm_or_si128(_mm_and_si128(ascii, v),
+                                      _mm_andnot_si128(ascii, _mm_or_si128(_mm_srli_epi16(v, 6), leadMark)));
+    const __m128i continuation = _mm_or_si128(_mm_and_si128(v, lowSix), continuationMark);
+    const __m128i forms = _mm_or_si128(lead, _mm_slli_epi16(continuation, 8));
+    const auto mask = static_cast<std::size_t>(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero)) & 0xFF);
+    const __m128i take = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairShuffle.take[mask].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(forms, take));
+    out += kPairShuffle.length[mask];
+  }
+  return out;
+}
+
+}  // namespace
+#endif
+
+char* EncodeTo(TextView s, char* out) {
+  const std::size_t n = s.size();
+  if (n == 0) return out;
+  if (s.Width() == 1) {
+    std::memcpy(out, s.Narrow().data(), n);
+    return out + n;
+  }
+  const char* stored = s.Stored().data();
+  if (s.Width() == 2) {
+    std::size_t i = 0;
+#if defined(TARNWICK_SSSE3)
+    if (__builtin_cpu_supports("ssse3")) out = EncodePairsSsse3(stored, i, n, out);
+#endif
+#if defined(__SSE2__)
+    // Eight characters at a time: all ASCII, they are packed into eight
+    // bytes; all below U+0800 (ASCII and two-byte sequences), each is put
+    // as two bytes of which the second stays only for a two-byte one, so
+    // that no branch depends on which it is.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i beyondPairs = _mm_set1_epi16(static_cast<short>(0xF800));
+    for (; i + 8 <= n; i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + 2 * i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyondAscii), zero)) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, zero));
+        out += 8;
+        continue;
+      }
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyondPairs), zero)) != 0xFFFF) break;
+      alignas(16) char16_t chars[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(chars), v);
+      for (const char16_t c : chars) {
+        const unsigned pair = static_cast<unsigned>(c >= 0x80);
+        const unsigned keep = 0u - pair;  // every bit set for a two-byte character
+        const unsigned first = (c & ~keep) | ((0xC0u | (c >> 6)) & keep);
+        const unsigned both = first | ((0x80u | (c & 0x3Fu)) << 8);
+        std::memcpy(out, &both, 2);
+        out += 1 + pair;
+      }
+    }
+#endif
+    for (; i < n; ++i) {
+      char16_t c;
+      std::memcpy(&c, stored + 2 * i, 2);
+      out = PutEncoded(c, out);
+    }
+    return out;
+  }
+  for (std::size_t i = 0; i < n; ++i) out = PutEncoded(s[i], out);
+  return out;
+}
+
 void TextView::AppendTo(std::string& out) const {
   if (width_ == 1) {
     out.append(Narrow());
     return;
   }
-  for (std::size_t i = 0; i < size_; ++i) AppendEncoded((*this)[i], out);
-}
-
-std::string_view Encoded(TextView s, std::string& buffer) {
-  if (s.Width() == 1) return s.Narrow();
-  buffer.clear();
-  s.AppendTo(buffer);
-  return buffer;
+  const std::size_t at = out.size();
+  out.resize(at + size_ * kMaxCharBytes);
+  char* end = EncodeTo(*this, out.data() + at);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string TextView::Str() const {
@@ -179,49 +531,110 @@ void TextBase::Store(int i, Char c) {
   }
 }
 
-void TextBase::UseWidth(int width) {
-  if (width == 1) {
-    // The one-byte characters take the place of the block's address.
+namespace {
+
+// A block with room for units * unit characters of width bytes.
+char32_t* NewBlock(int units, int unit, int width) {
+  const std::size_t bytes = static_cast<std::size_t>(units) * static_cast<std::size_t>(unit) * static_cast<std::size_t>(width);
+  return new char32_t[(bytes + 3) / 4];
+}
+
+}  // namespace
+
+void TextBase::UseWidth(int width, int chars) {
+  if (width == 1 || chars * width <= cap_) {
+    // The characters take the place of the block's address.
     if (wideWidth_ != 0) delete[] Block();
     wideWidth_ = 0;
-  } else if (wideWidth_ < width) {
+    roomUnits_ = 0;
+  } else if (wideWidth_ < width || roomUnits_ * kRoomUnit < chars) {
+    // Room for the length rounded up to whole units, at least one; never
+    // beyond the capacity.
+    const int room = chars < 1 ? 1 : chars < cap_ ? chars : cap_;
+    const int units = (room + kRoomUnit - 1) / kRoomUnit;
+    char32_t* block = NewBlock(units, kRoomUnit, width);
     if (wideWidth_ != 0) delete[] Block();
-    // Room for the whole capacity at this width, so that the text does not
-    // move again while it stays this wide.
-    char32_t* block = new char32_t[(static_cast<std::size_t>(cap_) * static_cast<std::size_t>(width) + 3) / 4];
     std::memcpy(inline_, &block, sizeof block);
     wideWidth_ = static_cast<uint8_t>(width);
+    roomUnits_ = static_cast<uint8_t>(units);
   }
   width_ = static_cast<uint8_t>(width);
 }
 
-void TextBase::Widen(int width) {
-  if (width <= width_) return;
-  Char chars[kMaxText];
+void TextBase::Widen(int width, int chars) {
+  if (width <= width_) {
+    MakeRoom(chars);
+    return;
+  }
+  Char values[kMaxText];
   const int n = len_;
-  Unpack(View(), n, chars);
-  UseWidth(width);
-  for (int i = 0; i < n; ++i) Store(i, chars[i]);
+  Unpack(View(), n, values);
+  UseWidth(width, chars > n ? chars : n);
+  for (int i = 0; i < n; ++i) Store(i, values[i]);
+}
+
+void TextBase::Regrow(int chars) {
+  // The content moves into a block of the same width with more room.
+  const int n = len_;
+  Char values[kMaxText];
+  Unpack(View(), n, values);
+  const int width = width_;
+  UseWidth(1, 0);
+  UseWidth(width, chars > n ? chars : n);
+  for (int i = 0; i < n; ++i) Store(i, values[i]);
 }
 
 void TextBase::Assign(TextView s) {
+  touched_ = 1;
   const int n = static_cast<int>(s.size() < static_cast<std::size_t>(cap_) ? s.size() : static_cast<std::size_t>(cap_));
   if (s.Width() == 1) {
     // A narrow view never points into a block, so dropping the block is safe.
-    UseWidth(1);
+    UseWidth(1, n);
     len_ = static_cast<int16_t>(n);
     // An empty view may hold a null pointer, which memmove must not be given.
     if (n > 0) std::memmove(inline_, s.Narrow().data(), static_cast<std::size_t>(n));
     return;
   }
+  if (s.Width() == 2) {
+    // Two bytes a character, as the text itself would store them unless
+    // every character fits in one.
+    const char* from = s.Stored().data();
+    bool wide = false;
+    for (int i = 0; i < n && !wide; ++i) {
+      char16_t c;
+      std::memcpy(&c, from + 2 * i, 2);
+      wide = StorageWidth(c) > 1;
+    }
+    if (!wide) {
+      char bytes[kMaxText];
+      for (int i = 0; i < n; ++i) {
+        char16_t c;
+        std::memcpy(&c, from + 2 * i, 2);
+        bytes[i] = static_cast<char>(IsKeptByte(c) ? c - kByteEscape : c);
+      }
+      UseWidth(1, n);
+      len_ = static_cast<int16_t>(n);
+      if (n > 0) std::memcpy(inline_, bytes, static_cast<std::size_t>(n));
+      return;
+    }
+    // The view may lie in this text's storage, which may move: its
+    // characters are taken out first.
+    char16_t units[kMaxText];
+    std::memcpy(units, from, 2 * static_cast<std::size_t>(n));
+    UseWidth(2, n);
+    std::memcpy(Bytes(), units, 2 * static_cast<std::size_t>(n));
+    len_ = static_cast<int16_t>(n);
+    return;
+  }
   // s may be a view into this text: its characters are taken out first.
   Char chars[kMaxText];
-  UseWidth(Unpack(s, n, chars));
+  UseWidth(Unpack(s, n, chars), n);
   for (int i = 0; i < n; ++i) Store(i, chars[i]);
   len_ = static_cast<int16_t>(n);
 }
 
 void TextBase::ReplaceAll(Char from, Char to) {
+  touched_ = 1;
   if (width_ == 1 && StorageWidth(from) == 1 && StorageWidth(to) == 1) {
     const auto byte = [](Char c) { return static_cast<char>(IsKeptByte(c) ? c - kByteEscape : c); };
     const char f = byte(from), t = byte(to);
@@ -235,7 +648,8 @@ void TextBase::ReplaceAll(Char from, Char to) {
 
 void TextBase::Append(Char c) {
   if (len_ >= cap_) return;
-  if (StorageWidth(c) > width_) Widen(StorageWidth(c));
+  touched_ = 1;
+  Widen(StorageWidth(c), len_ + 1);
   Store(len_, c);
   ++len_;
 }
@@ -246,6 +660,7 @@ void TextBase::Insert(int pos, TextView s) {
   const int at = pos - 1;
   const int room = cap_ - at;  // characters that may stand from 'at' on
   if (room <= 0 || s.empty()) return;  // an empty view may carry a null pointer
+  touched_ = 1;
   const int add = static_cast<int>(s.size()) < room ? static_cast<int>(s.size()) : room;
   // The tail that still fits after the inserted part.
   int tail = len_ - at;
@@ -258,7 +673,7 @@ void TextBase::Insert(int pos, TextView s) {
     std::memcpy(inline_ + at, buffer, static_cast<std::size_t>(add));
   } else {
     Char chars[kMaxText];
-    Widen(Unpack(s, add, chars));
+    Widen(Unpack(s, add, chars), at + add + tail);
     char* bytes = Bytes();
     const auto w = static_cast<std::size_t>(width_);
     std::memmove(bytes + (at + add) * w, bytes + at * w, static_cast<std::size_t>(tail) * w);
@@ -276,6 +691,7 @@ void TextBase::Erase(int pos, int count) {
   }
   const int at = pos - 1;
   if (count > len_ - at) count = len_ - at;
+  touched_ = 1;
   char* bytes = Bytes();
   const auto w = static_cast<std::size_t>(width_);
   std::memmove(bytes + static_cast<std::size_t>(at) * w, bytes + static_cast<std::size_t>(at + count) * w,

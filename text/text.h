@@ -14,9 +14,11 @@
 // A text stores its characters in the narrowest of 1, 2 or 4 bytes each that
 // its content needs. One byte holds ASCII and the kept bytes (the byte
 // itself), so an ASCII text, and every text in a single-byte locale, costs
-// what a plain byte string does; a wider text keeps its characters in a
-// separate block sized to its capacity, whose address it keeps where its
-// one-byte characters would stand.
+// what a plain byte string does. A wider text keeps its characters in the
+// same place while they fit there (up to 80 two-byte characters in a line),
+// else in a separate block, with room for its length rounded up to sixteen
+// characters and grown as the text grows, whose address it keeps where its
+// characters would stand.
 //
 // Positions in the public interface are 1-based, as everywhere in the editor.
 #pragma once
@@ -44,9 +46,9 @@ constexpr int StorageWidth(Char c) { return (c < 0x80 || IsKeptByte(c)) ? 1 : (c
 void AppendEncoded(Char c, std::string& out);
 
 class TextView;
-// The encoded bytes of s: a one-byte view's own bytes, or its encoding put
-// into buffer.
-std::string_view Encoded(TextView s, std::string& buffer);
+// Writes the encoded bytes of s to out, which has room for kMaxCharBytes
+// bytes a character; gives the end of what was written.
+char* EncodeTo(TextView s, char* out);
 
 // A read-only run of characters, stored 1, 2 or 4 bytes each. Made from a
 // byte string (a literal, say) it reads each byte as one character.
@@ -88,6 +90,8 @@ class TextView {
   std::size_t find_first_not_of(Char c) const;
   // The stored bytes of a one-byte view: each byte one character.
   std::string_view Narrow() const { return std::string_view(data_, size_); }
+  // The stored bytes of any view: Width() bytes a character.
+  std::string_view Stored() const { return std::string_view(data_, size_ * static_cast<std::size_t>(width_)); }
   // The encoded bytes (see AppendEncoded).
   std::string Str() const;
   void AppendTo(std::string& out) const;
@@ -141,17 +145,32 @@ class TextBase {
   // Overwrites the character at 1-based position (ignored outside 1..Length()).
   void Set(int pos, Char c) {
     if (pos < 1 || pos > len_) return;
-    if (StorageWidth(c) > width_) Widen(StorageWidth(c));
+    if (StorageWidth(c) > width_) Widen(StorageWidth(c), len_);
     Store(pos - 1, c);
+    touched_ = 1;
   }
+  // Whether the content may have changed since ClearTouched(): every change
+  // sets it, so that whoever keeps a copy of the text need compare only the
+  // texts that were touched.
+  bool Touched() const { return touched_ != 0; }
+  void ClearTouched() { touched_ = 0; }
 
   TextView View() const { return TextView(Bytes(), static_cast<std::size_t>(len_), width_); }
   // The encoded bytes: what the text is when written out.
   std::string Str() const { return View().Str(); }
   // Where the characters are stored (to prefetch them).
   const char* Data() const { return Bytes(); }
+  // The stored characters (Width() bytes each) to change in place, for a
+  // change that gives no character a wider storage than it has.
+  char* StoredForChange() {
+    touched_ = 1;
+    return Bytes();
+  }
 
-  void Clear() { len_ = 0; }
+  void Clear() {
+    len_ = 0;
+    touched_ = 1;
+  }
   void Assign(TextView s);
   // Appends, cutting at the capacity.
   void Append(TextView s) { Insert(len_ + 1, s); }
@@ -167,7 +186,10 @@ class TextBase {
   // Cuts the text to at most n characters.
   void Truncate(int n) {
     if (n < 0) n = 0;
-    if (n < len_) len_ = static_cast<int16_t>(n);
+    if (n < len_) {
+      len_ = static_cast<int16_t>(n);
+      touched_ = 1;
+    }
   }
   // The characters from 1-based position pos, count of them (clamped to the text).
   TextView Sub(int pos, int count) const;
@@ -189,23 +211,35 @@ class TextBase {
     std::memcpy(&block, inline_, sizeof block);
     return block;
   }
-  const char* Bytes() const { return width_ == 1 ? inline_ : reinterpret_cast<const char*>(Block()); }
-  char* Bytes() { return width_ == 1 ? inline_ : reinterpret_cast<char*>(Block()); }
+  const char* Bytes() const { return wideWidth_ == 0 ? inline_ : reinterpret_cast<const char*>(Block()); }
+  char* Bytes() { return wideWidth_ == 0 ? inline_ : reinterpret_cast<char*>(Block()); }
   Char Load(int i) const {
     if (width_ == 1) return ByteChar(static_cast<unsigned char>(inline_[i]));
     return View()[static_cast<std::size_t>(i)];
   }
   void Store(int i, Char c);
-  // Makes the storage at least width bytes per character, keeping the content.
-  void Widen(int width);
-  // Sets the storage width for a new content of the given width; the content is dropped.
-  void UseWidth(int width);
+  // Makes the storage at least width bytes per character with room for
+  // chars characters (at least the length), keeping the content.
+  void Widen(int width, int chars);
+  // Gives a wider text room for chars characters, keeping the content.
+  void MakeRoom(int chars) {
+    if (width_ != 1 && Room() < chars) Regrow(chars);
+  }
+  void Regrow(int chars);
+  // Sets the storage width and room for a new content of chars characters
+  // of the given width; the content is dropped.
+  void UseWidth(int width, int chars);
+  // Characters the storage has room for at the text's width.
+  int Room() const { return wideWidth_ == 0 ? cap_ / width_ : roomUnits_ * kRoomUnit; }
+  static constexpr int kRoomUnit = 16;
 
   char* inline_;  // cap_ bytes inside the bounded type
   int16_t cap_;
   int16_t len_ = 0;
   uint8_t width_ = 1;
   uint8_t wideWidth_ = 0;  // bytes per character the block has room for; 0 = no block
+  uint8_t roomUnits_ = 0;  // characters the block has room for, in kRoomUnit
+  uint8_t touched_ = 1;
 };
 
 // A text whose capacity is fixed by its type, with its characters inside.
@@ -256,8 +290,9 @@ using LabelText = BoundedText<kLabelCapacity>;
 // kept as one character; in any other locale one character per byte.
 enum class Charset : uint8_t { kBytes, kUtf8 };
 
-// Stores the characters bytes stands for, cut to the capacity of text.
-void AssignDecoded(TextBase& text, std::string_view bytes, Charset charset);
+// Stores the characters bytes stands for, cut to the capacity of text;
+// gives how many of the bytes the stored characters take.
+std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charset);
 // The most bytes that many characters take in that character set.
 inline std::string_view::size_type MaxBytesFor(int characters, Charset charset) {
   return static_cast<std::string_view::size_type>(characters) * (charset == Charset::kUtf8 ? kMaxCharBytes : 1);

@@ -1,0 +1,39 @@
+#include "platform/large_memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace tarnwick {
+
+namespace {
+
+std::size_t Rounded(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+
+}  // namespace
+
+void* MapLarge(std::size_t bytes) {
+  const std::size_t size = Rounded(bytes);
+  // Mapped with one large page to spare, then cut to the aligned part.
+  void* mapped = mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kLargePage - 1) & ~static_cast<std::uintptr_t>(kLargePage - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const std::uintptr_t end = start + size + kLargePage;
+  if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+  void* run = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  // Large pages for the whole ones the bytes fill, and for a last one only
+  // when they fill most of it: a large page counts whole in the memory the
+  // program holds however little of it is used.
+  std::size_t large = bytes / kLargePage * kLargePage;
+  if (bytes - large >= kLargePage / 4 * 3) large += kLargePage;
+  if (large > 0) madvise(run, large, MADV_HUGEPAGE);
+#endif
+  return run;
+}
+
+void UnmapLarge(void* run, std::size_t bytes) noexcept { munmap(run, Rounded(bytes)); }
+
+}  // namespace tarnwick

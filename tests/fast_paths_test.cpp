@@ -1,0 +1,212 @@
+// The one-pass forms of the text helpers: a table of lines with the results
+// they must give (one-byte, wider and kept-byte characters, tabs, lines at
+// their capacity), then random lines against the plain step-by-step rules
+// the one-pass forms stand for.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/strings.h"
+#include "text/text.h"
+
+namespace tarnwick {
+namespace {
+
+const Char kE9 = ByteChar(0xE9);  // a byte kept as itself (one-byte locale, invalid UTF-8)
+
+std::u32string Repeat(Char c, int n) { return std::u32string(static_cast<std::size_t>(n), c); }
+std::u32string Blanks(int n) { return Repeat(U' ', n); }
+
+// Alphabets small enough that occurrences overlap and form again: one of
+// one-byte characters only (a kept byte among them), one with 2- and 4-byte
+// characters.
+const std::u32string kNarrowAlphabet = {U'a', U'b', U' ', U'\t', kE9};
+const std::u32string kWideAlphabet = {U'a', U'\u0431', U' ', U'\t', U'\U0001F600', kE9};
+
+class RandomTexts {
+ public:
+  explicit RandomTexts(unsigned seed) : random_(seed) {}
+  std::u32string Next(const std::u32string& alphabet, int maxLength) {
+    std::uniform_int_distribution<int> length(0, maxLength);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::u32string s(static_cast<std::size_t>(length(random_)), U' ');
+    for (Char& c : s) c = alphabet[pick(random_)];
+    return s;
+  }
+  int Number(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+
+ private:
+  std::mt19937 random_;
+};
+
+// The rules as they read, one step at a time.
+long ReferenceReplaceRepeatedly(TextView newText, TextView oldText, TextBase& s, long limit) {
+  long count = 0;
+  while (count != limit && ReplaceFirst(newText, oldText, s)) ++count;
+  return count;
+}
+
+void ReferenceExpandTabs(TextBase& s, int width) {
+  if (CountChar('\t', s.View()) == 0) return;
+  if (width < 1) width = 1;
+  if (width > 31) width = 31;
+  for (int p = CharPosFrom('\t', 1, s.View()); p > 0; p = CharPosFrom('\t', 1, s.View())) {
+    int r = p % width;
+    if (r == 0) r = width;
+    ReplaceFirst(std::string(static_cast<std::size_t>(width + 1 - r), ' '), "\t", s);
+  }
+}
+
+void ReferenceCompressBlankCells(TextBase& s, int width) {
+  if (width < 1) return;
+  const std::string cell(static_cast<std::size_t>(width), ' ');
+  const int q = s.Length() / width;
+  const int r = s.Length() % width;
+  for (int p = (r != 0 ? q - 1 : q) * width + 1; p >= 1; p -= width) {
+    if (TextPosFrom(cell, p, s.View()) != p) continue;
+    s.Erase(p + 1, width - 1);
+    s.Set(p, '\t');
+  }
+}
+
+TEST(FastPaths, RepeatedReplacementInOnePass) {
+  struct Case {
+    const char* name;
+    std::u32string line, oldText, newText;
+    long limit;
+    std::u32string expected;
+    long count;
+  };
+  const std::vector<Case> cases = {
+      {"runs shrink to one", U"aaaa", U"aa", U"a", -1, U"a", 3},
+      {"removed", U"abcabc", U"bc", U"", -1, U"aa", 2},
+      {"formed by a removal", U"aabb", U"ab", U"", -1, U"", 2},
+      {"formed with what precedes", U"abab", U"ab", U"ba", -1, U"bbaa", 3},
+      {"cut short by the limit", U"aaaa", U"aa", U"a", 1, U"aaa", 1},
+      {"absent", U"abc", U"x", U"", -1, U"abc", 0},
+      {"empty old text", U"abc", U"", U"", -1, U"abc", 0},
+      {"blank runs", U"a   b  c    d", U"  ", U" ", -1, U"a b c d", 6},
+      {"wide runs", U"\u0431\u0431\u0431\u0431x", U"\u0431\u0431", U"\u0431", -1, U"\u0431x", 3},
+      {"wide line, narrow texts", U"\u0431  \U0001F600   a", U"  ", U" ", -1, U"\u0431 \U0001F600 a", 3},
+      {"narrow line, wide old text", U"abc", U"\u0431", U"", -1, U"abc", 0},
+      {"wide new text", U"xaax", U"aa", U"\u0431", -1, U"x\u0431x", 1},
+      {"kept bytes", std::u32string{kE9, kE9, U'x', kE9}, std::u32string{kE9, U'x'}, U"y", -1,
+       std::u32string{kE9, U'y', kE9}, 1},
+      {"a full line", Repeat(U'a', 160), U"aa", U"a", -1, U"a", 159},
+      {"a full wide line", Blanks(80) + Repeat(U'\u0431', 80), U"  ", U" ", -1, U" " + Repeat(U'\u0431', 80), 79},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineText line(c.line);
+    EXPECT_EQ(ReplaceFirstRepeatedly(c.newText, c.oldText, line, c.limit), c.count);
+    EXPECT_EQ(line.View(), TextView(c.expected));
+  }
+
+  RandomTexts texts(17);
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet}) {
+    for (int round = 0; round < 20000; ++round) {
+      const std::u32string line = texts.Next(*alphabet, 160);
+      const std::u32string oldText = texts.Next(*alphabet, 4);
+      std::u32string newText = texts.Next(*alphabet, static_cast<int>(oldText.size()));
+      // A few limits cut the replacements short, as the bound on RA does; a
+      // text replaced by itself would go on for ever without one.
+      long limit = round % 7 == 0 ? texts.Number(1, 5) : -1;
+      if (newText == oldText) limit = texts.Number(1, 5);
+      LineText fast(line);
+      LineText slow(line);
+      const long n = ReplaceFirstRepeatedly(newText, oldText, fast, limit);
+      const long expected = ReferenceReplaceRepeatedly(newText, oldText, slow, limit);
+      ASSERT_EQ(fast.View(), slow.View()) << round;
+      ASSERT_EQ(n, expected) << round;
+    }
+  }
+}
+
+TEST(FastPaths, TabExpansionInOnePass) {
+  struct Case {
+    const char* name;
+    std::u32string line;
+    int width;
+    std::u32string expected;
+  };
+  const std::vector<Case> cases = {
+      {"narrow", U"a\tb\t\tc", 4, U"a   b       c"},
+      {"wide before a tab", U"\u0431\tx", 8, U"\u0431" + Blanks(7) + U"x"},
+      {"four-byte characters", U"\U0001F600\U0001F600\t\U0001F600", 3, U"\U0001F600\U0001F600 \U0001F600"},
+      {"kept byte", std::u32string{kE9, U'\t', U'z'}, 8, std::u32string{kE9} + Blanks(7) + U"z"},
+      {"a tab in the last column of a stop", U"1234567\tb", 8, U"1234567 b"},
+      {"width 0 counts as 1", U"\u0431\t\t\u0431", 0, U"\u0431  \u0431"},
+      {"wide, cut at 160", Repeat(U'\u0431', 150) + U"\tz\t", 7, Repeat(U'\u0431', 150) + Blanks(4) + U"z" + Blanks(5)},
+      {"a tab at 160 that cannot expand", Repeat(U'a', 159) + U"\t", 8, Repeat(U'a', 159) + U" "},
+      {"no tab", U"\u0431  b", 8, U"\u0431  b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineText line(c.line);
+    ExpandTabs(line, c.width);
+    EXPECT_EQ(line.View(), TextView(c.expected));
+  }
+
+  RandomTexts texts(29);
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet}) {
+    for (int round = 0; round < 20000; ++round) {
+      const std::u32string line = texts.Next(*alphabet, 160);
+      const int width = texts.Number(-1, 40);
+      LineText fast(line);
+      LineText slow(line);
+      ExpandTabs(fast, width);
+      ReferenceExpandTabs(slow, width);
+      ASSERT_EQ(fast.View(), slow.View()) << round << " width " << width;
+      Text wideFast(line);
+      Text wideSlow(line);
+      ExpandTabs(wideFast, width);
+      ReferenceExpandTabs(wideSlow, width);
+      ASSERT_EQ(wideFast.View(), wideSlow.View()) << round << " width " << width;
+    }
+  }
+}
+
+TEST(FastPaths, BlankCellsInOnePass) {
+  struct Case {
+    const char* name;
+    std::u32string line;
+    int width;
+    std::u32string expected;
+  };
+  const std::vector<Case> cases = {
+      {"leading cell", U"    a", 4, U"\ta"},
+      {"two cells", Blanks(8), 4, U"\t\t"},
+      {"a cell that is not all blanks", U"a       b", 4, U"a   \tb"},
+      {"the part after the last cell stays", U"ab      ", 3, U"ab \t  "},
+      {"width 1: not the last character", U" a ", 1, U"\ta "},
+      {"wide cells", U"\u0431\u0431      x", 2, U"\u0431\u0431\t\t\tx"},
+      {"kept bytes", std::u32string{kE9, U' ', U' ', U' ', U' ', kE9}, 2, std::u32string{kE9, U' ', U'\t', U' ', kE9}},
+      {"a full line", Blanks(160), 8, Repeat(U'\t', 20)},
+      {"nothing to compress", U"a\u0431c", 2, U"a\u0431c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineText line(c.line);
+    CompressBlankCells(line, c.width);
+    EXPECT_EQ(line.View(), TextView(c.expected));
+  }
+
+  RandomTexts texts(31);
+  const std::u32string blankHeavy = {U' ', U' ', U' ', U'a', U'\u0431', kE9};
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &blankHeavy}) {
+    for (int round = 0; round < 20000; ++round) {
+      const std::u32string line = texts.Next(*alphabet, 160);
+      const int width = texts.Number(1, 31);
+      LineText fast(line);
+      LineText slow(line);
+      CompressBlankCells(fast, width);
+      ReferenceCompressBlankCells(slow, width);
+      ASSERT_EQ(fast.View(), slow.View()) << round << " width " << width;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick
