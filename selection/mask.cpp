@@ -103,10 +103,17 @@ bool FitsMaskClass(Char maskChar, Char c, Charset charset) {
   return Fits(k, c, charset);
 }
 
+namespace {
+
+// The scans below give the first match position (0 when there is none).
+// With a set to fill they go on to every match; without one they stop at the
+// first, which is the same position: the matches before it would be the
+// same, and a mask with a bad character never gets as far as a match.
+
 // One byte per character in text and sample: the copy is of bytes and the
 // anchor is found with memchr.
-bool FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample, std::string_view text,
-                       MatchPositions& found) {
+int FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample, std::string_view text,
+                      MatchPositions* found) {
 
   // The working copy: failed start positions and matched characters are
   // blotted out so that the anchor search moves on. No allocation.
@@ -124,7 +131,7 @@ bool FindNarrowMatches(EditorState& state, TextView mask, std::string_view sampl
   const int e = anchorIndex == TextView::npos ? 0 : static_cast<int>(anchorIndex) + 1;
   const int last = t - m + 1;
   int start = 1;
-  bool any = false;
+  int first = 0;
 
   for (;;) {
     if (e > 0) {
@@ -156,21 +163,16 @@ bool FindNarrowMatches(EditorState& state, TextView mask, std::string_view sampl
       ++start;
       continue;
     }
-    found.set(static_cast<std::size_t>(start));
+    if (first == 0) first = start;
+    if (found == nullptr) break;
+    found->set(static_cast<std::size_t>(start));
     std::memset(copy + start - 1, '\0', static_cast<std::size_t>(m));  // a match is never reused
     start += m;
-    any = true;
   }
-  return any;
+  return first;
 }
 
-bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
-                     TextView text, MatchPositions& found) {
-  if (sample.size() != mask.size()) TerminatingError(state, kPatternMismatch);
-  // An empty mask would match everywhere without moving on.
-  if (mask.empty()) TerminatingError(state, kBadMask);
-  // Only ASCII and kept bytes: the byte tables classify them in every locale.
-  if (text.Width() == 1 && sample.Width() == 1) return FindNarrowMatches(state, mask, sample.Narrow(), text.Narrow(), found);
+int FindWideMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
 
   // The working copy: failed start positions and matched characters are
   // blotted out so that the anchor search moves on. No allocation.
@@ -191,7 +193,7 @@ bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
   const int last = t - m + 1;
   const Charset charset = state.charset;
   int start = 1;
-  bool any = false;
+  int first = 0;
 
   for (;;) {
     if (e > 0) {
@@ -229,22 +231,34 @@ bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
       ++start;
       continue;
     }
-    found.set(static_cast<std::size_t>(start));
+    if (first == 0) first = start;
+    if (found == nullptr) break;
+    found->set(static_cast<std::size_t>(start));
     for (int i = 0; i < m; ++i) copy[start - 1 + i] = kBlot;  // a match is never reused
     start += m;
-    any = true;
   }
-  return any;
+  return first;
+}
+
+int FindMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
+  if (sample.size() != mask.size()) TerminatingError(state, kPatternMismatch);
+  // An empty mask would match everywhere without moving on.
+  if (mask.empty()) TerminatingError(state, kBadMask);
+  // Only ASCII and kept bytes: the byte tables classify them in every locale.
+  if (text.Width() == 1 && sample.Width() == 1) return FindNarrowMatches(state, mask, sample.Narrow(), text.Narrow(), found);
+  return FindWideMatches(state, mask, sample, text, found);
+}
+
+}  // namespace
+
+bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
+                     TextView text, MatchPositions& found) {
+  return FindMatches(state, mask, sample, text, &found) != 0;
 }
 
 int FirstMaskMatch(EditorState& state, TextView sample, TextView mask,
                    TextView text) {
-  MatchPositions found;
-  if (!FindMaskMatches(state, mask, sample, text, found)) return 0;
-  for (std::size_t p = 1; p < found.size(); ++p) {
-    if (found.test(p)) return static_cast<int>(p);
-  }
-  return 0;
+  return FindMatches(state, mask, sample, text, nullptr);
 }
 
 }  // namespace tarnwick

@@ -4,10 +4,12 @@
 // the one-pass forms stand for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "operations/between_lines.h"
 #include "text/strings.h"
 #include "text/text.h"
 
@@ -68,6 +70,88 @@ void ReferenceCompressBlankCells(TextBase& s, int width) {
     if (TextPosFrom(cell, p, s.View()) != p) continue;
     s.Erase(p + 1, width - 1);
     s.Set(p, '\t');
+  }
+}
+
+// A match moved within its line as the rule reads: the found text's
+// characters are flagged, the anchor's taken back out of the flagging, the
+// found text goes in place of or after the anchor, the flagged characters
+// go, and the line is cut at its capacity.
+void ReferenceMoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextBase& text) {
+  std::u32string line;
+  for (std::size_t k = 0; k < text.View().size(); ++k) line.push_back(text.View()[k]);
+  const std::u32string found = line.substr(static_cast<std::size_t>(at.found - 1), static_cast<std::size_t>(at.foundLength));
+  std::string removed(line.size(), 0);
+  const auto flag = [&](int pos, int count, char value) {
+    for (int k = pos; k < pos + count; ++k) removed[static_cast<std::size_t>(k - 1)] = value;
+  };
+  if (takesMatch) {
+    flag(at.found, at.foundLength, 1);
+    flag(at.anchor, at.anchorLength, 0);
+  }
+  auto put = static_cast<std::size_t>(at.anchor + at.anchorLength - 1);
+  if (replacesAnchor) {
+    put = static_cast<std::size_t>(at.anchor - 1);
+    line.erase(put, static_cast<std::size_t>(at.anchorLength));
+    removed.erase(put, static_cast<std::size_t>(at.anchorLength));
+  }
+  line.insert(put, found);
+  removed.insert(put, found.size(), 0);
+  std::u32string kept;
+  for (std::size_t k = 0; k < line.size(); ++k)
+    if (removed[k] == 0) kept.push_back(line[k]);
+  text = TextView(kept);
+}
+
+TEST(FastPaths, MoveWithinLineInOnePass) {
+  struct Case {
+    const char* name;
+    bool takes, replaces;
+    std::u32string line;
+    MovePlaces at;
+    std::u32string expected;
+  };
+  const std::vector<Case> cases = {
+      {"PP: in place of the anchor", true, true, U"ab cd", {3, 1, 1, 2}, U"abcd"},
+      {"IP: after the anchor", true, false, U"ab cd", {3, 1, 1, 2}, U" abcd"},
+      {"CP: copied after the anchor", false, false, U"ab cd", {3, 1, 1, 2}, U"ab abcd"},
+      {"found after the anchor", true, true, U"x-yz", {2, 1, 3, 2}, U"xyz"},
+      {"the anchor wins where they overlap", true, false, U"abcde", {2, 2, 1, 4}, U"bcabcde"},
+      {"PP over the found text itself", true, true, U"abc", {1, 3, 1, 3}, U"abc"},
+      {"an empty anchor", true, true, U"abcd", {3, 0, 1, 1}, U"bacd"},
+      {"wide characters", true, true, U"\u0431\U0001F600 x", {3, 1, 1, 2}, U"\u0431\U0001F600x"},
+      {"kept bytes", true, false, std::u32string{kE9, U'a', U' ', U'b'}, {3, 1, 1, 1}, std::u32string{U'a', U' ', kE9, U'b'}},
+      {"a full line keeps its end when the match moves", true, false, Repeat(U'a', 150) + U" " + Repeat(U'b', 9),
+       {151, 1, 1, 3}, Repeat(U'a', 147) + U" aaa" + Repeat(U'b', 9)},
+      {"a copy into a full line is cut at 160", false, false, Repeat(U'a', 159) + U"b", {1, 1, 159, 2},
+       U"aab" + Repeat(U'a', 157)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineText line(c.line);
+    MoveWithinLine(c.takes, c.replaces, c.at, line);
+    EXPECT_EQ(line.View(), TextView(c.expected));
+  }
+
+  RandomTexts texts(37);
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet}) {
+    for (int round = 0; round < 20000; ++round) {
+      std::u32string line = texts.Next(*alphabet, 160);
+      if (line.empty()) line = U"a";
+      const int length = static_cast<int>(line.size());
+      MovePlaces at;
+      at.anchorLength = texts.Number(0, std::min(4, length));
+      at.anchor = texts.Number(1, length - at.anchorLength + 1);
+      at.foundLength = texts.Number(1, std::min(8, length));
+      at.found = texts.Number(1, length - at.foundLength + 1);
+      const bool takes = texts.Number(0, 1) == 1;
+      const bool replaces = takes && texts.Number(0, 1) == 1;
+      LineText fast(line);
+      LineText slow(line);
+      MoveWithinLine(takes, replaces, at, fast);
+      ReferenceMoveWithinLine(takes, replaces, at, slow);
+      ASSERT_EQ(fast.View(), slow.View()) << round;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // callers that pass a sample and mask that were not checked.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,35 @@ TEST(FindMaskMatches, UncheckedSampleOrMaskEndsTheProgram) {
   MemoryConsole console;
   EditorState state(console);
   EXPECT_EQ(FirstMaskMatch(state, "1a", "Nq", "xx"), 0);
+}
+
+// The first match, found by a scan that stops there, is the first of the
+// matches the full scan finds: random texts and masks over small alphabets
+// (so that matches overlap and anchors recur), one-byte and wider.
+TEST(FirstMaskMatch, FirstOfTheFullScan) {
+  MemoryConsole console;
+  EditorState state(console);
+  const std::u32string maskChars = U"?ANaXEEe";
+  const std::vector<std::u32string> alphabets = {U"aB1 a", U"a\u00c4\u00df1 \u0431", std::u32string{U'a', U'1', ByteChar(0xE9)}};
+  std::mt19937 random(41);
+  const auto pick = [&](const std::u32string& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  for (const std::u32string& alphabet : alphabets) {
+    for (int round = 0; round < 20000; ++round) {
+      std::u32string text(std::uniform_int_distribution<std::size_t>(0, 70)(random), U' ');
+      for (Char& c : text) c = pick(alphabet);
+      std::u32string mask(std::uniform_int_distribution<std::size_t>(1, 4)(random), U'?');
+      std::u32string sample(mask.size(), U' ');
+      for (std::size_t k = 0; k < mask.size(); ++k) {
+        mask[k] = pick(maskChars);
+        sample[k] = pick(alphabet);
+      }
+      MatchPositions found;
+      const int expected = FindMaskMatches(state, mask, sample, text, found) ? Positions(found).front() : 0;
+      ASSERT_EQ(FirstMaskMatch(state, sample, mask, text), expected) << round;
+    }
+  }
 }
 
 }  // namespace
