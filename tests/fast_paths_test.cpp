@@ -206,6 +206,25 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       ASSERT_EQ(n, expected) << round;
     }
   }
+
+  // Runs of one character shortened (blanks by fewer blanks), on lines rich
+  // in that character, some cut short by a limit.
+  const std::u32string runAlphabets[] = {U"  a", U"\u0431\u0431 ", U"\U0001F600\U0001F600x", std::u32string{kE9, kE9, U'a'}};
+  for (const std::u32string& alphabet : runAlphabets) {
+    for (int round = 0; round < 5000; ++round) {
+      const std::u32string line = texts.Next(alphabet, 160);
+      const int m = texts.Number(1, 5);
+      const std::u32string oldText = Repeat(alphabet[0], m);
+      const std::u32string newText = Repeat(alphabet[0], texts.Number(0, m - 1));
+      const long limit = round % 5 == 0 ? texts.Number(1, 20) : -1;
+      LineText fast(line);
+      LineText slow(line);
+      const long n = ReplaceFirstRepeatedly(newText, oldText, fast, limit);
+      const long expected = ReferenceReplaceRepeatedly(newText, oldText, slow, limit);
+      ASSERT_EQ(fast.View(), slow.View()) << round;
+      ASSERT_EQ(n, expected) << round;
+    }
+  }
 }
 
 TEST(FastPaths, TabExpansionInOnePass) {
