@@ -366,18 +366,33 @@ void FitWidthWith(TextBase& s, int n, Char fill) {
 namespace {
 
 // Tab expansion from in to out: each tab becomes the blanks up to the next
-// tab stop, the result cut at capacity.
+// tab stop, the result cut at capacity. The characters between tabs are
+// copied as runs.
+template <typename T>
+int NextTab(const T* in, int from, int length) {
+  while (from < length && in[from] != static_cast<T>(kTab)) ++from;
+  return from;
+}
+template <>
+int NextTab<char>(const char* in, int from, int length) {
+  const void* hit = std::memchr(in + from, '\t', static_cast<std::size_t>(length - from));
+  return hit == nullptr ? length : static_cast<int>(static_cast<const char*>(hit) - in);
+}
+
 template <typename T>
 int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
   int n = 0;
-  for (int i = 0; i < length && n < capacity; ++i) {
-    if (in[i] != static_cast<T>(kTab)) {
-      out[n++] = in[i];
-      continue;
-    }
+  int i = 0;
+  while (i < length && n < capacity) {
+    const int tab = NextTab(in, i, length);
+    const int run = std::min(tab - i, capacity - n);
+    std::copy(in + i, in + i + run, out + n);
+    n += run;
+    if (tab == length || n >= capacity) break;
     const int blanks = std::min(width - n % width, capacity - n);
     std::fill(out + n, out + n + blanks, static_cast<T>(kBlank));
     n += blanks;
+    i = tab + 1;
   }
   return n;
 }
@@ -385,23 +400,33 @@ int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
 }  // namespace
 
 void ExpandTabs(TextBase& s, int width) {
-  if (CountChar(kTab, s.View()) == 0) return;
+  const TextView view = s.View();
+  if (view.find(kTab) == TextView::npos) return;
   if (width < 1) width = 1;
   if (width > 31) width = 31;
   // One pass from left to right: the tab at column p becomes the blanks that
   // take the text to the next column after a multiple of width, as if each
   // tab were replaced in turn, the first one first.
   const int length = s.Length();
-  if (s.Width() == 1) {
+  const int capacity = s.Capacity();
+  if (view.Width() == 1) {
     char out[kMaxText];
-    const int n = ExpandInto(s.View().Narrow().data(), length, width, s.Capacity(), out);
+    const int n = ExpandInto(view.Narrow().data(), length, width, capacity, out);
     s.Assign(TextView(out, static_cast<std::size_t>(n), 1));
+    return;
+  }
+  if (view.Width() == 2) {
+    char16_t in[kMaxText];
+    char16_t out[kMaxText];
+    Load(view, in);
+    const int n = ExpandInto(in, length, width, capacity, out);
+    s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 2));
     return;
   }
   Char in[kMaxText];
   Char out[kMaxText];
-  Unpacked(s.View(), in);
-  const int n = ExpandInto(in, length, width, s.Capacity(), out);
+  Load(view, in);
+  const int n = ExpandInto(in, length, width, capacity, out);
   s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 4));
 }
 
