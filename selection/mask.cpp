@@ -73,7 +73,7 @@ constexpr ClassTables kClassTables = MakeClassTables();
 
 // ASCII by the table; beyond it, in a UTF-8 locale, the wide-character
 // classes of the locale. A kept byte belongs to no class but "any".
-bool Fits(MaskClass k, Char c, Charset charset) {
+[[gnu::always_inline]] inline bool Fits(MaskClass k, Char c, Charset charset) {
   if (c < 0x80) return kClassTables.fits[k][c];
   if (k == kAnyClass) return true;
   if (charset != Charset::kUtf8 || IsKeptByte(c)) return false;
@@ -119,7 +119,6 @@ int FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample
   // blotted out so that the anchor search moves on. No allocation.
   char copy[kMaxText];
   const int t = text.size() < static_cast<std::size_t>(kMaxText) ? static_cast<int>(text.size()) : kMaxText;
-  if (t > 0) std::memcpy(copy, text.data(), static_cast<std::size_t>(t));  // an empty view may hold null
 
   const int m = static_cast<int>(mask.size());
   // Only a mask that fits in the copy is ever compared.
@@ -132,7 +131,53 @@ int FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample
   const int last = t - m + 1;
   int start = 1;
   int first = 0;
+  // Whether the mask fits at 'at'; the first misfit ends the comparison.
+  const auto fitsAt = [&](const unsigned char* at, int from) {
+    for (int i = from; i < m; ++i) {
+      const MaskClass k = classes[i];
+      bool fits;
+      if (k == kExactClass) {
+        fits = at[i] == static_cast<unsigned char>(sample[static_cast<std::size_t>(i)]);
+      } else if (k == kBadClass) {
+        TerminatingError(state, kBadMask);
+      } else {
+        fits = kClassTables.fits[k][at[i]];
+      }
+      if (!fits) return false;
+    }
+    return true;
+  };
 
+  if (e == 0) {
+    // Without an anchor the blots are never read: a comparison looks only at
+    // columns that no failed start and no earlier match has reached. The text
+    // is read as it is, and the starts whose first character cannot begin a
+    // match are passed over without a comparison.
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const MaskClass lead = classes[0];
+    while (start <= last) {
+      if (lead < kExactClass) {
+        const bool* leads = kClassTables.fits[lead];
+        while (start <= last && !leads[in[start - 1]]) ++start;
+      } else if (lead == kExactClass) {
+        const void* hit = std::memchr(in + start - 1, sample[0], static_cast<std::size_t>(last - start + 1));
+        start = hit == nullptr ? last + 1 : static_cast<int>(static_cast<const unsigned char*>(hit) - in) + 1;
+      }
+      if (start > last) break;
+      // The first mask character is known to fit unless it is a bad one.
+      if (!fitsAt(in + start - 1, lead <= kExactClass ? 1 : 0)) {
+        ++start;
+        continue;
+      }
+      if (first == 0) first = start;
+      if (found == nullptr) break;
+      found->set(static_cast<std::size_t>(start));
+      start += m;
+    }
+    return first;
+  }
+
+  if (t > 0) std::memcpy(copy, text.data(), static_cast<std::size_t>(t));  // an empty view may hold null
   for (;;) {
     if (e > 0) {
       // No match can begin before the first place where the anchored
@@ -144,19 +189,7 @@ int FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample
     }
     if (start > last) break;
 
-    bool fits = true;
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(copy) + start - 1;
-    for (int i = 0; i < m; ++i) {
-      const MaskClass k = classes[i];
-      if (k == kExactClass) {
-        fits = at[i] == static_cast<unsigned char>(sample[static_cast<std::size_t>(i)]);
-      } else if (k == kBadClass) {
-        TerminatingError(state, kBadMask);
-      } else {
-        fits = kClassTables.fits[k][at[i]];
-      }
-      if (!fits) break;  // the first misfit ends the comparison
-    }
+    const bool fits = fitsAt(reinterpret_cast<const unsigned char*>(copy) + start - 1, 0);
     copy[start - 1] = '\0';
 
     if (!fits) {
@@ -178,7 +211,16 @@ int FindWideMatches(EditorState& state, TextView mask, TextView sample, TextView
   // blotted out so that the anchor search moves on. No allocation.
   Char copy[kMaxText];
   const int t = text.size() < static_cast<std::size_t>(kMaxText) ? static_cast<int>(text.size()) : kMaxText;
-  for (int i = 0; i < t; ++i) copy[i] = text[static_cast<std::size_t>(i)];
+  const char* stored = text.Stored().data();
+  if (text.Width() == 2) {
+    for (int i = 0; i < t; ++i) {
+      char16_t c;
+      std::memcpy(&c, stored + 2 * i, 2);
+      copy[i] = c;
+    }
+  } else {
+    for (int i = 0; i < t; ++i) copy[i] = text[static_cast<std::size_t>(i)];
+  }
 
   const int m = static_cast<int>(mask.size());
   // Only a mask that fits in the copy is ever compared.
@@ -194,6 +236,45 @@ int FindWideMatches(EditorState& state, TextView mask, TextView sample, TextView
   const Charset charset = state.charset;
   int start = 1;
   int first = 0;
+  // Whether the mask fits at 'at'; the first misfit ends the comparison.
+  const auto fitsAt = [&](const Char* at, int from) {
+    for (int i = from; i < m; ++i) {
+      const MaskClass k = classes[i];
+      bool fits;
+      if (k == kExactClass) {
+        fits = at[i] == samples[i];
+      } else if (k == kBadClass) {
+        TerminatingError(state, kBadMask);
+      } else {
+        fits = Fits(k, at[i], charset);
+      }
+      if (!fits) return false;
+    }
+    return true;
+  };
+
+  if (e == 0) {
+    // Without an anchor the blots are never read (as for one-byte texts):
+    // the starts whose first character cannot begin a match are passed over.
+    const MaskClass lead = classes[0];
+    while (start <= last) {
+      if (lead < kExactClass) {
+        while (start <= last && !Fits(lead, copy[start - 1], charset)) ++start;
+      } else if (lead == kExactClass) {
+        while (start <= last && copy[start - 1] != samples[0]) ++start;
+      }
+      if (start > last) break;
+      if (!fitsAt(copy + start - 1, lead <= kExactClass ? 1 : 0)) {
+        ++start;
+        continue;
+      }
+      if (first == 0) first = start;
+      if (found == nullptr) break;
+      found->set(static_cast<std::size_t>(start));
+      start += m;
+    }
+    return first;
+  }
 
   for (;;) {
     if (e > 0) {
@@ -212,19 +293,7 @@ int FindWideMatches(EditorState& state, TextView mask, TextView sample, TextView
     }
     if (start > last) break;
 
-    bool fits = true;
-    const Char* at = copy + start - 1;
-    for (int i = 0; i < m; ++i) {
-      const MaskClass k = classes[i];
-      if (k == kExactClass) {
-        fits = at[i] == samples[i];
-      } else if (k == kBadClass) {
-        TerminatingError(state, kBadMask);
-      } else {
-        fits = Fits(k, at[i], charset);
-      }
-      if (!fits) break;  // the first misfit ends the comparison
-    }
+    const bool fits = fitsAt(copy + start - 1, 0);
     copy[start - 1] = kBlot;
 
     if (!fits) {

@@ -11,6 +11,7 @@
 #include "state/program_exit.h"
 #include "platform/memory_console.h"
 #include "selection/mask.h"
+#include "text/text.h"
 
 namespace tarnwick {
 namespace {
@@ -139,13 +140,35 @@ TEST(FindMaskMatches, UncheckedSampleOrMaskEndsTheProgram) {
   EXPECT_EQ(FirstMaskMatch(state, "1a", "Nq", "xx"), 0);
 }
 
-// The first match, found by a scan that stops there, is the first of the
-// matches the full scan finds: random texts and masks over small alphabets
-// (so that matches overlap and anchors recur), one-byte and wider.
-TEST(FirstMaskMatch, FirstOfTheFullScan) {
+// The matches as the rule reads: from the left, a start where every mask
+// character accepts its text character (E and e: the sample's) is a match
+// and the next start is after it.
+std::vector<int> ReferenceMatches(std::u32string_view mask, std::u32string_view sample, std::u32string_view text) {
+  std::vector<int> positions;
+  const std::size_t m = mask.size();
+  for (std::size_t p = 0; p + m <= text.size();) {
+    bool fits = true;
+    for (std::size_t i = 0; fits && i < m; ++i) {
+      const bool exact = mask[i] == U'E' || mask[i] == U'e';
+      fits = exact ? text[p + i] == sample[i] : FitsMaskClass(mask[i], text[p + i]);
+    }
+    if (!fits) {
+      ++p;
+      continue;
+    }
+    positions.push_back(static_cast<int>(p) + 1);
+    p += m;
+  }
+  return positions;
+}
+
+// Both scans, the full one and the one that stops at the first match,
+// against the rule: random texts and masks over small alphabets (so that
+// matches overlap and anchors recur), one-byte and wider.
+TEST(FindMaskMatches, AgreeWithTheRule) {
   MemoryConsole console;
   EditorState state(console);
-  const std::u32string maskChars = U"?ANaXEEe";
+  const std::u32string maskChars = U"?ANaXxnEEe";
   const std::vector<std::u32string> alphabets = {U"aB1 a", U"a\u00c4\u00df1 \u0431", std::u32string{U'a', U'1', ByteChar(0xE9)}};
   std::mt19937 random(41);
   const auto pick = [&](const std::u32string& from) {
@@ -161,9 +184,15 @@ TEST(FirstMaskMatch, FirstOfTheFullScan) {
         mask[k] = pick(maskChars);
         sample[k] = pick(alphabet);
       }
+      const std::vector<int> expected = ReferenceMatches(mask, sample, text);
+      // Stored as a text stores them: one byte a character where they all fit.
+      const Text stored(text), storedSample(sample), storedMask(mask);
       MatchPositions found;
-      const int expected = FindMaskMatches(state, mask, sample, text, found) ? Positions(found).front() : 0;
-      ASSERT_EQ(FirstMaskMatch(state, sample, mask, text), expected) << round;
+      EXPECT_EQ(FindMaskMatches(state, storedMask.View(), storedSample.View(), stored.View(), found), !expected.empty());
+      ASSERT_EQ(Positions(found), expected) << round;
+      ASSERT_EQ(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()),
+                expected.empty() ? 0 : expected.front())
+          << round;
     }
   }
 }
