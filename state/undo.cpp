@@ -116,7 +116,12 @@ bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& com
   }
   if (samePlaces) {
     // The usual case: every record where it was. Only the lines that differ
-    // are kept, and only a touched text can differ from its kept copy.
+    // are kept, and only a touched text can differ from its kept copy. The
+    // lines that differ are found first, so that their old contents are
+    // copied once into a store of the size they need, and the shadow grows
+    // once for the new contents that do not fit where the old ones were.
+    std::size_t keptBytes = 0;
+    std::size_t grownBytes = 0;
     for (int i = 0; i < n; ++i) {
       LineRecord& line = *entries[static_cast<std::size_t>(i)];
       bool same = SameFields(shadow[i], line, line.lineNumber);
@@ -126,8 +131,15 @@ bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& com
       }
       if (same) continue;
       change.overridePositions.push_back(i);
+      keptBytes += shadow.Text(i).Stored().size();
+      const std::size_t now = line.text.View().Stored().size();
+      if (now > shadow[i].room) grownBytes += now;
+    }
+    change.overrides.Reserve(change.overridePositions.size(), keptBytes);
+    shadow.ReserveMore(grownBytes);
+    for (const int i : change.overridePositions) {
       change.overrides.AddFrom(shadow, i);
-      shadow.Update(i, line);
+      shadow.Update(i, *entries[static_cast<std::size_t>(i)]);
     }
     KeepAll(change, n);
     change.overridePositions.shrink_to_fit();

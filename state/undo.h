@@ -68,6 +68,10 @@ class KeptLines {
     lines_.reserve(lines);
     bytes_.reserve(bytes);
   }
+  // Room for this many more bytes of characters.
+  void ReserveMore(std::size_t bytes) {
+    if (bytes > bytes_.capacity() - bytes_.size()) bytes_.reserve(bytes_.size() + bytes);
+  }
   void ShrinkToFit() {
     lines_.shrink_to_fit();
     bytes_.shrink_to_fit();
