@@ -85,8 +85,10 @@ class Console {
   // Realisations keep the text of the current line, the prompt that an
   // interrupted read shows again.
   void NoteWritten(std::string_view text) {
-    const std::size_t end = text.rfind('\n');
-    if (end != std::string_view::npos) {
+    // Most writes (a listing line) hold no line end: the forward search
+    // settles that at once, the backward one goes byte by byte.
+    if (text.find('\n') != std::string_view::npos) {
+      const std::size_t end = text.rfind('\n');
       currentLine_.clear();
       text.remove_prefix(end + 1);
     }

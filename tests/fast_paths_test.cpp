@@ -155,6 +155,35 @@ TEST(FastPaths, MoveWithinLineInOnePass) {
   }
 }
 
+// Finding a text, and replacing every one character by another, on the
+// characters as the text stores them, against a plain look at every place.
+TEST(FastPaths, FindAndReplaceAllOnStoredCharacters) {
+  RandomTexts texts(43);
+  const std::u32string twoBytes = {U'a', U'\u0431', U'\u0432', kE9, U'b'};  // stored two bytes a character
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &twoBytes}) {
+    for (int round = 0; round < 20000; ++round) {
+      const std::u32string line = texts.Next(*alphabet, 160);
+      const std::u32string pattern = texts.Next(*alphabet, 3);
+      const std::size_t from = static_cast<std::size_t>(texts.Number(0, 5));
+      const LineText text(line);
+      const Text stored(pattern);
+      std::size_t expected = line.find(pattern, from);
+      if (expected == std::u32string::npos) expected = TextView::npos;
+      // The pattern as a text stores it, and as four-byte values.
+      ASSERT_EQ(text.View().find(stored.View(), from), expected) << round;
+      ASSERT_EQ(text.View().find(TextView(pattern), from), expected) << round;
+
+      const Char a = (*alphabet)[static_cast<std::size_t>(texts.Number(0, static_cast<int>(alphabet->size()) - 1))];
+      const Char b = (*alphabet)[static_cast<std::size_t>(texts.Number(0, static_cast<int>(alphabet->size()) - 1))];
+      LineText fast(line);
+      fast.ReplaceAll(a, b);
+      std::u32string slow = line;
+      for (Char& c : slow) c = c == a ? b : c;
+      ASSERT_EQ(fast.View(), TextView(slow)) << round;
+    }
+  }
+}
+
 TEST(FastPaths, RepeatedReplacementInOnePass) {
   struct Case {
     const char* name;
