@@ -110,6 +110,20 @@ namespace {
 // first, which is the same position: the matches before it would be the
 // same, and a mask with a bad character never gets as far as a match.
 
+// The mask position whose class the fewest characters fit (an exact one
+// first, then digits, letters of one case, letters, any), among those before
+// the first bad mask character: a start whose character there does not fit
+// fails there or earlier, so it may be passed over without a comparison.
+// -1 when the first mask character is a bad one.
+int Pivot(const MaskClass* classes, int m) {
+  constexpr int kShare[] = {1, 2, 2, 3, 4, 0};  // by MaskClass, up to kExactClass
+  int pivot = -1;
+  for (int i = 0; i < m && classes[i] != kBadClass; ++i) {
+    if (pivot < 0 || kShare[classes[i]] < kShare[classes[pivot]]) pivot = i;
+  }
+  return pivot;
+}
+
 // One byte per character in text and sample: the copy is of bytes and the
 // anchor is found with memchr.
 int FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample, std::string_view text,
@@ -151,21 +165,21 @@ int FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample
   if (e == 0) {
     // Without an anchor the blots are never read: a comparison looks only at
     // columns that no failed start and no earlier match has reached. The text
-    // is read as it is, and the starts whose first character cannot begin a
-    // match are passed over without a comparison.
+    // is read as it is, and the starts where the pivot's character does not
+    // fit are passed over without a comparison.
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    const MaskClass lead = classes[0];
+    const int j = Pivot(classes, m);
     while (start <= last) {
-      if (lead < kExactClass) {
-        const bool* leads = kClassTables.fits[lead];
-        while (start <= last && !leads[in[start - 1]]) ++start;
-      } else if (lead == kExactClass) {
-        const void* hit = std::memchr(in + start - 1, sample[0], static_cast<std::size_t>(last - start + 1));
-        start = hit == nullptr ? last + 1 : static_cast<int>(static_cast<const unsigned char*>(hit) - in) + 1;
+      if (j >= 0 && classes[j] == kExactClass) {
+        const void* hit = std::memchr(in + start - 1 + j, sample[static_cast<std::size_t>(j)],
+                                      static_cast<std::size_t>(last - start + 1));
+        start = hit == nullptr ? last + 1 : static_cast<int>(static_cast<const unsigned char*>(hit) - in) + 1 - j;
+      } else if (j >= 0) {
+        const bool* fits = kClassTables.fits[classes[j]];
+        while (start <= last && !fits[in[start - 1 + j]]) ++start;
       }
       if (start > last) break;
-      // The first mask character is known to fit unless it is a bad one.
-      if (!fitsAt(in + start - 1, lead <= kExactClass ? 1 : 0)) {
+      if (!fitsAt(in + start - 1, 0)) {
         ++start;
         continue;
       }
@@ -255,16 +269,17 @@ int FindWideMatches(EditorState& state, TextView mask, TextView sample, TextView
 
   if (e == 0) {
     // Without an anchor the blots are never read (as for one-byte texts):
-    // the starts whose first character cannot begin a match are passed over.
-    const MaskClass lead = classes[0];
+    // the starts where the pivot's character does not fit are passed over.
+    const int j = Pivot(classes, m);
     while (start <= last) {
-      if (lead < kExactClass) {
-        while (start <= last && !Fits(lead, copy[start - 1], charset)) ++start;
-      } else if (lead == kExactClass) {
-        while (start <= last && copy[start - 1] != samples[0]) ++start;
+      if (j >= 0 && classes[j] == kExactClass) {
+        while (start <= last && copy[start - 1 + j] != samples[j]) ++start;
+      } else if (j >= 0) {
+        const MaskClass k = classes[j];
+        while (start <= last && !Fits(k, copy[start - 1 + j], charset)) ++start;
       }
       if (start > last) break;
-      if (!fitsAt(copy + start - 1, lead <= kExactClass ? 1 : 0)) {
+      if (!fitsAt(copy + start - 1, 0)) {
         ++start;
         continue;
       }

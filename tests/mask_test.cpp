@@ -197,5 +197,49 @@ TEST(FindMaskMatches, AgreeWithTheRule) {
   }
 }
 
+// A mask character that is none of the nine ends the program when a
+// comparison reaches it, and only then: masks without an anchor with one bad
+// character, against the rule's order of comparisons.
+TEST(FindMaskMatches, ABadCharacterEndsTheProgramOnlyWhenReached) {
+  std::mt19937 random(47);
+  const std::u32string maskChars = U"?ANaXe";
+  const std::u32string alphabet = U"aB1 ";
+  const auto pick = [&](const std::u32string& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::u32string text(std::uniform_int_distribution<std::size_t>(0, 20)(random), U' ');
+    for (Char& c : text) c = pick(alphabet);
+    std::u32string mask(std::uniform_int_distribution<std::size_t>(1, 4)(random), U'?');
+    std::u32string sample(mask.size(), U' ');
+    for (std::size_t k = 0; k < mask.size(); ++k) {
+      mask[k] = pick(maskChars);
+      sample[k] = pick(alphabet);
+    }
+    mask[std::uniform_int_distribution<std::size_t>(0, mask.size() - 1)(random)] = U'Q';
+    // The rule: starts from the left, each compared until its first misfit.
+    bool reached = false;
+    for (std::size_t p = 0; !reached && p + mask.size() <= text.size(); ++p) {
+      for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i] == U'Q') {
+          reached = true;
+          break;
+        }
+        const bool fits = mask[i] == U'e' ? text[p + i] == sample[i] : FitsMaskClass(mask[i], text[p + i]);
+        if (!fits) break;
+      }
+    }
+    MemoryConsole console;
+    EditorState state(console);
+    console.lines.push_back("");  // Enter at "Press Enter to Halt..."
+    const Text stored(text), storedSample(sample), storedMask(mask);
+    if (reached) {
+      EXPECT_THROW(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()), ProgramExit) << round;
+    } else {
+      EXPECT_EQ(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()), 0) << round;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick
