@@ -155,8 +155,9 @@ TEST(FastPaths, MoveWithinLineInOnePass) {
   }
 }
 
-// Finding a text, and replacing every one character by another, on the
-// characters as the text stores them, against a plain look at every place.
+// Finding a text or a character, and replacing every one character by
+// another, on the characters as the text stores them, against a plain look
+// at every place.
 TEST(FastPaths, FindAndReplaceAllOnStoredCharacters) {
   RandomTexts texts(43);
   const std::u32string twoBytes = {U'a', U'\u0431', U'\u0432', kE9, U'b'};  // stored two bytes a character
@@ -172,6 +173,11 @@ TEST(FastPaths, FindAndReplaceAllOnStoredCharacters) {
       // The pattern as a text stores it, and as four-byte values.
       ASSERT_EQ(text.View().find(stored.View(), from), expected) << round;
       ASSERT_EQ(text.View().find(TextView(pattern), from), expected) << round;
+      if (!pattern.empty()) {
+        std::size_t at = line.find(pattern[0], from);
+        if (at == std::u32string::npos) at = TextView::npos;
+        ASSERT_EQ(text.View().find(pattern[0], from), at) << round;
+      }
 
       const Char a = (*alphabet)[static_cast<std::size_t>(texts.Number(0, static_cast<int>(alphabet->size()) - 1))];
       const Char b = (*alphabet)[static_cast<std::size_t>(texts.Number(0, static_cast<int>(alphabet->size()) - 1))];

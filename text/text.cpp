@@ -246,6 +246,17 @@ std::size_t TextView::find(Char c, std::size_t pos) const {
     const auto byte = static_cast<char>(IsKeptByte(c) ? c - kByteEscape : c);
     return Narrow().find(byte, pos);
   }
+  if (width_ == 2) {
+    // Two bytes a character: compared as stored.
+    if (StorageWidth(c) > 2) return npos;
+    const auto unit = static_cast<char16_t>(c);
+    for (std::size_t i = pos; i < size_; ++i) {
+      char16_t here;
+      std::memcpy(&here, data_ + 2 * i, 2);
+      if (here == unit) return i;
+    }
+    return npos;
+  }
   for (std::size_t i = pos; i < size_; ++i)
     if ((*this)[i] == c) return i;
   return npos;
