@@ -26,6 +26,8 @@ std::u32string Blanks(int n) { return Repeat(U' ', n); }
 // characters.
 const std::u32string kNarrowAlphabet = {U'a', U'b', U' ', U'\t', kE9};
 const std::u32string kWideAlphabet = {U'a', U'\u0431', U' ', U'\t', U'\U0001F600', kE9};
+// Lines of these are stored two bytes a character.
+const std::u32string kTwoByteAlphabet = {U'a', U'\u0431', U' ', U'\t', U'\u00e9', kE9};
 
 class RandomTexts {
  public:
@@ -134,7 +136,7 @@ TEST(FastPaths, MoveWithinLineInOnePass) {
   }
 
   RandomTexts texts(37);
-  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet}) {
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
     for (int round = 0; round < 20000; ++round) {
       std::u32string line = texts.Next(*alphabet, 160);
       if (line.empty()) line = U"a";
@@ -160,8 +162,7 @@ TEST(FastPaths, MoveWithinLineInOnePass) {
 // at every place.
 TEST(FastPaths, FindAndReplaceAllOnStoredCharacters) {
   RandomTexts texts(43);
-  const std::u32string twoBytes = {U'a', U'\u0431', U'\u0432', kE9, U'b'};  // stored two bytes a character
-  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &twoBytes}) {
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
     for (int round = 0; round < 20000; ++round) {
       const std::u32string line = texts.Next(*alphabet, 160);
       const std::u32string pattern = texts.Next(*alphabet, 3);
@@ -224,7 +225,7 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
   }
 
   RandomTexts texts(17);
-  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet}) {
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
     for (int round = 0; round < 20000; ++round) {
       const std::u32string line = texts.Next(*alphabet, 160);
       const std::u32string oldText = texts.Next(*alphabet, 4);
@@ -288,7 +289,7 @@ TEST(FastPaths, TabExpansionInOnePass) {
   }
 
   RandomTexts texts(29);
-  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet}) {
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
     for (int round = 0; round < 20000; ++round) {
       const std::u32string line = texts.Next(*alphabet, 160);
       const int width = texts.Number(-1, 40);
@@ -333,7 +334,8 @@ TEST(FastPaths, BlankCellsInOnePass) {
 
   RandomTexts texts(31);
   const std::u32string blankHeavy = {U' ', U' ', U' ', U'a', U'\u0431', kE9};
-  for (const std::u32string* alphabet : {&kNarrowAlphabet, &blankHeavy}) {
+  const std::u32string blankHeavyWide = {U' ', U' ', U' ', U'a', U'\U0001F600', kE9};
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &blankHeavy, &blankHeavyWide}) {
     for (int round = 0; round < 20000; ++round) {
       const std::u32string line = texts.Next(*alphabet, 160);
       const int width = texts.Number(1, 31);

@@ -1,6 +1,8 @@
 #include "text/strings.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -371,6 +373,25 @@ namespace {
 template <typename T>
 int NextTab(const T* in, int from, int length) {
   while (from < length && in[from] != static_cast<T>(kTab)) ++from;
+  return from;
+}
+// Four two-byte characters at a time: a unit that is the tab is zero after
+// the exclusive or, and the lowest unit that is zero sets the lowest flag.
+template <>
+int NextTab<char16_t>(const char16_t* in, int from, int length) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kTabs = 0x0009000900090009ULL;
+    constexpr uint64_t kOnes = 0x0001000100010001ULL;
+    constexpr uint64_t kHighs = 0x8000800080008000ULL;
+    for (; from + 4 <= length; from += 4) {
+      uint64_t units;
+      std::memcpy(&units, in + from, sizeof units);
+      const uint64_t x = units ^ kTabs;
+      const uint64_t zero = (x - kOnes) & ~x & kHighs;
+      if (zero != 0) return from + __builtin_ctzll(zero) / 16;
+    }
+  }
+  while (from < length && in[from] != static_cast<char16_t>(kTab)) ++from;
   return from;
 }
 template <>
