@@ -236,7 +236,11 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       if (newText == oldText) limit = texts.Number(1, 5);
       LineText fast(line);
       LineText slow(line);
-      const long n = ReplaceFirstRepeatedly(newText, oldText, fast, limit);
+      // The texts as a text stores them (one byte a character where they
+      // fit) or as four-byte values, every other round.
+      const Text oldStored(oldText), newStored(newText);
+      const long n = round % 2 == 0 ? ReplaceFirstRepeatedly(newStored.View(), oldStored.View(), fast, limit)
+                                    : ReplaceFirstRepeatedly(newText, oldText, fast, limit);
       const long expected = ReferenceReplaceRepeatedly(newText, oldText, slow, limit);
       ASSERT_EQ(fast.View(), slow.View()) << round;
       ASSERT_EQ(n, expected) << round;
@@ -255,7 +259,11 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       const long limit = round % 5 == 0 ? texts.Number(1, 20) : -1;
       LineText fast(line);
       LineText slow(line);
-      const long n = ReplaceFirstRepeatedly(newText, oldText, fast, limit);
+      // The texts as a text stores them (one byte a character where they
+      // fit) or as four-byte values, every other round.
+      const Text oldStored(oldText), newStored(newText);
+      const long n = round % 2 == 0 ? ReplaceFirstRepeatedly(newStored.View(), oldStored.View(), fast, limit)
+                                    : ReplaceFirstRepeatedly(newText, oldText, fast, limit);
       const long expected = ReferenceReplaceRepeatedly(newText, oldText, slow, limit);
       ASSERT_EQ(fast.View(), slow.View()) << round;
       ASSERT_EQ(n, expected) << round;

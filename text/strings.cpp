@@ -68,6 +68,34 @@ void Unpacked(TextView s, T* out) {
 // (r - m) / (m - k) + 1 replacements it takes. A shortened run never joins
 // another (what stands between them is not c), so each run is shortened on
 // its own. Gives the number of replacements.
+// The first index from 'from' on (size when none) where the character is c
+// (equal) or is not c (!equal).
+template <typename T>
+int ScanFor(const T* buffer, int from, int size, T c, bool equal) {
+  while (from < size && (buffer[from] == c) != equal) ++from;
+  return from;
+}
+// One-byte characters eight at a time: after the exclusive or with c in
+// every byte, a byte that is c is zero; the lowest flagged byte is the first.
+template <>
+int ScanFor<char>(const char* buffer, int from, int size, char c, bool equal) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const uint64_t spread = kOnes * static_cast<unsigned char>(c);
+    for (; from + 8 <= size; from += 8) {
+      uint64_t word;
+      std::memcpy(&word, buffer + from, sizeof word);
+      const uint64_t x = word ^ spread;
+      // Zero bytes (c) flagged exactly from the lowest on; or every nonzero byte.
+      const uint64_t flags = equal ? (x - kOnes) & ~x & kHighs : (((x & ~kHighs) + ~kHighs) | x) & kHighs;
+      if (flags != 0) return from + __builtin_ctzll(flags) / 8;
+    }
+  }
+  while (from < size && (buffer[from] == c) != equal) ++from;
+  return from;
+}
+
 template <typename T>
 long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
   const int d = m - k;
@@ -77,12 +105,11 @@ long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
   int read = 0;
   while (read < size) {
     // Up to the next run: the characters stay, moved down over what went.
-    int end = read;
-    while (end < size && buffer[end] != c) ++end;
+    int end = ScanFor(buffer, read, size, c, true);
     if (written != read) std::copy(buffer + read, buffer + end, buffer + written);
     written += end - read;
     read = end;
-    while (end < size && buffer[end] == c) ++end;
+    end = ScanFor(buffer, end, size, c, false);
     int r = end - read;
     if (r >= m) {
       const int n = (r - m) / d + 1;
