@@ -92,6 +92,27 @@ constexpr ClassTables kClassTables = MakeClassTables();
   }
 }
 
+// The classes of the characters up to U+FFFF beyond ASCII, as the C
+// library gives them, asked once for each character and class: per entry a
+// bit for each class that says it was asked, and one that holds the answer.
+constexpr std::size_t kCachedChars = 0x10000;
+uint8_t* ClassCache(EditorState& state) {
+  if (state.charset != Charset::kUtf8) return nullptr;
+  if (state.maskClassCache.empty()) state.maskClassCache.assign(kCachedChars, 0);
+  return state.maskClassCache.data();
+}
+
+// Fits, with the answers for the wider characters taken from the cache
+// when there is one.
+inline bool FitsCached(MaskClass k, Char c, Charset charset, uint8_t* cache) {
+  if (c < 0x80 || k == kAnyClass || cache == nullptr || c >= kCachedChars || IsKeptByte(c)) return Fits(k, c, charset);
+  uint8_t& entry = cache[c];
+  const auto asked = static_cast<uint8_t>(0x10u << k);
+  const auto fits = static_cast<uint8_t>(1u << k);
+  if ((entry & asked) == 0) entry = static_cast<uint8_t>(entry | asked | (Fits(k, c, charset) ? fits : 0));
+  return (entry & fits) != 0;
+}
+
 }  // namespace
 
 bool IsMaskChar(Char maskChar) { return ClassOf(maskChar) != kBadClass; }
@@ -248,6 +269,7 @@ int FindWideMatches(EditorState& state, TextView mask, TextView sample, TextView
   const int e = anchorIndex == TextView::npos ? 0 : static_cast<int>(anchorIndex) + 1;
   const int last = t - m + 1;
   const Charset charset = state.charset;
+  uint8_t* const cache = ClassCache(state);
   int start = 1;
   int first = 0;
   // Whether the mask fits at 'at'; the first misfit ends the comparison.
@@ -260,7 +282,7 @@ int FindWideMatches(EditorState& state, TextView mask, TextView sample, TextView
       } else if (k == kBadClass) {
         TerminatingError(state, kBadMask);
       } else {
-        fits = Fits(k, at[i], charset);
+        fits = FitsCached(k, at[i], charset, cache);
       }
       if (!fits) return false;
     }
@@ -276,7 +298,7 @@ int FindWideMatches(EditorState& state, TextView mask, TextView sample, TextView
         while (start <= last && copy[start - 1 + j] != samples[j]) ++start;
       } else if (j >= 0) {
         const MaskClass k = classes[j];
-        while (start <= last && !Fits(k, copy[start - 1 + j], charset)) ++start;
+        while (start <= last && !FitsCached(k, copy[start - 1 + j], charset, cache)) ++start;
       }
       if (start > last) break;
       if (!fitsAt(copy + start - 1, 0)) {

@@ -3,6 +3,7 @@
 // callers that pass a sample and mask that were not checked.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <random>
 #include <string>
 #include <string_view>
@@ -143,14 +144,15 @@ TEST(FindMaskMatches, UncheckedSampleOrMaskEndsTheProgram) {
 // The matches as the rule reads: from the left, a start where every mask
 // character accepts its text character (E and e: the sample's) is a match
 // and the next start is after it.
-std::vector<int> ReferenceMatches(std::u32string_view mask, std::u32string_view sample, std::u32string_view text) {
+std::vector<int> ReferenceMatches(std::u32string_view mask, std::u32string_view sample, std::u32string_view text,
+                                  Charset charset = Charset::kBytes) {
   std::vector<int> positions;
   const std::size_t m = mask.size();
   for (std::size_t p = 0; p + m <= text.size();) {
     bool fits = true;
     for (std::size_t i = 0; fits && i < m; ++i) {
       const bool exact = mask[i] == U'E' || mask[i] == U'e';
-      fits = exact ? text[p + i] == sample[i] : FitsMaskClass(mask[i], text[p + i]);
+      fits = exact ? text[p + i] == sample[i] : FitsMaskClass(mask[i], text[p + i], charset);
     }
     if (!fits) {
       ++p;
@@ -239,6 +241,47 @@ TEST(FindMaskMatches, ABadCharacterEndsTheProgramOnlyWhenReached) {
       EXPECT_EQ(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()), 0) << round;
     }
   }
+}
+
+// A console in a UTF-8 locale, where the classes beyond ASCII are the C
+// library's.
+class Utf8Console : public MemoryConsole {
+ public:
+  bool Utf8() const override { return true; }
+};
+
+// Beyond ASCII the scan keeps what the C library says of each character for
+// the rest of the session: random texts of letters and digits of several
+// scripts, scanned again and again, against the library's classes.
+TEST(FirstMaskMatch, WideClassesAsTheLibraryGivesThem) {
+  const char* current = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  Utf8Console console;
+  EditorState state(console);
+  ASSERT_EQ(state.charset, Charset::kUtf8);
+  const std::u32string maskChars = U"?ANaXxnE";
+  const std::u32string alphabet = U"a\u00c4\u00df\u0431\u0411\u0663\u4e2d1 ";
+  std::mt19937 random(59);
+  const auto pick = [&](const std::u32string& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::u32string text(std::uniform_int_distribution<std::size_t>(0, 70)(random), U' ');
+    for (Char& c : text) c = pick(alphabet);
+    std::u32string mask(std::uniform_int_distribution<std::size_t>(1, 3)(random), U'?');
+    std::u32string sample(mask.size(), U' ');
+    for (std::size_t k = 0; k < mask.size(); ++k) {
+      mask[k] = pick(maskChars);
+      sample[k] = pick(alphabet);
+    }
+    const std::vector<int> expected = ReferenceMatches(mask, sample, text, Charset::kUtf8);
+    const Text stored(text), storedSample(sample), storedMask(mask);
+    ASSERT_EQ(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()),
+              expected.empty() ? 0 : expected.front())
+        << round;
+  }
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace
