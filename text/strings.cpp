@@ -96,6 +96,25 @@ int ScanFor<char>(const char* buffer, int from, int size, char c, bool equal) {
   return from;
 }
 
+// Two-byte characters four at a time, in the same way.
+template <>
+int ScanFor<char16_t>(const char16_t* buffer, int from, int size, char16_t c, bool equal) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0001000100010001ULL;
+    constexpr uint64_t kHighs = 0x8000800080008000ULL;
+    const uint64_t spread = kOnes * c;
+    for (; from + 4 <= size; from += 4) {
+      uint64_t word;
+      std::memcpy(&word, buffer + from, sizeof word);
+      const uint64_t x = word ^ spread;
+      const uint64_t flags = equal ? (x - kOnes) & ~x & kHighs : (((x & ~kHighs) + ~kHighs) | x) & kHighs;
+      if (flags != 0) return from + __builtin_ctzll(flags) / 16;
+    }
+  }
+  while (from < size && (buffer[from] == c) != equal) ++from;
+  return from;
+}
+
 template <typename T>
 long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
   const int d = m - k;
