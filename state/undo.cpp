@@ -133,7 +133,7 @@ bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& com
       change.overridePositions.push_back(i);
       keptBytes += shadow.Text(i).Stored().size();
       const std::size_t now = line.text.View().Stored().size();
-      if (now > shadow[i].room) grownBytes += now;
+      if (now > shadow[i].room) grownBytes += now + KeptLines::kGrowthRoom;
     }
     change.overrides.Reserve(change.overridePositions.size(), keptBytes);
     shadow.ReserveMore(grownBytes);
@@ -341,9 +341,17 @@ void KeptLines::Put(KeptLine& kept, const LineRecord& line) {
   if (stored.size() <= kept.room) {
     if (!stored.empty()) std::memcpy(bytes_.data() + kept.offset, stored.data(), stored.size());
   } else {
+    // A kept line that outgrew its room (not a new one) gets some room to
+    // spare where it goes: a line that grew is likely to grow again.
+    const bool grew = kept.room > 0 || kept.length > 0;
     unused_ += kept.room;
     kept.offset = Store(text);
-    kept.room = static_cast<uint16_t>(stored.size());
+    std::size_t room = stored.size();
+    if (grew) {
+      bytes_.resize(bytes_.size() + kGrowthRoom);
+      room += kGrowthRoom;
+    }
+    kept.room = static_cast<uint16_t>(room);
   }
   kept.length = static_cast<int16_t>(text.size());
   kept.width = static_cast<uint8_t>(text.Width());
