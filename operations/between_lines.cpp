@@ -1,7 +1,6 @@
 #include "operations/between_lines.h"
 
-#include <string>
-#include <string_view>
+#include <cstring>
 
 #include "selection/listing.h"
 #include "selection/mask.h"
@@ -12,76 +11,9 @@ namespace tarnwick {
 
 namespace {
 
-// A line changed in place when the found text and the anchor share it. Each
-// character carries a flag that says it is to be removed once the found
-// text has been put next to the anchor. Keeping the flags beside the text,
-// rather than overwriting characters with a marker, leaves every character
-// value free for the line itself.
-struct FlaggedLine {
-  std::u32string text;
-  std::string removed;  // one entry per character of text: 1 = remove at the end
-
-  explicit FlaggedLine(TextView line) : text(Chars(line)), removed(line.size(), 0) {}
-
-  static std::u32string Chars(TextView s) {
-    std::u32string chars(s.size(), 0);
-    for (std::size_t k = 0; k < s.size(); ++k) chars[k] = s[k];
-    return chars;
-  }
-
-  void Flag(int pos, int count, char value) {
-    for (int k = pos; k < pos + count; ++k) removed[static_cast<std::size_t>(k - 1)] = value;
-  }
-  // Inserts before column pos. The working line may run past the line's
-  // capacity for a moment: the characters flagged for removal still take
-  // room here, and a move within a full line must not push its last
-  // characters out. The line is cut when it is stored back.
-  void Insert(int pos, TextView s) {
-    text.insert(static_cast<std::size_t>(pos - 1), Chars(s));
-    removed.insert(static_cast<std::size_t>(pos - 1), s.size(), 0);
-  }
-  void Erase(int pos, int count) {
-    text.erase(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(count));
-    removed.erase(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(count));
-  }
-  std::u32string Kept() const {
-    std::u32string kept;
-    for (std::size_t k = 0; k < text.size(); ++k)
-      if (removed[k] == 0) kept.push_back(text[k]);
-    return kept;
-  }
-};
-
-// Where the anchor and the found text stand, as columns of their lines.
-struct Places {
-  int anchor = 0;       // tc: first column of the anchor in the target line
-  int anchorLength = 0;  // L3
-  int found = 0;        // sc: first column of the found text in the source line
-  int foundLength = 0;  // L1
-};
-
-// Same line: the found text is flagged, the anchor's own columns are taken
-// back out of the flagging (the anchor wins where the two overlap), the
-// found text goes in place of or after the anchor, and the flagged
-// characters are removed.
-void MoveWithinLine(const CommandRow& row, const Places& at, TextView found, LineText& text) {
-  FlaggedLine line(text.View());
-  if (row.takesMatch) {
-    line.Flag(at.found, at.foundLength, 1);
-    line.Flag(at.anchor, at.anchorLength, 0);
-  }
-  if (row.replacesAnchor) {
-    line.Erase(at.anchor, at.anchorLength);
-    line.Insert(at.anchor, found);
-  } else {
-    line.Insert(at.anchor + at.anchorLength, found);
-  }
-  text = line.Kept();  // cut at 160 once the flagged characters are gone
-}
-
 // Another line: the found text leaves the source (PP, IP) and goes in place
 // of the anchor (PP) or after it (IP, CP).
-void MoveBetweenLines(const CommandRow& row, const Places& at, TextView found, LineText& source,
+void MoveBetweenLines(const CommandRow& row, const MovePlaces& at, TextView found, LineText& source,
                       LineText& target) {
   if (row.takesMatch) source.Erase(at.found, at.foundLength);
   if (row.replacesAnchor) {
@@ -93,6 +25,61 @@ void MoveBetweenLines(const CommandRow& row, const Places& at, TextView found, L
 }
 
 }  // namespace
+
+// The line is built in one pass into a local buffer at the line's own width
+// (every character comes from the line): its columns up to the anchor (PP)
+// or up to its end (IP, CP), the found text, the columns after the anchor,
+// leaving out the found text's own columns where it is taken, except those
+// of the anchor (the anchor wins where the two overlap). The line is cut at
+// its capacity only once the taken columns are gone, so a move within a full
+// line does not push its last characters out.
+void MoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextBase& text) {
+  const TextView line = text.View();
+  const auto w = static_cast<std::size_t>(line.Width());
+  const char* stored = line.Stored().data();
+  const int length = static_cast<int>(line.size());
+  const int anchorEnd = at.anchor + at.anchorLength - 1;
+  const int foundEnd = at.found + at.foundLength - 1;
+
+  // The columns that go, in order: the found text's before the anchor and after it.
+  int goFrom[2] = {0, 0}, goTo[2] = {0, 0};
+  int gaps = 0;
+  if (takesMatch) {
+    const int before = foundEnd < at.anchor - 1 ? foundEnd : at.anchor - 1;
+    if (at.found <= before) {
+      goFrom[gaps] = at.found;
+      goTo[gaps++] = before;
+    }
+    const int after = at.found > anchorEnd + 1 ? at.found : anchorEnd + 1;
+    if (after <= foundEnd) {
+      goFrom[gaps] = after;
+      goTo[gaps++] = foundEnd;
+    }
+  }
+
+  char out[2 * kMaxText * kMaxCharBytes];
+  std::size_t n = 0;  // characters in out
+  const auto copy = [&](int from, int to) {
+    if (from < 1) from = 1;
+    if (to > length) to = length;
+    if (from > to) return;
+    const auto count = static_cast<std::size_t>(to - from + 1);
+    std::memcpy(out + n * w, stored + static_cast<std::size_t>(from - 1) * w, count * w);
+    n += count;
+  };
+  const auto keep = [&](int from, int to) {
+    for (int g = 0; g < gaps && from <= to; ++g) {
+      if (goTo[g] < from || goFrom[g] > to) continue;
+      copy(from, goFrom[g] - 1);
+      from = goTo[g] + 1;
+    }
+    copy(from, to);
+  };
+  keep(1, replacesAnchor ? at.anchor - 1 : anchorEnd);
+  copy(at.found, foundEnd);
+  keep(anchorEnd + 1, length);
+  text.Assign(TextView(out, n, static_cast<int>(w)));
+}
 
 bool MoveMatch(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
@@ -106,7 +93,7 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
     LineRecord& source = state.lines.Line(a);
     LineRecord& target = state.lines.Line(static_cast<int>(t));
 
-    Places at;
+    MovePlaces at;
     at.anchor = TextPosWithin(command.text3.View(), target.text.View(), w, w + kWindowColumns - 1);
     if (at.anchor == 0) continue;
     at.anchorLength = command.text3.Length();
@@ -115,12 +102,12 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
     if (shown == 0) continue;
     at.found = shown + w - 1;
     at.foundLength = command.text1.Length();
-    const Text found(source.text.Sub(at.found, at.foundLength));
-
-    if (offset == 0)
-      MoveWithinLine(row, at, found.View(), source.text);
-    else
+    if (offset == 0) {
+      MoveWithinLine(row.takesMatch, row.replacesAnchor, at, source.text);
+    } else {
+      const Text found(source.text.Sub(at.found, at.foundLength));
       MoveBetweenLines(row, at, found.View(), source.text, target.text);
+    }
 
     source.listMark = command.echo;
     target.listMark = command.echo;

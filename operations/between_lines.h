@@ -6,6 +6,20 @@
 
 namespace tarnwick {
 
+// Where the anchor and the found text stand, as columns of their lines.
+struct MovePlaces {
+  int anchor = 0;        // first column of the anchor in the target line
+  int anchorLength = 0;
+  int found = 0;         // first column of the found text in the source line
+  int foundLength = 0;
+};
+
+// A found text and its anchor in the same line: the found text goes in
+// place of the anchor (replacesAnchor) or after it, and leaves its own place
+// (takesMatch) except where it overlaps the anchor; the result is cut at the
+// text's capacity. Both texts lie within the line.
+void MoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextBase& text);
+
 bool MoveMatch(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

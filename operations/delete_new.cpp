@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "operations/sorting.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
 
@@ -27,22 +28,13 @@ LineSpan SelectedSpan(EditorState& state, const CommandRow& row) {
   return span;
 }
 
-// The ordering key of NL: lines sort by (position of the base line, offset),
-// packed into one number. Offsets lie within -kMaxLines..kMaxLines, so a
-// stride above twice that keeps the pairs apart and the packed value fits
-// easily in 32 bits (16380 * 32761 < 2^31).
-constexpr int32_t kOrderStride = 2 * kMaxLines + 1;
-int32_t OrderingKey(int basePosition, int offset) {
-  return static_cast<int32_t>(basePosition) * kOrderStride + offset;
-}
-
-void AppendNewLine(EditorState& state, const TextBase& text, uint8_t dataset, int32_t key) {
+// A new line at the end of the table; its number comes with the renumbering.
+void AppendNewLine(EditorState& state, const TextBase& text, uint8_t dataset) {
   LineRecord& line = state.lines.Append();
   line.text = text;
   line.deleteMark = false;
   line.listMark = true;
   line.dataset = dataset;
-  line.lineNumber = key;
 }
 
 void WriteLimitMessage(EditorState& state) {
@@ -113,7 +105,7 @@ bool NewLines(EditorState& state, const CommandRow& row) {
     }
     command.modified = true;
     for (int j = 1; j <= perBase; ++j)
-      AppendNewLine(state, command.text2, static_cast<uint8_t>(command.currentDataset == 0 ? 0 : 1), 0);
+      AppendNewLine(state, command.text2, static_cast<uint8_t>(command.currentDataset == 0 ? 0 : 1));
     Renumber(state.lines);
     EndNewLines(state);
     return true;
@@ -140,18 +132,33 @@ bool NewLines(EditorState& state, const CommandRow& row) {
     return true;
   }
 
-  // Old lines keep their position as key (offset 0); the new lines of each
-  // base line get offsets 1, 2, ... after it or -1, -2, ... before it.
-  for (int i = 1; i <= oldCount; ++i) state.lines.Line(i).lineNumber = OrderingKey(i, 0);
+  // The new lines of each base line go right after it (count > 0) or right
+  // before it, in the order of their offsets: those of offset 1, 2, ... after
+  // it, those of offset ..., -2, -1 before it. They are appended first, base
+  // line by base line, and then put in place in one pass over the table.
   for (int i = span.first; i <= span.last; ++i) {
     const LineRecord& base = state.lines.Line(i);
     if (!base.listMark) continue;
     const uint8_t dataset = base.dataset;
-    for (int j = 1; j <= perBase; ++j) AppendNewLine(state, command.text2, dataset, OrderingKey(i, count > 0 ? j : -j));
+    for (int j = 1; j <= perBase; ++j) AppendNewLine(state, command.text2, dataset);
   }
-
-  state.sort.sortMode = SortMode::kLineNumber;
-  SortTable(state, 1, state.LineCount());
+  auto& entries = state.lines.Entries();
+  std::vector<RecordRef> placed;
+  placed.reserve(entries.size());
+  std::size_t added = static_cast<std::size_t>(oldCount);  // the next base line's first new line
+  for (int i = 1; i <= oldCount; ++i) {
+    RecordRef& line = entries[static_cast<std::size_t>(i - 1)];
+    const bool base = i >= span.first && i <= span.last && line->listMark;
+    if (base && count < 0) {
+      for (int j = perBase; j >= 1; --j) placed.push_back(std::move(entries[added + static_cast<std::size_t>(j - 1)]));
+    }
+    placed.push_back(std::move(line));
+    if (base && count > 0) {
+      for (int j = 1; j <= perBase; ++j) placed.push_back(std::move(entries[added + static_cast<std::size_t>(j - 1)]));
+    }
+    if (base) added += static_cast<std::size_t>(perBase);
+  }
+  entries.swap(placed);
   Renumber(state.lines);
   EndNewLines(state);
   return true;

@@ -23,9 +23,10 @@ constexpr std::string_view kNotContiguous =
 
 bool KnownSortMode(SortMode mode) { return mode == SortMode::kLineNumber || mode == SortMode::kKey; }
 
-// Byte-wise comparison of two keys: negative, zero or positive. A key that is
-// a prefix of the other is the smaller. Bytes compare as unsigned char.
-inline int CompareKeys(const unsigned char* a, std::size_t aLength, const unsigned char* b, std::size_t bLength) {
+// Unit by unit comparison of two keys: negative, zero or positive. A key that
+// is a prefix of the other is the smaller. Units compare unsigned.
+template <typename U>
+inline int CompareKeys(const U* a, std::size_t aLength, const U* b, std::size_t bLength) {
   const std::size_t common = aLength < bLength ? aLength : bLength;
   for (std::size_t k = 0; k < common; ++k) {
     if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
@@ -57,24 +58,39 @@ void AppendOrderedKey(TextView key, bool narrow, std::vector<unsigned char>& out
     out.insert(out.end(), key.Narrow().begin(), key.Narrow().end());
     return;
   }
-  for (std::size_t k = 0; k < key.size(); ++k) {
-    const Char c = key[k];
+  // Written through a pointer into room for the longest form, then cut to
+  // what was written.
+  const std::size_t at = out.size();
+  out.resize(at + key.size() * kMaxCharBytes);
+  unsigned char* p = out.data() + at;
+  const auto put = [&p](Char c) {
     if (c < 0x80) {
-      out.push_back(static_cast<unsigned char>(c));
+      *p++ = static_cast<unsigned char>(c);
     } else if (c < 0x800) {
-      out.push_back(static_cast<unsigned char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+      *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out.push_back(static_cast<unsigned char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+      *p++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+      *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
     } else {
-      out.push_back(static_cast<unsigned char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+      *p++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+      *p++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+      *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
     }
+  };
+  if (key.Width() == 2) {
+    const char* stored = key.Stored().data();
+    for (std::size_t k = 0; k < key.size(); ++k) {
+      char16_t c;
+      std::memcpy(&c, stored + 2 * k, 2);
+      put(c);
+    }
+  } else {
+    for (std::size_t k = 0; k < key.size(); ++k) put(key[k]);
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 // Key order once the keys are compared: the direction decides, and equal keys
@@ -150,6 +166,52 @@ bool RadixSortShortKeys(const EditorState& state, Iterator begin, std::size_t n)
   return true;
 }
 
+// Sorts the range as items carrying what LineLess looks at: each key in the
+// units U that AppendKey writes (which compare as the key's characters do)
+// and the line number. The first units of each key, zero-padded, also stand
+// in one number; the references are then put into the new order.
+template <typename U, typename Iterator, typename AppendKey>
+void SortByItems(const EditorState& state, Iterator begin, std::size_t n, bool byKey, AppendKey appendKey) {
+  constexpr std::size_t kPrefixUnits = kPrefixBytes / sizeof(U);
+  std::vector<SortItem> items(n);
+  std::vector<U> keys;
+  if (byKey) keys.reserve(n * static_cast<std::size_t>(std::clamp(state.sort.sortKeyLength, 0, kLineCapacity)));
+  for (std::size_t k = 0; k < n; ++k) {
+    const LineRecord& line = *begin[static_cast<std::ptrdiff_t>(k)];
+    SortItem& item = items[k];
+    item.keyOffset = static_cast<uint32_t>(keys.size());
+    item.keyPrefix = 0;
+    item.keyLength = 0;
+    item.lineNumber = line.lineNumber;
+    item.position = static_cast<uint32_t>(k);
+    if (byKey) {
+      appendKey(SortKey(state, line), keys);
+      const std::size_t length = keys.size() - item.keyOffset;
+      item.keyLength = static_cast<uint16_t>(length);
+      for (std::size_t b = 0; b < kPrefixUnits; ++b) {
+        const uint64_t unit = b < length ? keys[item.keyOffset + b] : 0;
+        item.keyPrefix = (item.keyPrefix << (8 * sizeof(U))) | unit;
+      }
+    }
+  }
+  const U* units = keys.data();
+  const bool descending = state.sort.sortDescending;
+  std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+    if (byKey) {
+      if (a.keyPrefix != b.keyPrefix) return (a.keyPrefix < b.keyPrefix) != descending;
+      const int c = CompareKeys(units + a.keyOffset, a.keyLength, units + b.keyOffset, b.keyLength);
+      if (c != 0 || a.lineNumber != b.lineNumber) return KeyOrderLess(c, descending, a.lineNumber, b.lineNumber);
+    } else if (a.lineNumber != b.lineNumber) {
+      return a.lineNumber < b.lineNumber;
+    }
+    return a.position < b.position;  // lines LineLess cannot tell apart keep their order
+  });
+
+  std::vector<RecordRef> sorted(n);
+  for (std::size_t k = 0; k < n; ++k) sorted[k] = std::move(begin[static_cast<std::ptrdiff_t>(items[k].position)]);
+  std::move(sorted.begin(), sorted.end(), begin);
+}
+
 }  // namespace
 
 TextView SortKey(const EditorState& state, const LineRecord& line) {
@@ -187,47 +249,29 @@ void SortTable(EditorState& state, int first, int last) {
   const std::size_t n = static_cast<std::size_t>(last - first + 1);
   const bool byKey = state.sort.sortMode == SortMode::kKey;
   if (byKey && RadixSortShortKeys(state, begin, n)) return;
-  std::vector<SortItem> items(n);
-  std::vector<unsigned char> keys;
-  bool narrow = true;
+  int widest = 1;
   if (byKey) {
-    keys.reserve(n * static_cast<std::size_t>(std::clamp(state.sort.sortKeyLength, 0, kLineCapacity)));
-    for (std::size_t k = 0; k < n && narrow; ++k) narrow = SortKey(state, *begin[static_cast<std::ptrdiff_t>(k)]).Width() == 1;
+    for (std::size_t k = 0; k < n && widest < 4; ++k)
+      widest = std::max(widest, SortKey(state, *begin[static_cast<std::ptrdiff_t>(k)]).Width());
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    const LineRecord& line = *begin[static_cast<std::ptrdiff_t>(k)];
-    SortItem& item = items[k];
-    item.keyOffset = static_cast<uint32_t>(keys.size());
-    item.keyPrefix = 0;
-    item.keyLength = 0;
-    item.lineNumber = line.lineNumber;
-    item.position = static_cast<uint32_t>(k);
-    if (byKey) {
-      AppendOrderedKey(SortKey(state, line), narrow, keys);
-      const std::size_t length = keys.size() - item.keyOffset;
-      item.keyLength = static_cast<uint16_t>(length);
-      for (std::size_t b = 0; b < kPrefixBytes; ++b) {
-        const uint64_t byte = b < length ? keys[item.keyOffset + b] : 0;
-        item.keyPrefix = (item.keyPrefix << 8) | byte;
+  if (widest == 1) {
+    SortByItems<unsigned char>(state, begin, n, byKey,
+                               [](TextView key, std::vector<unsigned char>& out) { AppendOrderedKey(key, true, out); });
+  } else if (widest == 2) {
+    // Every character fits in two bytes: the keys are compared as those values.
+    SortByItems<char16_t>(state, begin, n, byKey, [](TextView key, std::vector<char16_t>& out) {
+      const std::size_t at = out.size();
+      out.resize(at + key.size());
+      if (key.Width() == 2) {
+        if (!key.empty()) std::memcpy(out.data() + at, key.Stored().data(), key.Stored().size());
+      } else {
+        for (std::size_t k = 0; k < key.size(); ++k) out[at + k] = static_cast<char16_t>(key[k]);
       }
-    }
+    });
+  } else {
+    SortByItems<unsigned char>(state, begin, n, byKey,
+                               [](TextView key, std::vector<unsigned char>& out) { AppendOrderedKey(key, false, out); });
   }
-  const unsigned char* bytes = keys.data();
-  const bool descending = state.sort.sortDescending;
-  std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-    if (byKey) {
-      if (a.keyPrefix != b.keyPrefix) return (a.keyPrefix < b.keyPrefix) != descending;
-      const int c = CompareKeys(bytes + a.keyOffset, a.keyLength, bytes + b.keyOffset, b.keyLength);
-      if (c != 0 || a.lineNumber != b.lineNumber) return KeyOrderLess(c, descending, a.lineNumber, b.lineNumber);
-    } else if (a.lineNumber != b.lineNumber) {
-      return a.lineNumber < b.lineNumber;
-    }
-    return a.position < b.position;  // lines LineLess cannot tell apart keep their order
-  });
-
-  std::vector<RecordRef> sorted(n);
-  for (std::size_t k = 0; k < n; ++k) sorted[k] = std::move(begin[static_cast<std::ptrdiff_t>(items[k].position)]);
-  std::move(sorted.begin(), sorted.end(), begin);
 }
 
 bool SortLines(EditorState& state, const CommandRow& row) {

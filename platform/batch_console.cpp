@@ -42,7 +42,8 @@ void BatchConsole::Write(std::string_view text) {
 }
 
 void BatchConsole::EndLine() {
-  Put("\n");
+  // One character: putc, without fwrite's work for a block.
+  if (!outputLost_ && (std::putc('\n', out_) == EOF || std::ferror(out_))) outputLost_ = true;
   NoteLineEnd();
   ++row_;
 }

@@ -73,6 +73,22 @@ void FormatInto(const EditorState& state, int lineNumber, TextView text, bool si
     if (!shown.empty()) std::memcpy(out.data() + kTextOffset, shown.Narrow().data(), shown.size());
     return;
   }
+  if (!signs) {
+    // The shown columns encoded at once, then the fill.
+    const std::size_t fill = static_cast<std::size_t>(kWindowColumns) - shown.size();
+    out.resize(kTextOffset + static_cast<std::size_t>(kWindowColumns) * kMaxCharBytes);
+    FormatNumber(lineNumber, out.data());
+    char* end = EncodeTo(shown, out.data() + kTextOffset);
+    if (command.fillChar < 0x80) {
+      std::memset(end, static_cast<int>(command.fillChar), fill);
+      end += fill;
+    } else {
+      const TextView one(std::u32string_view(&command.fillChar, 1));
+      for (std::size_t k = 0; k < fill; ++k) end = EncodeTo(one, end);
+    }
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return;
+  }
   out.resize(kTextOffset);
   FormatNumber(lineNumber, out.data());
   for (std::size_t k = 0; k < static_cast<std::size_t>(kWindowColumns); ++k) {

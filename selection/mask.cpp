@@ -73,7 +73,7 @@ constexpr ClassTables kClassTables = MakeClassTables();
 
 // ASCII by the table; beyond it, in a UTF-8 locale, the wide-character
 // classes of the locale. A kept byte belongs to no class but "any".
-bool Fits(MaskClass k, Char c, Charset charset) {
+[[gnu::always_inline]] inline bool Fits(MaskClass k, Char c, Charset charset) {
   if (c < 0x80) return kClassTables.fits[k][c];
   if (k == kAnyClass) return true;
   if (charset != Charset::kUtf8 || IsKeptByte(c)) return false;
@@ -92,6 +92,27 @@ bool Fits(MaskClass k, Char c, Charset charset) {
   }
 }
 
+// The classes of the characters up to U+FFFF beyond ASCII, as the C
+// library gives them, asked once for each character and class: per entry a
+// bit for each class that says it was asked, and one that holds the answer.
+constexpr std::size_t kCachedChars = 0x10000;
+uint8_t* ClassCache(EditorState& state) {
+  if (state.charset != Charset::kUtf8) return nullptr;
+  if (state.maskClassCache.empty()) state.maskClassCache.assign(kCachedChars, 0);
+  return state.maskClassCache.data();
+}
+
+// Fits, with the answers for the wider characters taken from the cache
+// when there is one.
+inline bool FitsCached(MaskClass k, Char c, Charset charset, uint8_t* cache) {
+  if (c < 0x80 || k == kAnyClass || cache == nullptr || c >= kCachedChars || IsKeptByte(c)) return Fits(k, c, charset);
+  uint8_t& entry = cache[c];
+  const auto asked = static_cast<uint8_t>(0x10u << k);
+  const auto fits = static_cast<uint8_t>(1u << k);
+  if ((entry & asked) == 0) entry = static_cast<uint8_t>(entry | asked | (Fits(k, c, charset) ? fits : 0));
+  return (entry & fits) != 0;
+}
+
 }  // namespace
 
 bool IsMaskChar(Char maskChar) { return ClassOf(maskChar) != kBadClass; }
@@ -103,16 +124,36 @@ bool FitsMaskClass(Char maskChar, Char c, Charset charset) {
   return Fits(k, c, charset);
 }
 
+namespace {
+
+// The scans below give the first match position (0 when there is none).
+// With a set to fill they go on to every match; without one they stop at the
+// first, which is the same position: the matches before it would be the
+// same, and a mask with a bad character never gets as far as a match.
+
+// The mask position whose class the fewest characters fit (an exact one
+// first, then digits, letters of one case, letters, any), among those before
+// the first bad mask character: a start whose character there does not fit
+// fails there or earlier, so it may be passed over without a comparison.
+// -1 when the first mask character is a bad one.
+int Pivot(const MaskClass* classes, int m) {
+  constexpr int kShare[] = {1, 2, 2, 3, 4, 0};  // by MaskClass, up to kExactClass
+  int pivot = -1;
+  for (int i = 0; i < m && classes[i] != kBadClass; ++i) {
+    if (pivot < 0 || kShare[classes[i]] < kShare[classes[pivot]]) pivot = i;
+  }
+  return pivot;
+}
+
 // One byte per character in text and sample: the copy is of bytes and the
 // anchor is found with memchr.
-bool FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample, std::string_view text,
-                       MatchPositions& found) {
+int FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample, std::string_view text,
+                      MatchPositions* found) {
 
   // The working copy: failed start positions and matched characters are
   // blotted out so that the anchor search moves on. No allocation.
   char copy[kMaxText];
   const int t = text.size() < static_cast<std::size_t>(kMaxText) ? static_cast<int>(text.size()) : kMaxText;
-  if (t > 0) std::memcpy(copy, text.data(), static_cast<std::size_t>(t));  // an empty view may hold null
 
   const int m = static_cast<int>(mask.size());
   // Only a mask that fits in the copy is ever compared.
@@ -124,8 +165,54 @@ bool FindNarrowMatches(EditorState& state, TextView mask, std::string_view sampl
   const int e = anchorIndex == TextView::npos ? 0 : static_cast<int>(anchorIndex) + 1;
   const int last = t - m + 1;
   int start = 1;
-  bool any = false;
+  int first = 0;
+  // Whether the mask fits at 'at'; the first misfit ends the comparison.
+  const auto fitsAt = [&](const unsigned char* at, int from) {
+    for (int i = from; i < m; ++i) {
+      const MaskClass k = classes[i];
+      bool fits;
+      if (k == kExactClass) {
+        fits = at[i] == static_cast<unsigned char>(sample[static_cast<std::size_t>(i)]);
+      } else if (k == kBadClass) {
+        TerminatingError(state, kBadMask);
+      } else {
+        fits = kClassTables.fits[k][at[i]];
+      }
+      if (!fits) return false;
+    }
+    return true;
+  };
 
+  if (e == 0) {
+    // Without an anchor the blots are never read: a comparison looks only at
+    // columns that no failed start and no earlier match has reached. The text
+    // is read as it is, and the starts where the pivot's character does not
+    // fit are passed over without a comparison.
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const int j = Pivot(classes, m);
+    while (start <= last) {
+      if (j >= 0 && classes[j] == kExactClass) {
+        const void* hit = std::memchr(in + start - 1 + j, sample[static_cast<std::size_t>(j)],
+                                      static_cast<std::size_t>(last - start + 1));
+        start = hit == nullptr ? last + 1 : static_cast<int>(static_cast<const unsigned char*>(hit) - in) + 1 - j;
+      } else if (j >= 0) {
+        const bool* fits = kClassTables.fits[classes[j]];
+        while (start <= last && !fits[in[start - 1 + j]]) ++start;
+      }
+      if (start > last) break;
+      if (!fitsAt(in + start - 1, 0)) {
+        ++start;
+        continue;
+      }
+      if (first == 0) first = start;
+      if (found == nullptr) break;
+      found->set(static_cast<std::size_t>(start));
+      start += m;
+    }
+    return first;
+  }
+
+  if (t > 0) std::memcpy(copy, text.data(), static_cast<std::size_t>(t));  // an empty view may hold null
   for (;;) {
     if (e > 0) {
       // No match can begin before the first place where the anchored
@@ -137,46 +224,38 @@ bool FindNarrowMatches(EditorState& state, TextView mask, std::string_view sampl
     }
     if (start > last) break;
 
-    bool fits = true;
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(copy) + start - 1;
-    for (int i = 0; i < m; ++i) {
-      const MaskClass k = classes[i];
-      if (k == kExactClass) {
-        fits = at[i] == static_cast<unsigned char>(sample[static_cast<std::size_t>(i)]);
-      } else if (k == kBadClass) {
-        TerminatingError(state, kBadMask);
-      } else {
-        fits = kClassTables.fits[k][at[i]];
-      }
-      if (!fits) break;  // the first misfit ends the comparison
-    }
+    const bool fits = fitsAt(reinterpret_cast<const unsigned char*>(copy) + start - 1, 0);
     copy[start - 1] = '\0';
 
     if (!fits) {
       ++start;
       continue;
     }
-    found.set(static_cast<std::size_t>(start));
+    if (first == 0) first = start;
+    if (found == nullptr) break;
+    found->set(static_cast<std::size_t>(start));
     std::memset(copy + start - 1, '\0', static_cast<std::size_t>(m));  // a match is never reused
     start += m;
-    any = true;
   }
-  return any;
+  return first;
 }
 
-bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
-                     TextView text, MatchPositions& found) {
-  if (sample.size() != mask.size()) TerminatingError(state, kPatternMismatch);
-  // An empty mask would match everywhere without moving on.
-  if (mask.empty()) TerminatingError(state, kBadMask);
-  // Only ASCII and kept bytes: the byte tables classify them in every locale.
-  if (text.Width() == 1 && sample.Width() == 1) return FindNarrowMatches(state, mask, sample.Narrow(), text.Narrow(), found);
+int FindWideMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
 
   // The working copy: failed start positions and matched characters are
   // blotted out so that the anchor search moves on. No allocation.
   Char copy[kMaxText];
   const int t = text.size() < static_cast<std::size_t>(kMaxText) ? static_cast<int>(text.size()) : kMaxText;
-  for (int i = 0; i < t; ++i) copy[i] = text[static_cast<std::size_t>(i)];
+  const char* stored = text.Stored().data();
+  if (text.Width() == 2) {
+    for (int i = 0; i < t; ++i) {
+      char16_t c;
+      std::memcpy(&c, stored + 2 * i, 2);
+      copy[i] = c;
+    }
+  } else {
+    for (int i = 0; i < t; ++i) copy[i] = text[static_cast<std::size_t>(i)];
+  }
 
   const int m = static_cast<int>(mask.size());
   // Only a mask that fits in the copy is ever compared.
@@ -190,8 +269,49 @@ bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
   const int e = anchorIndex == TextView::npos ? 0 : static_cast<int>(anchorIndex) + 1;
   const int last = t - m + 1;
   const Charset charset = state.charset;
+  uint8_t* const cache = ClassCache(state);
   int start = 1;
-  bool any = false;
+  int first = 0;
+  // Whether the mask fits at 'at'; the first misfit ends the comparison.
+  const auto fitsAt = [&](const Char* at, int from) {
+    for (int i = from; i < m; ++i) {
+      const MaskClass k = classes[i];
+      bool fits;
+      if (k == kExactClass) {
+        fits = at[i] == samples[i];
+      } else if (k == kBadClass) {
+        TerminatingError(state, kBadMask);
+      } else {
+        fits = FitsCached(k, at[i], charset, cache);
+      }
+      if (!fits) return false;
+    }
+    return true;
+  };
+
+  if (e == 0) {
+    // Without an anchor the blots are never read (as for one-byte texts):
+    // the starts where the pivot's character does not fit are passed over.
+    const int j = Pivot(classes, m);
+    while (start <= last) {
+      if (j >= 0 && classes[j] == kExactClass) {
+        while (start <= last && copy[start - 1 + j] != samples[j]) ++start;
+      } else if (j >= 0) {
+        const MaskClass k = classes[j];
+        while (start <= last && !FitsCached(k, copy[start - 1 + j], charset, cache)) ++start;
+      }
+      if (start > last) break;
+      if (!fitsAt(copy + start - 1, 0)) {
+        ++start;
+        continue;
+      }
+      if (first == 0) first = start;
+      if (found == nullptr) break;
+      found->set(static_cast<std::size_t>(start));
+      start += m;
+    }
+    return first;
+  }
 
   for (;;) {
     if (e > 0) {
@@ -210,41 +330,41 @@ bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
     }
     if (start > last) break;
 
-    bool fits = true;
-    const Char* at = copy + start - 1;
-    for (int i = 0; i < m; ++i) {
-      const MaskClass k = classes[i];
-      if (k == kExactClass) {
-        fits = at[i] == samples[i];
-      } else if (k == kBadClass) {
-        TerminatingError(state, kBadMask);
-      } else {
-        fits = Fits(k, at[i], charset);
-      }
-      if (!fits) break;  // the first misfit ends the comparison
-    }
+    const bool fits = fitsAt(copy + start - 1, 0);
     copy[start - 1] = kBlot;
 
     if (!fits) {
       ++start;
       continue;
     }
-    found.set(static_cast<std::size_t>(start));
+    if (first == 0) first = start;
+    if (found == nullptr) break;
+    found->set(static_cast<std::size_t>(start));
     for (int i = 0; i < m; ++i) copy[start - 1 + i] = kBlot;  // a match is never reused
     start += m;
-    any = true;
   }
-  return any;
+  return first;
+}
+
+int FindMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
+  if (sample.size() != mask.size()) TerminatingError(state, kPatternMismatch);
+  // An empty mask would match everywhere without moving on.
+  if (mask.empty()) TerminatingError(state, kBadMask);
+  // Only ASCII and kept bytes: the byte tables classify them in every locale.
+  if (text.Width() == 1 && sample.Width() == 1) return FindNarrowMatches(state, mask, sample.Narrow(), text.Narrow(), found);
+  return FindWideMatches(state, mask, sample, text, found);
+}
+
+}  // namespace
+
+bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
+                     TextView text, MatchPositions& found) {
+  return FindMatches(state, mask, sample, text, &found) != 0;
 }
 
 int FirstMaskMatch(EditorState& state, TextView sample, TextView mask,
                    TextView text) {
-  MatchPositions found;
-  if (!FindMaskMatches(state, mask, sample, text, found)) return 0;
-  for (std::size_t p = 1; p < found.size(); ++p) {
-    if (found.test(p)) return static_cast<int>(p);
-  }
-  return 0;
+  return FindMatches(state, mask, sample, text, nullptr);
 }
 
 }  // namespace tarnwick

@@ -84,6 +84,9 @@ struct EditorState {
   std::unique_ptr<HelpIndex> help;  // none while the help is not loaded
   SortSettings sort;
   std::mt19937 random;
+  // What the mask classes make of the characters from U+0080 to U+FFFF in a
+  // UTF-8 locale, found out once for each (see selection/mask.cpp).
+  std::vector<uint8_t> maskClassCache;
 
   // The program's parameters (without the program's own name) and its path.
   std::vector<std::string> parameters;

@@ -136,7 +136,7 @@ bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& com
       oldBytes += shadow.Text(i).Stored().size();
       const std::size_t now = line.text.View().Stored().size();
       if (now > shadow[i].room) {
-        movedBytes += now;
+        movedBytes += now + KeptLines::kGrowthRoom;
         leftRoom += shadow[i].room;
       }
     }
@@ -197,22 +197,48 @@ bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& com
   std::vector<int> was(static_cast<std::size_t>(m), -1);  // old position of each record, -1 for a new one
   std::size_t unused = 0;
   change.count = n;
+  // First where each old record went and whether it still holds its kept
+  // content, so that the kept contents of the records that went and of those
+  // that changed are each copied once into a store of the size they need.
+  constexpr int kGone = -1;
+  constexpr int kChanged = -2;
+  std::vector<int> now(static_cast<std::size_t>(n));  // new position, kGone, or kChanged with the position in was
+  std::size_t goneLines = 0, goneBytes = 0, changedLines = 0, changedBytes = 0;
   for (int i = 0; i < n; ++i) {
     const int j = places.Find(track.records[static_cast<std::size_t>(i)]);
     if (j < 0) {
-      AddRun(change.runs, true, change.stored.Count());
-      change.stored.AddFrom(shadow, i);
-      unused += shadow[i].room;
+      now[static_cast<std::size_t>(i)] = kGone;
+      ++goneLines;
+      goneBytes += shadow.Text(i).Stored().size();
       continue;
     }
+    now[static_cast<std::size_t>(i)] = j;
     was[static_cast<std::size_t>(j)] = i;
     const LineRecord& line = *entries[static_cast<std::size_t>(j)];
-    AddRun(change.runs, false, j);
     // Renumbering is implied: a line numbered by its position gets its old position back.
     const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
     const bool same = SameFields(shadow[i], line, rebuiltNumber) &&
                       (!line.text.Touched() || shadow.Text(i) == line.text.View());
     if (!same) {
+      ++changedLines;
+      changedBytes += shadow.Text(i).Stored().size();
+      now[static_cast<std::size_t>(i)] = kChanged - j;
+    }
+  }
+  change.stored.Reserve(goneLines, goneBytes);
+  change.overrides.Reserve(changedLines, changedBytes);
+  change.overridePositions.reserve(changedLines);
+  for (int i = 0; i < n; ++i) {
+    const int where = now[static_cast<std::size_t>(i)];
+    if (where == kGone) {
+      AddRun(change.runs, true, change.stored.Count());
+      change.stored.AddFrom(shadow, i);
+      unused += shadow[i].room;
+      continue;
+    }
+    const bool changed = where <= kChanged;
+    AddRun(change.runs, false, changed ? kChanged - where : where);
+    if (changed) {
       change.overridePositions.push_back(i);
       change.overrides.AddFrom(shadow, i);
     }
@@ -343,9 +369,17 @@ void KeptLines::Put(KeptLine& kept, const LineRecord& line) {
   if (stored.size() <= kept.room) {
     if (!stored.empty()) std::memcpy(bytes_.data() + kept.offset, stored.data(), stored.size());
   } else {
+    // A kept line that outgrew its room (not a new one) gets some room to
+    // spare where it goes: a line that grew is likely to grow again.
+    const bool grew = kept.room > 0 || kept.length > 0;
     unused_ += kept.room;
     kept.offset = Store(text);
-    kept.room = static_cast<uint16_t>(stored.size());
+    std::size_t room = stored.size();
+    if (grew) {
+      bytes_.resize(bytes_.size() + kGrowthRoom);
+      room += kGrowthRoom;
+    }
+    kept.room = static_cast<uint16_t>(room);
   }
   kept.length = static_cast<int16_t>(text.size());
   kept.width = static_cast<uint8_t>(text.Width());

@@ -41,6 +41,9 @@ struct KeptLine {
 // a few fields, not the room of a line record.
 class KeptLines {
  public:
+  // Bytes to spare given to a kept line that outgrew its room.
+  static constexpr std::size_t kGrowthRoom = 16;
+
   int Count() const { return static_cast<int>(lines_.size()); }
   const KeptLine& operator[](int k) const { return lines_[static_cast<std::size_t>(k)]; }
   TextView Text(const KeptLine& line) const {

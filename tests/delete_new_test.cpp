@@ -1,6 +1,7 @@
 // D and NL, driven with a filled-in command record.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,44 @@ TEST(NewLines, PlacesAndListsNewLines) {
     for (int p : c.listed) listing += Listed(p, c.expected[static_cast<std::size_t>(p - 1)]);
     EXPECT_EQ(console.output, listing + kRuler);
     EXPECT_EQ(state.command.modified, !c.listed.empty());
+  }
+}
+
+// New lines put in place in one pass, against the rule they stand for: each
+// base line's new lines after it (count > 0) or before it, on random tables,
+// ranges, filters and counts.
+TEST(NewLines, PlacedAsTheRuleSays) {
+  std::mt19937 random(53);
+  const auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const std::vector<std::string> words = {"a", "b", "ab", "x"};
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<std::string> texts(static_cast<std::size_t>(number(1, 30)));
+    for (std::string& t : texts) t = words[static_cast<std::size_t>(number(0, 3))] + std::to_string(number(0, 9));
+    const int n = static_cast<int>(texts.size());
+    const int first = number(1, n), last = number(first, n);
+    int count = number(-3, 3);
+    if (count == 0) count = 1;
+
+    std::vector<std::string> expected;
+    for (int i = 1; i <= n; ++i) {
+      const std::string& t = texts[static_cast<std::size_t>(i - 1)];
+      const bool base = i >= first && i <= last && t.find('a') != std::string::npos;
+      if (base && count < 0) expected.insert(expected.end(), static_cast<std::size_t>(-count), "new");
+      expected.push_back(t);
+      if (base && count > 0) expected.insert(expected.end(), static_cast<std::size_t>(count), "new");
+    }
+
+    MemoryConsole console;
+    EditorState state(console);
+    AddLines(state, texts);
+    state.command.echo = false;
+    SetRange(state, first, last);
+    state.command.text1 = "a";
+    state.command.text2 = "new";
+    state.command.number2 = count;
+    NewLines(state, Row(kNL));
+    ASSERT_EQ(Texts(state), expected) << round;
+    ASSERT_TRUE(Settled(state)) << round;
   }
 }
 

@@ -4,10 +4,12 @@
 // the one-pass forms stand for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "operations/between_lines.h"
 #include "text/strings.h"
 #include "text/text.h"
 
@@ -24,6 +26,8 @@ std::u32string Blanks(int n) { return Repeat(U' ', n); }
 // characters.
 const std::u32string kNarrowAlphabet = {U'a', U'b', U' ', U'\t', kE9};
 const std::u32string kWideAlphabet = {U'a', U'\u0431', U' ', U'\t', U'\U0001F600', kE9};
+// Lines of these are stored two bytes a character.
+const std::u32string kTwoByteAlphabet = {U'a', U'\u0431', U' ', U'\t', U'\u00e9', kE9};
 
 class RandomTexts {
  public:
@@ -71,6 +75,122 @@ void ReferenceCompressBlankCells(TextBase& s, int width) {
   }
 }
 
+// A match moved within its line as the rule reads: the found text's
+// characters are flagged, the anchor's taken back out of the flagging, the
+// found text goes in place of or after the anchor, the flagged characters
+// go, and the line is cut at its capacity.
+void ReferenceMoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextBase& text) {
+  std::u32string line;
+  for (std::size_t k = 0; k < text.View().size(); ++k) line.push_back(text.View()[k]);
+  const std::u32string found = line.substr(static_cast<std::size_t>(at.found - 1), static_cast<std::size_t>(at.foundLength));
+  std::string removed(line.size(), 0);
+  const auto flag = [&](int pos, int count, char value) {
+    for (int k = pos; k < pos + count; ++k) removed[static_cast<std::size_t>(k - 1)] = value;
+  };
+  if (takesMatch) {
+    flag(at.found, at.foundLength, 1);
+    flag(at.anchor, at.anchorLength, 0);
+  }
+  auto put = static_cast<std::size_t>(at.anchor + at.anchorLength - 1);
+  if (replacesAnchor) {
+    put = static_cast<std::size_t>(at.anchor - 1);
+    line.erase(put, static_cast<std::size_t>(at.anchorLength));
+    removed.erase(put, static_cast<std::size_t>(at.anchorLength));
+  }
+  line.insert(put, found);
+  removed.insert(put, found.size(), 0);
+  std::u32string kept;
+  for (std::size_t k = 0; k < line.size(); ++k)
+    if (removed[k] == 0) kept.push_back(line[k]);
+  text = TextView(kept);
+}
+
+TEST(FastPaths, MoveWithinLineInOnePass) {
+  struct Case {
+    const char* name;
+    bool takes, replaces;
+    std::u32string line;
+    MovePlaces at;
+    std::u32string expected;
+  };
+  const std::vector<Case> cases = {
+      {"PP: in place of the anchor", true, true, U"ab cd", {3, 1, 1, 2}, U"abcd"},
+      {"IP: after the anchor", true, false, U"ab cd", {3, 1, 1, 2}, U" abcd"},
+      {"CP: copied after the anchor", false, false, U"ab cd", {3, 1, 1, 2}, U"ab abcd"},
+      {"found after the anchor", true, true, U"x-yz", {2, 1, 3, 2}, U"xyz"},
+      {"the anchor wins where they overlap", true, false, U"abcde", {2, 2, 1, 4}, U"bcabcde"},
+      {"PP over the found text itself", true, true, U"abc", {1, 3, 1, 3}, U"abc"},
+      {"an empty anchor", true, true, U"abcd", {3, 0, 1, 1}, U"bacd"},
+      {"wide characters", true, true, U"\u0431\U0001F600 x", {3, 1, 1, 2}, U"\u0431\U0001F600x"},
+      {"kept bytes", true, false, std::u32string{kE9, U'a', U' ', U'b'}, {3, 1, 1, 1}, std::u32string{U'a', U' ', kE9, U'b'}},
+      {"a full line keeps its end when the match moves", true, false, Repeat(U'a', 150) + U" " + Repeat(U'b', 9),
+       {151, 1, 1, 3}, Repeat(U'a', 147) + U" aaa" + Repeat(U'b', 9)},
+      {"a copy into a full line is cut at 160", false, false, Repeat(U'a', 159) + U"b", {1, 1, 159, 2},
+       U"aab" + Repeat(U'a', 157)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineText line(c.line);
+    MoveWithinLine(c.takes, c.replaces, c.at, line);
+    EXPECT_EQ(line.View(), TextView(c.expected));
+  }
+
+  RandomTexts texts(37);
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
+    for (int round = 0; round < 20000; ++round) {
+      std::u32string line = texts.Next(*alphabet, 160);
+      if (line.empty()) line = U"a";
+      const int length = static_cast<int>(line.size());
+      MovePlaces at;
+      at.anchorLength = texts.Number(0, std::min(4, length));
+      at.anchor = texts.Number(1, length - at.anchorLength + 1);
+      at.foundLength = texts.Number(1, std::min(8, length));
+      at.found = texts.Number(1, length - at.foundLength + 1);
+      const bool takes = texts.Number(0, 1) == 1;
+      const bool replaces = takes && texts.Number(0, 1) == 1;
+      LineText fast(line);
+      LineText slow(line);
+      MoveWithinLine(takes, replaces, at, fast);
+      ReferenceMoveWithinLine(takes, replaces, at, slow);
+      ASSERT_EQ(fast.View(), slow.View()) << round;
+    }
+  }
+}
+
+// Finding a text or a character, and replacing every one character by
+// another, on the characters as the text stores them, against a plain look
+// at every place.
+TEST(FastPaths, FindAndReplaceAllOnStoredCharacters) {
+  RandomTexts texts(43);
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
+    for (int round = 0; round < 20000; ++round) {
+      const std::u32string line = texts.Next(*alphabet, 160);
+      const std::u32string pattern = texts.Next(*alphabet, 3);
+      const std::size_t from = static_cast<std::size_t>(texts.Number(0, 5));
+      const LineText text(line);
+      const Text stored(pattern);
+      std::size_t expected = line.find(pattern, from);
+      if (expected == std::u32string::npos) expected = TextView::npos;
+      // The pattern as a text stores it, and as four-byte values.
+      ASSERT_EQ(text.View().find(stored.View(), from), expected) << round;
+      ASSERT_EQ(text.View().find(TextView(pattern), from), expected) << round;
+      if (!pattern.empty()) {
+        std::size_t at = line.find(pattern[0], from);
+        if (at == std::u32string::npos) at = TextView::npos;
+        ASSERT_EQ(text.View().find(pattern[0], from), at) << round;
+      }
+
+      const Char a = (*alphabet)[static_cast<std::size_t>(texts.Number(0, static_cast<int>(alphabet->size()) - 1))];
+      const Char b = (*alphabet)[static_cast<std::size_t>(texts.Number(0, static_cast<int>(alphabet->size()) - 1))];
+      LineText fast(line);
+      fast.ReplaceAll(a, b);
+      std::u32string slow = line;
+      for (Char& c : slow) c = c == a ? b : c;
+      ASSERT_EQ(fast.View(), TextView(slow)) << round;
+    }
+  }
+}
+
 TEST(FastPaths, RepeatedReplacementInOnePass) {
   struct Case {
     const char* name;
@@ -105,7 +225,7 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
   }
 
   RandomTexts texts(17);
-  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet}) {
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
     for (int round = 0; round < 20000; ++round) {
       const std::u32string line = texts.Next(*alphabet, 160);
       const std::u32string oldText = texts.Next(*alphabet, 4);
@@ -116,7 +236,34 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       if (newText == oldText) limit = texts.Number(1, 5);
       LineText fast(line);
       LineText slow(line);
-      const long n = ReplaceFirstRepeatedly(newText, oldText, fast, limit);
+      // The texts as a text stores them (one byte a character where they
+      // fit) or as four-byte values, every other round.
+      const Text oldStored(oldText), newStored(newText);
+      const long n = round % 2 == 0 ? ReplaceFirstRepeatedly(newStored.View(), oldStored.View(), fast, limit)
+                                    : ReplaceFirstRepeatedly(newText, oldText, fast, limit);
+      const long expected = ReferenceReplaceRepeatedly(newText, oldText, slow, limit);
+      ASSERT_EQ(fast.View(), slow.View()) << round;
+      ASSERT_EQ(n, expected) << round;
+    }
+  }
+
+  // Runs of one character shortened (blanks by fewer blanks), on lines rich
+  // in that character, some cut short by a limit.
+  const std::u32string runAlphabets[] = {U"  a", U"\u0431\u0431 ", U"\U0001F600\U0001F600x", std::u32string{kE9, kE9, U'a'}};
+  for (const std::u32string& alphabet : runAlphabets) {
+    for (int round = 0; round < 5000; ++round) {
+      const std::u32string line = texts.Next(alphabet, 160);
+      const int m = texts.Number(1, 5);
+      const std::u32string oldText = Repeat(alphabet[0], m);
+      const std::u32string newText = Repeat(alphabet[0], texts.Number(0, m - 1));
+      const long limit = round % 5 == 0 ? texts.Number(1, 20) : -1;
+      LineText fast(line);
+      LineText slow(line);
+      // The texts as a text stores them (one byte a character where they
+      // fit) or as four-byte values, every other round.
+      const Text oldStored(oldText), newStored(newText);
+      const long n = round % 2 == 0 ? ReplaceFirstRepeatedly(newStored.View(), oldStored.View(), fast, limit)
+                                    : ReplaceFirstRepeatedly(newText, oldText, fast, limit);
       const long expected = ReferenceReplaceRepeatedly(newText, oldText, slow, limit);
       ASSERT_EQ(fast.View(), slow.View()) << round;
       ASSERT_EQ(n, expected) << round;
@@ -150,7 +297,7 @@ TEST(FastPaths, TabExpansionInOnePass) {
   }
 
   RandomTexts texts(29);
-  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet}) {
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
     for (int round = 0; round < 20000; ++round) {
       const std::u32string line = texts.Next(*alphabet, 160);
       const int width = texts.Number(-1, 40);
@@ -195,7 +342,8 @@ TEST(FastPaths, BlankCellsInOnePass) {
 
   RandomTexts texts(31);
   const std::u32string blankHeavy = {U' ', U' ', U' ', U'a', U'\u0431', kE9};
-  for (const std::u32string* alphabet : {&kNarrowAlphabet, &blankHeavy}) {
+  const std::u32string blankHeavyWide = {U' ', U' ', U' ', U'a', U'\U0001F600', kE9};
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &blankHeavy, &blankHeavyWide}) {
     for (int round = 0; round < 20000; ++round) {
       const std::u32string line = texts.Next(*alphabet, 160);
       const int width = texts.Number(1, 31);

@@ -3,6 +3,8 @@
 // callers that pass a sample and mask that were not checked.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "state/program_exit.h"
 #include "platform/memory_console.h"
 #include "selection/mask.h"
+#include "text/text.h"
 
 namespace tarnwick {
 namespace {
@@ -136,6 +139,149 @@ TEST(FindMaskMatches, UncheckedSampleOrMaskEndsTheProgram) {
   MemoryConsole console;
   EditorState state(console);
   EXPECT_EQ(FirstMaskMatch(state, "1a", "Nq", "xx"), 0);
+}
+
+// The matches as the rule reads: from the left, a start where every mask
+// character accepts its text character (E and e: the sample's) is a match
+// and the next start is after it.
+std::vector<int> ReferenceMatches(std::u32string_view mask, std::u32string_view sample, std::u32string_view text,
+                                  Charset charset = Charset::kBytes) {
+  std::vector<int> positions;
+  const std::size_t m = mask.size();
+  for (std::size_t p = 0; p + m <= text.size();) {
+    bool fits = true;
+    for (std::size_t i = 0; fits && i < m; ++i) {
+      const bool exact = mask[i] == U'E' || mask[i] == U'e';
+      fits = exact ? text[p + i] == sample[i] : FitsMaskClass(mask[i], text[p + i], charset);
+    }
+    if (!fits) {
+      ++p;
+      continue;
+    }
+    positions.push_back(static_cast<int>(p) + 1);
+    p += m;
+  }
+  return positions;
+}
+
+// Both scans, the full one and the one that stops at the first match,
+// against the rule: random texts and masks over small alphabets (so that
+// matches overlap and anchors recur), one-byte and wider.
+TEST(FindMaskMatches, AgreeWithTheRule) {
+  MemoryConsole console;
+  EditorState state(console);
+  const std::u32string maskChars = U"?ANaXxnEEe";
+  const std::vector<std::u32string> alphabets = {U"aB1 a", U"a\u00c4\u00df1 \u0431", std::u32string{U'a', U'1', ByteChar(0xE9)}};
+  std::mt19937 random(41);
+  const auto pick = [&](const std::u32string& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  for (const std::u32string& alphabet : alphabets) {
+    for (int round = 0; round < 20000; ++round) {
+      std::u32string text(std::uniform_int_distribution<std::size_t>(0, 70)(random), U' ');
+      for (Char& c : text) c = pick(alphabet);
+      std::u32string mask(std::uniform_int_distribution<std::size_t>(1, 4)(random), U'?');
+      std::u32string sample(mask.size(), U' ');
+      for (std::size_t k = 0; k < mask.size(); ++k) {
+        mask[k] = pick(maskChars);
+        sample[k] = pick(alphabet);
+      }
+      const std::vector<int> expected = ReferenceMatches(mask, sample, text);
+      // Stored as a text stores them: one byte a character where they all fit.
+      const Text stored(text), storedSample(sample), storedMask(mask);
+      MatchPositions found;
+      EXPECT_EQ(FindMaskMatches(state, storedMask.View(), storedSample.View(), stored.View(), found), !expected.empty());
+      ASSERT_EQ(Positions(found), expected) << round;
+      ASSERT_EQ(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()),
+                expected.empty() ? 0 : expected.front())
+          << round;
+    }
+  }
+}
+
+// A mask character that is none of the nine ends the program when a
+// comparison reaches it, and only then: masks without an anchor with one bad
+// character, against the rule's order of comparisons.
+TEST(FindMaskMatches, ABadCharacterEndsTheProgramOnlyWhenReached) {
+  std::mt19937 random(47);
+  const std::u32string maskChars = U"?ANaXe";
+  const std::u32string alphabet = U"aB1 ";
+  const auto pick = [&](const std::u32string& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::u32string text(std::uniform_int_distribution<std::size_t>(0, 20)(random), U' ');
+    for (Char& c : text) c = pick(alphabet);
+    std::u32string mask(std::uniform_int_distribution<std::size_t>(1, 4)(random), U'?');
+    std::u32string sample(mask.size(), U' ');
+    for (std::size_t k = 0; k < mask.size(); ++k) {
+      mask[k] = pick(maskChars);
+      sample[k] = pick(alphabet);
+    }
+    mask[std::uniform_int_distribution<std::size_t>(0, mask.size() - 1)(random)] = U'Q';
+    // The rule: starts from the left, each compared until its first misfit.
+    bool reached = false;
+    for (std::size_t p = 0; !reached && p + mask.size() <= text.size(); ++p) {
+      for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i] == U'Q') {
+          reached = true;
+          break;
+        }
+        const bool fits = mask[i] == U'e' ? text[p + i] == sample[i] : FitsMaskClass(mask[i], text[p + i]);
+        if (!fits) break;
+      }
+    }
+    MemoryConsole console;
+    EditorState state(console);
+    console.lines.push_back("");  // Enter at "Press Enter to Halt..."
+    const Text stored(text), storedSample(sample), storedMask(mask);
+    if (reached) {
+      EXPECT_THROW(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()), ProgramExit) << round;
+    } else {
+      EXPECT_EQ(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()), 0) << round;
+    }
+  }
+}
+
+// A console in a UTF-8 locale, where the classes beyond ASCII are the C
+// library's.
+class Utf8Console : public MemoryConsole {
+ public:
+  bool Utf8() const override { return true; }
+};
+
+// Beyond ASCII the scan keeps what the C library says of each character for
+// the rest of the session: random texts of letters and digits of several
+// scripts, scanned again and again, against the library's classes.
+TEST(FirstMaskMatch, WideClassesAsTheLibraryGivesThem) {
+  const char* current = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  Utf8Console console;
+  EditorState state(console);
+  ASSERT_EQ(state.charset, Charset::kUtf8);
+  const std::u32string maskChars = U"?ANaXxnE";
+  const std::u32string alphabet = U"a\u00c4\u00df\u0431\u0411\u0663\u4e2d1 ";
+  std::mt19937 random(59);
+  const auto pick = [&](const std::u32string& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::u32string text(std::uniform_int_distribution<std::size_t>(0, 70)(random), U' ');
+    for (Char& c : text) c = pick(alphabet);
+    std::u32string mask(std::uniform_int_distribution<std::size_t>(1, 3)(random), U'?');
+    std::u32string sample(mask.size(), U' ');
+    for (std::size_t k = 0; k < mask.size(); ++k) {
+      mask[k] = pick(maskChars);
+      sample[k] = pick(alphabet);
+    }
+    const std::vector<int> expected = ReferenceMatches(mask, sample, text, Charset::kUtf8);
+    const Text stored(text), storedSample(sample), storedMask(mask);
+    ASSERT_EQ(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()),
+              expected.empty() ? 0 : expected.front())
+        << round;
+  }
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace

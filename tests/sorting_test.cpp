@@ -237,6 +237,55 @@ TEST(SortLines, MatchesAStableSortOfTheKeys) {
   }
 }
 
+// Keys of wider characters sort by value: lines stored one, two or four
+// bytes a character (a kept byte among them, which stands for its own value)
+// against a stable sort of the values.
+TEST(SortLines, MatchesAStableSortOfWideKeys) {
+  std::mt19937 random(20240608);
+  const std::u32string twoBytes = {U' ', U'a', U'\u00e9', U'\u0431', U'\uffff', ByteChar(0xE9)};
+  const std::u32string fourBytes = {U'a', U'\u0431', U'\U0001F600', ByteChar(0xE9), U'b'};
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const std::u32string& alphabet = round % 3 == 2 ? fourBytes : twoBytes;
+    std::uniform_int_distribution<int> lineCount(1, 400), lineLength(0, 20), keyStart(1, 25), keyLength(1, 12), coin(0, 1);
+    std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+    std::vector<std::u32string> texts(static_cast<std::size_t>(lineCount(random)));
+    for (std::u32string& t : texts) {
+      t.resize(static_cast<std::size_t>(lineLength(random)));
+      // Some lines only ASCII, so that one-byte texts meet wider ones.
+      const bool ascii = coin(random) == 1 && coin(random) == 1;
+      for (Char& ch : t) ch = ascii ? U'a' + static_cast<Char>(letter(random)) : alphabet[letter(random)];
+    }
+    const int start = keyStart(random), length = keyLength(random);
+    const bool descending = coin(random) == 1;
+    auto key = [&](const std::u32string& t) {
+      return t.size() < static_cast<std::size_t>(start)
+                 ? std::u32string()
+                 : t.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
+    };
+    std::vector<std::u32string> expected = texts;
+    std::stable_sort(expected.begin(), expected.end(), [&](const std::u32string& a, const std::u32string& b) {
+      const auto ka = key(a), kb = key(b);
+      return descending ? kb < ka : ka < kb;
+    });
+
+    MemoryConsole console;
+    EditorState state(console);
+    for (const std::u32string& t : texts) {
+      LineRecord& line = state.lines.Append();
+      line.text = TextView(t);
+      line.lineNumber = state.LineCount();
+    }
+    state.command.echo = false;
+    SetSort(state, start, length, descending);
+    SortLines(state, Row(kSD));
+    ASSERT_EQ(state.LineCount(), static_cast<int>(expected.size()));
+    for (int i = 1; i <= state.LineCount(); ++i)
+      ASSERT_EQ(state.lines.Line(i).text.View(), TextView(expected[static_cast<std::size_t>(i - 1)])) << i;
+    ASSERT_TRUE(Settled(state));
+  }
+}
+
 TEST(LineLess, InconsistentCallsEndTheProgram) {
   {
     MemoryConsole console;

@@ -1,6 +1,9 @@
 #include "text/strings.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace tarnwick {
@@ -59,6 +62,129 @@ void Unpacked(TextView s, T* out) {
   for (std::size_t i = 0; i < s.size(); ++i) out[i] = static_cast<T>(s[i]);
 }
 
+
+// Every run of c shortened as the repeated replacement of m of them by k < m
+// of them leaves it: a run of r >= m loses m - k at each of the
+// (r - m) / (m - k) + 1 replacements it takes. A shortened run never joins
+// another (what stands between them is not c), so each run is shortened on
+// its own. Gives the number of replacements.
+// The first index from 'from' on (size when none) where the character is c
+// (equal) or is not c (!equal).
+template <typename T>
+int ScanFor(const T* buffer, int from, int size, T c, bool equal) {
+  while (from < size && (buffer[from] == c) != equal) ++from;
+  return from;
+}
+// One-byte characters eight at a time: after the exclusive or with c in
+// every byte, a byte that is c is zero; the lowest flagged byte is the first.
+template <>
+int ScanFor<char>(const char* buffer, int from, int size, char c, bool equal) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const uint64_t spread = kOnes * static_cast<unsigned char>(c);
+    for (; from + 8 <= size; from += 8) {
+      uint64_t word;
+      std::memcpy(&word, buffer + from, sizeof word);
+      const uint64_t x = word ^ spread;
+      // Zero bytes (c) flagged exactly from the lowest on; or every nonzero byte.
+      const uint64_t flags = equal ? (x - kOnes) & ~x & kHighs : (((x & ~kHighs) + ~kHighs) | x) & kHighs;
+      if (flags != 0) return from + __builtin_ctzll(flags) / 8;
+    }
+  }
+  while (from < size && (buffer[from] == c) != equal) ++from;
+  return from;
+}
+
+// Two-byte characters four at a time, in the same way.
+template <>
+int ScanFor<char16_t>(const char16_t* buffer, int from, int size, char16_t c, bool equal) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0001000100010001ULL;
+    constexpr uint64_t kHighs = 0x8000800080008000ULL;
+    const uint64_t spread = kOnes * c;
+    for (; from + 4 <= size; from += 4) {
+      uint64_t word;
+      std::memcpy(&word, buffer + from, sizeof word);
+      const uint64_t x = word ^ spread;
+      const uint64_t flags = equal ? (x - kOnes) & ~x & kHighs : (((x & ~kHighs) + ~kHighs) | x) & kHighs;
+      if (flags != 0) return from + __builtin_ctzll(flags) / 16;
+    }
+  }
+  while (from < size && (buffer[from] == c) != equal) ++from;
+  return from;
+}
+
+template <typename T>
+long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
+  const int d = m - k;
+  const int size = length;  // a local: stores through buffer may alias length
+  int written = 0;
+  long count = 0;
+  int read = 0;
+  while (read < size) {
+    // Up to the next run: the characters stay, moved down over what went.
+    int end = ScanFor(buffer, read, size, c, true);
+    if (written != read) std::copy(buffer + read, buffer + end, buffer + written);
+    written += end - read;
+    read = end;
+    end = ScanFor(buffer, end, size, c, false);
+    int r = end - read;
+    if (r >= m) {
+      const int n = (r - m) / d + 1;
+      count += n;
+      r -= n * d;
+    }
+    std::fill(buffer + written, buffer + written + r, c);
+    written += r;
+    read = end;
+  }
+  length = written;
+  return count;
+}
+
+// The characters of s as values of T: copied as stored when the text stores
+// them that wide, else one by one.
+template <typename T>
+void Load(TextView s, T* out) {
+  if (static_cast<std::size_t>(s.Width()) == sizeof(T)) {
+    if (!s.empty()) std::memcpy(out, s.Stored().data(), s.Stored().size());
+    return;
+  }
+  Unpacked(s, out);
+}
+
+// ReplaceFirstRepeatedly on a buffer of T, which holds every character of
+// s and of both texts.
+template <typename T>
+long ReplaceRepeatedlyAs(TextView newText, TextView oldText, TextBase& s, long limit) {
+  const int m = std::min(static_cast<int>(oldText.size()), kMaxText);
+  const int k = std::min(static_cast<int>(newText.size()), kMaxText);
+  const int original = s.Length();
+  int length = original;
+  T buffer[kMaxText];
+  T oldChars[kMaxText];
+  T newChars[kMaxText];
+  Load(s.View(), buffer);
+  Unpacked(oldText.substr(0, kMaxText), oldChars);
+  Unpacked(newText.substr(0, kMaxText), newChars);
+  long count = -1;
+  // A run of one character by a shorter run of it (blanks by fewer blanks).
+  const T c = oldChars[0];
+  if (std::all_of(oldChars, oldChars + m, [c](T x) { return x == c; }) &&
+      std::all_of(newChars, newChars + k, [c](T x) { return x == c; })) {
+    count = ShortenRuns(buffer, length, c, m, k);
+    // Past the limit the replacements stop part of the way: the general scan does that.
+    if (limit >= 0 && count > limit) {
+      length = original;
+      Load(s.View(), buffer);
+      count = -1;
+    }
+  }
+  if (count < 0) count = ReplaceInBuffer(buffer, length, oldChars, m, newChars, k, limit);
+  s.Assign(TextView(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length), static_cast<int>(sizeof(T))));
+  return count;
+}
 }  // namespace
 
 // ---- Character and text tests ----
@@ -288,18 +414,52 @@ void FitWidthWith(TextBase& s, int n, Char fill) {
 namespace {
 
 // Tab expansion from in to out: each tab becomes the blanks up to the next
-// tab stop, the result cut at capacity.
+// tab stop, the result cut at capacity. The characters between tabs are
+// copied as runs.
+template <typename T>
+int NextTab(const T* in, int from, int length) {
+  while (from < length && in[from] != static_cast<T>(kTab)) ++from;
+  return from;
+}
+// Four two-byte characters at a time: a unit that is the tab is zero after
+// the exclusive or, and the lowest unit that is zero sets the lowest flag.
+template <>
+int NextTab<char16_t>(const char16_t* in, int from, int length) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kTabs = 0x0009000900090009ULL;
+    constexpr uint64_t kOnes = 0x0001000100010001ULL;
+    constexpr uint64_t kHighs = 0x8000800080008000ULL;
+    for (; from + 4 <= length; from += 4) {
+      uint64_t units;
+      std::memcpy(&units, in + from, sizeof units);
+      const uint64_t x = units ^ kTabs;
+      const uint64_t zero = (x - kOnes) & ~x & kHighs;
+      if (zero != 0) return from + __builtin_ctzll(zero) / 16;
+    }
+  }
+  while (from < length && in[from] != static_cast<char16_t>(kTab)) ++from;
+  return from;
+}
+template <>
+int NextTab<char>(const char* in, int from, int length) {
+  const void* hit = std::memchr(in + from, '\t', static_cast<std::size_t>(length - from));
+  return hit == nullptr ? length : static_cast<int>(static_cast<const char*>(hit) - in);
+}
+
 template <typename T>
 int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
   int n = 0;
-  for (int i = 0; i < length && n < capacity; ++i) {
-    if (in[i] != static_cast<T>(kTab)) {
-      out[n++] = in[i];
-      continue;
-    }
+  int i = 0;
+  while (i < length && n < capacity) {
+    const int tab = NextTab(in, i, length);
+    const int run = std::min(tab - i, capacity - n);
+    std::copy(in + i, in + i + run, out + n);
+    n += run;
+    if (tab == length || n >= capacity) break;
     const int blanks = std::min(width - n % width, capacity - n);
     std::fill(out + n, out + n + blanks, static_cast<T>(kBlank));
     n += blanks;
+    i = tab + 1;
   }
   return n;
 }
@@ -307,50 +467,76 @@ int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
 }  // namespace
 
 void ExpandTabs(TextBase& s, int width) {
-  if (CountChar(kTab, s.View()) == 0) return;
+  const TextView view = s.View();
+  if (view.find(kTab) == TextView::npos) return;
   if (width < 1) width = 1;
   if (width > 31) width = 31;
   // One pass from left to right: the tab at column p becomes the blanks that
   // take the text to the next column after a multiple of width, as if each
   // tab were replaced in turn, the first one first.
   const int length = s.Length();
-  if (s.Width() == 1) {
+  const int capacity = s.Capacity();
+  if (view.Width() == 1) {
     char out[kMaxText];
-    const int n = ExpandInto(s.View().Narrow().data(), length, width, s.Capacity(), out);
+    const int n = ExpandInto(view.Narrow().data(), length, width, capacity, out);
     s.Assign(TextView(out, static_cast<std::size_t>(n), 1));
+    return;
+  }
+  if (view.Width() == 2) {
+    char16_t in[kMaxText];
+    char16_t out[kMaxText];
+    Load(view, in);
+    const int n = ExpandInto(in, length, width, capacity, out);
+    s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 2));
     return;
   }
   Char in[kMaxText];
   Char out[kMaxText];
-  Unpacked(s.View(), in);
-  const int n = ExpandInto(in, length, width, s.Capacity(), out);
+  Load(view, in);
+  const int n = ExpandInto(in, length, width, capacity, out);
   s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 4));
 }
+
+namespace {
+
+template <typename T>
+void CompressBlankCellsAs(TextBase& s, int width) {
+  const int length = s.Length();
+  T in[kMaxText];
+  Load(s.View(), in);
+  T out[kMaxText];
+  int n = 0;
+  int kept = 0;  // in[0, kept) is in out
+  for (int p = 0; p + width <= length; p += width) {
+    if (in[p] != static_cast<T>(kBlank) || p + 1 >= length) continue;  // no cell starting at the last character
+    bool blank = true;
+    for (int i = 1; blank && i < width; ++i) blank = in[p + i] == static_cast<T>(kBlank);
+    if (!blank) continue;
+    // The characters since the last blank cell, then the tab.
+    std::copy(in + kept, in + p, out + n);
+    n += p - kept;
+    out[n++] = static_cast<T>(kTab);
+    kept = p + width;
+  }
+  if (kept == 0) return;
+  std::copy(in + kept, in + length, out + n);
+  n += length - kept;
+  s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), static_cast<int>(sizeof(T))));
+}
+
+}  // namespace
 
 void CompressBlankCells(TextBase& s, int width) {
   if (width < 1) return;
   // A cell's blanks are judged on the text as it was; each cell that is one
   // of them gives way to a tab, the others and the part after the last whole
-  // cell stay.
-  const int length = s.Length();
-  const TextView view = s.View();
-  Char out[kMaxText];
-  int n = 0;
-  int p = 0;  // 0-based start of the cell
-  bool changed = false;
-  for (; p + width <= length; p += width) {
-    bool blank = p + 1 < length;  // no cell starting at the last character
-    for (int i = 0; blank && i < width; ++i) blank = view[static_cast<std::size_t>(p + i)] == kBlank;
-    if (blank) {
-      out[n++] = kTab;
-      changed = true;
-    } else {
-      for (int i = 0; i < width; ++i) out[n++] = view[static_cast<std::size_t>(p + i)];
-    }
-  }
-  if (!changed) return;
-  for (; p < length; ++p) out[n++] = view[static_cast<std::size_t>(p)];
-  s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 4));
+  // cell stay. The cells are worked on as the text stores its characters.
+  if (s.Width() == 1)
+    CompressBlankCellsAs<char>(s, width);
+  else if (s.Width() == 2)
+    CompressBlankCellsAs<char16_t>(s, width);
+  else
+    CompressBlankCellsAs<Char>(s, width);
 }
 
 bool ReplaceFirst(TextView newText, TextView oldText, TextBase& s) {
@@ -384,24 +570,18 @@ long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, lon
     return count;
   }
   if (s.View().find(oldText) == TextView::npos) return 0;
-  int length = s.Length();
-  long count = 0;
-  if (s.Width() == 1 && oldText.Width() == 1 && newText.Width() == 1) {
-    char buffer[kMaxText];
-    std::copy_n(s.View().Narrow().data(), length, buffer);
-    count = ReplaceInBuffer(buffer, length, oldText.Narrow().data(), m, newText.Narrow().data(), k, limit);
-    s.Assign(TextView(buffer, static_cast<std::size_t>(length), 1));
-    return count;
-  }
-  Char buffer[kMaxText];
-  Char oldChars[kMaxText];
-  Char newChars[kMaxText];
-  Unpacked(s.View(), buffer);
-  Unpacked(oldText.substr(0, kMaxText), oldChars);
-  Unpacked(newText.substr(0, kMaxText), newChars);
-  count = ReplaceInBuffer(buffer, length, oldChars, std::min(m, kMaxText), newChars, std::min(k, kMaxText), limit);
-  s.Assign(TextView(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length), 4));
-  return count;
+  const TextView view = s.View();
+  if (view.Width() == 1 && oldText.Width() == 1 && newText.Width() == 1)
+    return ReplaceRepeatedlyAs<char>(newText, oldText, s, limit);
+  // Characters up to U+FFFF (and kept bytes) are worked on as the text stores them.
+  const auto fitsTwo = [](TextView t) {
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (StorageWidth(t[i]) > 2) return false;
+    return true;
+  };
+  if (view.Width() == 2 && fitsTwo(oldText) && fitsTwo(newText))
+    return ReplaceRepeatedlyAs<char16_t>(newText, oldText, s, limit);
+  return ReplaceRepeatedlyAs<Char>(newText, oldText, s, limit);
 }
 
 // ---- Convenience copies ----

@@ -333,14 +333,64 @@ std::size_t TextView::find(Char c, std::size_t pos) const {
     const auto byte = static_cast<char>(IsKeptByte(c) ? c - kByteEscape : c);
     return Narrow().find(byte, pos);
   }
+  if (width_ == 2) {
+    // Two bytes a character: compared as stored.
+    if (StorageWidth(c) > 2) return npos;
+    const auto unit = static_cast<char16_t>(c);
+    for (std::size_t i = pos; i < size_; ++i) {
+      char16_t here;
+      std::memcpy(&here, data_ + 2 * i, 2);
+      if (here == unit) return i;
+    }
+    return npos;
+  }
   for (std::size_t i = pos; i < size_; ++i)
     if ((*this)[i] == c) return i;
   return npos;
 }
 
+namespace {
+
+// The first place from pos where the m characters of pattern stand in the
+// size characters of data, stored as T each.
+template <typename T>
+std::size_t FindStored(const char* data, std::size_t size, const T* pattern, std::size_t m, std::size_t pos) {
+  const auto at = [data](std::size_t i) {
+    T c;
+    std::memcpy(&c, data + i * sizeof(T), sizeof(T));
+    return c;
+  };
+  for (std::size_t i = pos; i + m <= size; ++i) {
+    if (at(i) != pattern[0]) continue;
+    std::size_t k = 1;
+    while (k < m && at(i + k) == pattern[k]) ++k;
+    if (k == m) return i;
+  }
+  return TextView::npos;
+}
+
+}  // namespace
+
 std::size_t TextView::find(TextView t, std::size_t pos) const {
   if (width_ == 1 && t.width_ == 1) return Narrow().find(t.Narrow(), pos);
   if (t.size_ > size_) return npos;
+  if (width_ > 1 && t.size_ > 0 && t.size_ <= static_cast<std::size_t>(kMaxText)) {
+    // A wider text: the pattern as the text stores its characters, compared
+    // unit by unit. A pattern character wider than the text's storage is in
+    // no place of it.
+    if (width_ == 2) {
+      char16_t pattern[kMaxText];
+      for (std::size_t k = 0; k < t.size_; ++k) {
+        const Char c = t[k];
+        if (StorageWidth(c) > 2) return npos;
+        pattern[k] = static_cast<char16_t>(c);
+      }
+      return FindStored(data_, size_, pattern, t.size_, pos);
+    }
+    Char pattern[kMaxText];
+    for (std::size_t k = 0; k < t.size_; ++k) pattern[k] = t[k];
+    return FindStored(data_, size_, pattern, t.size_, pos);
+  }
   for (std::size_t i = pos; i + t.size_ <= size_; ++i) {
     std::size_t k = 0;
     while (k < t.size_ && (*this)[i + k] == t[k]) ++k;
@@ -638,8 +688,26 @@ void TextBase::ReplaceAll(Char from, Char to) {
   if (width_ == 1 && StorageWidth(from) == 1 && StorageWidth(to) == 1) {
     const auto byte = [](Char c) { return static_cast<char>(IsKeptByte(c) ? c - kByteEscape : c); };
     const char f = byte(from), t = byte(to);
-    for (int i = 0; i < len_; ++i)
-      if (inline_[i] == f) inline_[i] = t;
+    // Every byte stored back, changed or not: a loop without a branch, which
+    // the compiler does many bytes at a time.
+    // (The pointer and length as locals: a store through a char pointer
+    // could otherwise change them.)
+    char* const bytes = inline_;
+    const int n = len_;
+    for (int i = 0; i < n; ++i) bytes[i] = bytes[i] == f ? t : bytes[i];
+    return;
+  }
+  if (StorageWidth(from) > width_) return;  // no character of the text can be it
+  if (width_ == 2 && StorageWidth(to) <= 2) {
+    const auto f = static_cast<char16_t>(from), t = static_cast<char16_t>(to);
+    char* const bytes = Bytes();
+    const int n = len_;
+    for (int i = 0; i < n; ++i) {
+      char16_t c;
+      std::memcpy(&c, bytes + 2 * i, 2);
+      c = c == f ? t : c;
+      std::memcpy(bytes + 2 * i, &c, 2);
+    }
     return;
   }
   for (int p = 1; p <= len_; ++p)
