@@ -101,6 +101,56 @@ std::size_t AsciiPrefix(std::string_view bytes) {
 }
 
 #if defined(__SSE2__)
+// A block of sixteen bytes, with the byte after it, as the decoders see it.
+struct PairBlock {
+  unsigned continuation = 0;  // bit k: byte k is a continuation byte
+  unsigned lead = 0;          // bit k: byte k begins a two-byte sequence
+  __m128i lo, hi;             // the value of the character each byte would begin, bytes 0-7 and 8-15
+};
+
+// Classifies the block: false when it holds anything but ASCII and
+// two-byte sequences that end within it (a lead in the last byte takes the
+// first byte beyond).
+inline bool ReadPairBlock(__m128i v, __m128i next, PairBlock& block) {
+  const __m128i zero = _mm_setzero_si128();
+  // As signed bytes: continuation bytes 80-BF are -128..-65, leads C2-DF
+  // are -62..-33, and C0, C1 and E0-FF are what a block must not hold.
+  const __m128i belowLead = _mm_set1_epi8(-64);
+  const __m128i leadEnd = _mm_set1_epi8(-33);
+  const __m128i badLow = _mm_set1_epi8(-62);
+  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+  const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowLead)));
+  const unsigned lead = high & ~continuation;
+  const unsigned bad = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, leadEnd), _mm_cmplt_epi8(v, badLow))) & lead);
+  const unsigned nextContinuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, belowLead)));
+  // Every lead has its continuation after it, every continuation its lead before it.
+  if (bad != 0 || (lead & ~nextContinuation) != 0 || continuation != ((lead << 1) & 0xFFFFu)) return false;
+  const __m128i lowFive = _mm_set1_epi16(0x1F);
+  const __m128i lowSix = _mm_set1_epi16(0x3F);
+  const __m128i ascii16 = _mm_set1_epi16(0x80);
+  const auto value = [&](__m128i b, __m128i c) {
+    const __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, lowFive), 6), _mm_and_si128(c, lowSix));
+    const __m128i isAscii = _mm_cmplt_epi16(b, ascii16);
+    return _mm_or_si128(_mm_and_si128(isAscii, b), _mm_andnot_si128(isAscii, pair));
+  };
+  block.continuation = continuation;
+  block.lead = lead;
+  block.lo = value(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(next, zero));
+  block.hi = value(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(next, zero));
+  return true;
+}
+
+// Widens an all-ASCII block; false when the block is not all ASCII.
+inline bool WidenAscii(__m128i v, char16_t*& out) {
+  if (_mm_movemask_epi8(v) != 0) return false;
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+  out += 16;
+  return true;
+}
+
 // Decodes sixteen bytes at a time as long as they hold only ASCII and
 // two-byte sequences that end within them: every byte's value as a
 // character (with the byte after it, for a lead byte) is worked out at once,
@@ -108,55 +158,23 @@ std::size_t AsciiPrefix(std::string_view bytes) {
 // order. Stops before a block that holds anything else, which the caller
 // decodes by the full rules.
 void DecodeBlocks(const unsigned char*& p, const unsigned char* end, char16_t*& out, const char16_t* full) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lowFive = _mm_set1_epi16(0x1F);
-  const __m128i lowSix = _mm_set1_epi16(0x3F);
-  const __m128i ascii16 = _mm_set1_epi16(0x80);
-  // As signed bytes: continuation bytes 80-BF are -128..-65, leads C2-DF
-  // are -62..-33, and C0, C1 and E0-FF are what a block must not hold.
-  const __m128i belowLead = _mm_set1_epi8(-64);
-  const __m128i leadEnd = _mm_set1_epi8(-33);
-  const __m128i badLow = _mm_set1_epi8(-62);
   while (end - p >= 17 && full - out >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    if (high == 0) {
-      // All ASCII: each byte widened.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+    if (WidenAscii(v, out)) {
       p += 16;
-      out += 16;
       continue;
     }
-    const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowLead)));
-    const unsigned lead = high & ~continuation;
-    const unsigned bad = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, leadEnd), _mm_cmplt_epi8(v, badLow))) & lead);
-    const unsigned nextContinuation =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, belowLead)));
-    // Every lead has its continuation after it, every continuation its lead
-    // before it (a lead in the last byte takes the first byte beyond).
-    if (bad != 0 || (lead & ~nextContinuation) != 0 || continuation != ((lead << 1) & 0xFFFFu)) return;
-    const __m128i lo = _mm_unpacklo_epi8(v, zero);
-    const __m128i hi = _mm_unpackhi_epi8(v, zero);
-    const __m128i loNext = _mm_unpacklo_epi8(next, zero);
-    const __m128i hiNext = _mm_unpackhi_epi8(next, zero);
-    const auto value = [&](__m128i b, __m128i c) {
-      const __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, lowFive), 6), _mm_and_si128(c, lowSix));
-      const __m128i isAscii = _mm_cmplt_epi16(b, ascii16);
-      return _mm_or_si128(_mm_and_si128(isAscii, b), _mm_andnot_si128(isAscii, pair));
-    };
+    PairBlock block;
+    if (!ReadPairBlock(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), block)) return;
     alignas(16) char16_t values[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(values), value(lo, loNext));
-    _mm_store_si128(reinterpret_cast<__m128i*>(values + 8), value(hi, hiNext));
-    unsigned starts = ~continuation & 0xFFFFu;
+    _mm_store_si128(reinterpret_cast<__m128i*>(values), block.lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(values + 8), block.hi);
+    unsigned starts = ~block.continuation & 0xFFFFu;
     while (starts != 0) {
       *out++ = values[__builtin_ctz(starts)];
       starts &= starts - 1;
     }
-    // A lead in the last byte has taken the byte beyond as well.
-    p += (lead & 0x8000u) != 0 ? 17 : 16;
+    p += (block.lead & 0x8000u) != 0 ? 17 : 16;
   }
 }
 #endif
@@ -192,49 +210,23 @@ constexpr LaneShuffle kLaneShuffle = MakeLaneShuffle();
 // instead of taken one by one.
 __attribute__((target("ssse3"))) void DecodeBlocksSsse3(const unsigned char*& p, const unsigned char* end,
                                                         char16_t*& out, const char16_t* full) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lowFive = _mm_set1_epi16(0x1F);
-  const __m128i lowSix = _mm_set1_epi16(0x3F);
-  const __m128i ascii16 = _mm_set1_epi16(0x80);
-  const __m128i belowLead = _mm_set1_epi8(-64);
-  const __m128i leadEnd = _mm_set1_epi8(-33);
-  const __m128i badLow = _mm_set1_epi8(-62);
   while (end - p >= 17 && full - out >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    if (high == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+    if (WidenAscii(v, out)) {
       p += 16;
-      out += 16;
       continue;
     }
-    const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowLead)));
-    const unsigned lead = high & ~continuation;
-    const unsigned bad = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, leadEnd), _mm_cmplt_epi8(v, badLow))) & lead);
-    const unsigned nextContinuation =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, belowLead)));
-    if (bad != 0 || (lead & ~nextContinuation) != 0 || continuation != ((lead << 1) & 0xFFFFu)) return;
-    const __m128i lo = _mm_unpacklo_epi8(v, zero);
-    const __m128i hi = _mm_unpackhi_epi8(v, zero);
-    const __m128i loNext = _mm_unpacklo_epi8(next, zero);
-    const __m128i hiNext = _mm_unpackhi_epi8(next, zero);
-    const auto value = [&](__m128i b, __m128i c) {
-      const __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, lowFive), 6), _mm_and_si128(c, lowSix));
-      const __m128i isAscii = _mm_cmplt_epi16(b, ascii16);
-      return _mm_or_si128(_mm_and_si128(isAscii, b), _mm_andnot_si128(isAscii, pair));
-    };
-    const unsigned starts = ~continuation & 0xFFFFu;
+    PairBlock block;
+    if (!ReadPairBlock(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), block)) return;
+    const unsigned starts = ~block.continuation & 0xFFFFu;
     const std::size_t loStarts = starts & 0xFFu, hiStarts = starts >> 8;
     const __m128i loTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[loStarts].data()));
     const __m128i hiTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[hiStarts].data()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(value(lo, loNext), loTake));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(block.lo, loTake));
     out += kLaneShuffle.count[loStarts];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(value(hi, hiNext), hiTake));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(block.hi, hiTake));
     out += kLaneShuffle.count[hiStarts];
-    p += (lead & 0x8000u) != 0 ? 17 : 16;
+    p += (block.lead & 0x8000u) != 0 ? 17 : 16;
   }
 }
 #endif
