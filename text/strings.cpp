@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarnwick {
 
 namespace {
@@ -63,82 +67,103 @@ void Unpacked(TextView s, T* out) {
 }
 
 
+// Characters of room a buffer of the replacements has beyond kMaxText, so
+// that a stretch is moved and a run written sixteen bytes at a time.
+constexpr int kSlack = 16;
+
+// Marks in bits (one bit a character, from the lowest of bits[0]) the
+// characters of buffer[0, size) that are c: sixteen at a time by one
+// compare. buffer has room for a block of sixteen beyond size.
+template <typename T>
+void MarkEqual(const T* buffer, int size, T c, uint64_t* bits) {
+  int i = 0;
+#if defined(__SSE2__)
+  if constexpr (sizeof(T) <= 2) {
+    const __m128i spread = sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
+    // The last block may reach into the room beyond the characters: its
+    // marks there are dropped.
+    for (; i < size; i += 16) {
+      const auto* at = reinterpret_cast<const __m128i*>(buffer + i);
+      __m128i same;
+      if constexpr (sizeof(T) == 1) {
+        same = _mm_cmpeq_epi8(_mm_loadu_si128(at), spread);
+      } else {
+        same = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(at), spread),
+                               _mm_cmpeq_epi16(_mm_loadu_si128(at + 1), spread));
+      }
+      uint32_t marks = static_cast<uint32_t>(_mm_movemask_epi8(same)) & 0xFFFF;
+      if (size - i < 16) marks &= (uint32_t{1} << (size - i)) - 1;
+      bits[i >> 6] |= static_cast<uint64_t>(marks) << (i & 63);
+    }
+    return;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (buffer[i] == c) bits[i >> 6] |= uint64_t{1} << (i & 63);
+  }
+}
+
+// Sixteen bytes from one place to another that does not overlap it.
+inline void Move16(void* to, const void* from) {
+#if defined(__SSE2__)
+  _mm_storeu_si128(static_cast<__m128i*>(to), _mm_loadu_si128(static_cast<const __m128i*>(from)));
+#else
+  std::memcpy(to, from, 16);
+#endif
+}
+
+// The first index from 'from' on (size when none) whose bit is set (set) or
+// clear (!set).
+inline int NextMarked(const uint64_t* bits, int from, int size, bool set) {
+  while (from < size) {
+    const int w = from >> 6;
+    const uint64_t x = (set ? bits[w] : ~bits[w]) & (~uint64_t{0} << (from & 63));
+    if (x != 0) return std::min((w << 6) + std::countr_zero(x), size);
+    from = (w + 1) << 6;
+  }
+  return size;
+}
+
 // Every run of c shortened as the repeated replacement of m of them by k < m
 // of them leaves it: a run of r >= m loses m - k at each of the
 // (r - m) / (m - k) + 1 replacements it takes. A shortened run never joins
 // another (what stands between them is not c), so each run is shortened on
-// its own. Gives the number of replacements.
-// The first index from 'from' on (size when none) where the character is c
-// (equal) or is not c (!equal).
-template <typename T>
-int ScanFor(const T* buffer, int from, int size, T c, bool equal) {
-  while (from < size && (buffer[from] == c) != equal) ++from;
-  return from;
-}
-// One-byte characters eight at a time: after the exclusive or with c in
-// every byte, a byte that is c is zero; the lowest flagged byte is the first.
-template <>
-int ScanFor<char>(const char* buffer, int from, int size, char c, bool equal) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHighs = 0x8080808080808080ULL;
-    const uint64_t spread = kOnes * static_cast<unsigned char>(c);
-    for (; from + 8 <= size; from += 8) {
-      uint64_t word;
-      std::memcpy(&word, buffer + from, sizeof word);
-      const uint64_t x = word ^ spread;
-      // Zero bytes (c) flagged exactly from the lowest on; or every nonzero byte.
-      const uint64_t flags = equal ? (x - kOnes) & ~x & kHighs : (((x & ~kHighs) + ~kHighs) | x) & kHighs;
-      if (flags != 0) return from + __builtin_ctzll(flags) / 8;
-    }
-  }
-  while (from < size && (buffer[from] == c) != equal) ++from;
-  return from;
-}
-
-// Two-byte characters four at a time, in the same way.
-template <>
-int ScanFor<char16_t>(const char16_t* buffer, int from, int size, char16_t c, bool equal) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0001000100010001ULL;
-    constexpr uint64_t kHighs = 0x8000800080008000ULL;
-    const uint64_t spread = kOnes * c;
-    for (; from + 4 <= size; from += 4) {
-      uint64_t word;
-      std::memcpy(&word, buffer + from, sizeof word);
-      const uint64_t x = word ^ spread;
-      const uint64_t flags = equal ? (x - kOnes) & ~x & kHighs : (((x & ~kHighs) + ~kHighs) | x) & kHighs;
-      if (flags != 0) return from + __builtin_ctzll(flags) / 16;
-    }
-  }
-  while (from < size && (buffer[from] == c) != equal) ++from;
-  return from;
-}
-
+// its own. The runs are found from one bit a character; the stretches
+// between them and the shortened runs go to a second buffer in blocks of
+// sixteen bytes, which may write past their end into room that follows.
+// buffer has kSlack characters of room beyond kMaxText. Gives the number of
+// replacements.
 template <typename T>
 long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
+  constexpr int kBlock = 16 / sizeof(T) > 0 ? static_cast<int>(16 / sizeof(T)) : 1;
   const int d = m - k;
   const int size = length;  // a local: stores through buffer may alias length
+  uint64_t bits[(kMaxText + 63) / 64] = {};
+  MarkEqual(buffer, size, c, bits);
+  T out[kMaxText + kSlack];
+  T runOf[kBlock];
+  std::fill(runOf, runOf + kBlock, c);
   int written = 0;
   long count = 0;
   int read = 0;
   while (read < size) {
     // Up to the next run: the characters stay, moved down over what went.
-    int end = ScanFor(buffer, read, size, c, true);
-    if (written != read) std::copy(buffer + read, buffer + end, buffer + written);
+    int end = NextMarked(bits, read, size, true);
+    for (int i = read; i < end; i += kBlock) Move16(out + written + (i - read), buffer + i);
     written += end - read;
     read = end;
-    end = ScanFor(buffer, end, size, c, false);
+    end = NextMarked(bits, end, size, false);
     int r = end - read;
     if (r >= m) {
       const int n = (r - m) / d + 1;
       count += n;
       r -= n * d;
     }
-    std::fill(buffer + written, buffer + written + r, c);
+    for (int i = 0; i < r; i += kBlock) Move16(out + written + i, runOf);
     written += r;
     read = end;
   }
+  if (written > 0) std::memcpy(buffer, out, static_cast<std::size_t>(written) * sizeof(T));
   length = written;
   return count;
 }
@@ -162,7 +187,7 @@ long ReplaceRepeatedlyAs(TextView newText, TextView oldText, TextBase& s, long l
   const int k = std::min(static_cast<int>(newText.size()), kMaxText);
   const int original = s.Length();
   int length = original;
-  T buffer[kMaxText];
+  T buffer[kMaxText + kSlack];
   T oldChars[kMaxText];
   T newChars[kMaxText];
   Load(s.View(), buffer);
