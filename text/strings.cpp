@@ -441,49 +441,28 @@ namespace {
 // Tab expansion from in to out: each tab becomes the blanks up to the next
 // tab stop, the result cut at capacity. The characters between tabs are
 // copied as runs.
-template <typename T>
-int NextTab(const T* in, int from, int length) {
-  while (from < length && in[from] != static_cast<T>(kTab)) ++from;
-  return from;
-}
-// Four two-byte characters at a time: a unit that is the tab is zero after
-// the exclusive or, and the lowest unit that is zero sets the lowest flag.
-template <>
-int NextTab<char16_t>(const char16_t* in, int from, int length) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kTabs = 0x0009000900090009ULL;
-    constexpr uint64_t kOnes = 0x0001000100010001ULL;
-    constexpr uint64_t kHighs = 0x8000800080008000ULL;
-    for (; from + 4 <= length; from += 4) {
-      uint64_t units;
-      std::memcpy(&units, in + from, sizeof units);
-      const uint64_t x = units ^ kTabs;
-      const uint64_t zero = (x - kOnes) & ~x & kHighs;
-      if (zero != 0) return from + __builtin_ctzll(zero) / 16;
-    }
-  }
-  while (from < length && in[from] != static_cast<char16_t>(kTab)) ++from;
-  return from;
-}
-template <>
-int NextTab<char>(const char* in, int from, int length) {
-  const void* hit = std::memchr(in + from, '\t', static_cast<std::size_t>(length - from));
-  return hit == nullptr ? length : static_cast<int>(static_cast<const char*>(hit) - in);
-}
-
+// Tabs expanded from in[0, length) into out; both have kSlack characters
+// of room beyond kMaxText. The tabs are marked once; the stretches between
+// them and the blanks that stand for them are moved sixteen bytes at a
+// time, which may write past their end into room that follows.
 template <typename T>
 int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
+  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
+  uint64_t tabs[(kMaxText + 63) / 64] = {};
+  MarkEqual(in, length, static_cast<T>(kTab), tabs);
+  T blanks[32 + kBlock];
+  std::fill(blanks, blanks + 32 + kBlock, static_cast<T>(kBlank));
   int n = 0;
   int i = 0;
   while (i < length && n < capacity) {
-    const int tab = NextTab(in, i, length);
+    const int tab = NextMarked(tabs, i, length, true);
     const int run = std::min(tab - i, capacity - n);
-    std::copy(in + i, in + i + run, out + n);
+    for (int k = 0; k < run; k += kBlock) Move16(out + n + k, in + i + k);
     n += run;
     if (tab == length || n >= capacity) break;
-    const int blanks = std::min(width - n % width, capacity - n);
-    std::fill(out + n, out + n + blanks, static_cast<T>(kBlank));
-    n += blanks;
+    const int count = std::min(width - n % width, capacity - n);
+    for (int k = 0; k < count; k += kBlock) Move16(out + n + k, blanks + k);
+    n += count;
     i = tab + 1;
   }
   return n;
@@ -502,21 +481,23 @@ void ExpandTabs(TextBase& s, int width) {
   const int length = s.Length();
   const int capacity = s.Capacity();
   if (view.Width() == 1) {
-    char out[kMaxText];
-    const int n = ExpandInto(view.Narrow().data(), length, width, capacity, out);
+    char in[kMaxText + kSlack];
+    char out[kMaxText + kSlack];
+    Load(view, in);
+    const int n = ExpandInto(in, length, width, capacity, out);
     s.Assign(TextView(out, static_cast<std::size_t>(n), 1));
     return;
   }
   if (view.Width() == 2) {
-    char16_t in[kMaxText];
-    char16_t out[kMaxText];
+    char16_t in[kMaxText + kSlack];
+    char16_t out[kMaxText + kSlack];
     Load(view, in);
     const int n = ExpandInto(in, length, width, capacity, out);
     s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 2));
     return;
   }
-  Char in[kMaxText];
-  Char out[kMaxText];
+  Char in[kMaxText + kSlack];
+  Char out[kMaxText + kSlack];
   Load(view, in);
   const int n = ExpandInto(in, length, width, capacity, out);
   s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 4));
