@@ -36,17 +36,13 @@ bool SameFields(const KeptLine& kept, const LineRecord& line, int32_t lineNumber
 
 void TakeShadow(UndoTrack& track, LineTable& table) {
   auto& entries = table.Entries();
-  std::size_t bytes = 0;
-  for (const auto& line : entries) bytes += line->text.View().Stored().size();
   track.records.clear();
   track.records.reserve(entries.size());
-  track.shadow.Clear();
-  track.shadow.Reserve(entries.size(), bytes);
   for (const auto& line : entries) {
     track.records.push_back(line.get());
-    track.shadow.Add(*line);
     line->text.ClearTouched();
   }
+  track.shadow.TakeAll(entries);
   track.taken = true;
 }
 
@@ -405,6 +401,33 @@ void KeptLines::AddFrom(const KeptLines& other, int k) {
   kept.offset = Store(other.Text(kept));
   kept.room = static_cast<uint16_t>(other.Text(kept).Stored().size());
   lines_.push_back(kept);
+}
+
+void KeptLines::TakeAll(const std::vector<RecordRef>& entries) {
+  std::size_t bytes = 0;
+  for (const auto& line : entries) bytes += line->text.View().Stored().size();
+  lines_.clear();
+  lines_.resize(entries.size());
+  bytes_ = {};
+  bytes_.resize(bytes);
+  unused_ = 0;
+  char* const out = bytes_.data();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const LineRecord& line = *entries[i];
+    const TextView text = line.text.View();
+    const std::string_view stored = text.Stored();
+    if (!stored.empty()) std::memcpy(out + at, stored.data(), stored.size());
+    KeptLine& kept = lines_[i];
+    kept.offset = static_cast<uint32_t>(at);
+    kept.room = static_cast<uint16_t>(stored.size());
+    kept.length = static_cast<int16_t>(text.size());
+    kept.lineNumber = line.lineNumber;
+    kept.sourceIndex = line.sourceIndex;
+    kept.width = static_cast<uint8_t>(text.Width());
+    kept.dataset = line.dataset;
+    at += stored.size();
+  }
 }
 
 void KeptLines::HandOver(const std::vector<int>& picked, KeptLines& to, const std::vector<RecordRef>& entries) {

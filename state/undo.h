@@ -63,6 +63,9 @@ class KeptLines {
   // Writes the line's content into a kept line of this store: its
   // characters in the kept line's room when they fit, else at the end.
   void Put(KeptLine& kept, const LineRecord& line);
+  // Holds the contents of the records and nothing else, each with room for
+  // its characters only.
+  void TakeAll(const std::vector<RecordRef>& entries);
   // Gives the lines picked (0-based, ascending) to an empty store, their
   // characters in this store as they are, so that none is copied; then
   // stores this store's characters afresh, those of the lines picked as the
