@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace tarnwick {
 
@@ -39,6 +40,16 @@ struct LargeAllocator {
     } else {
       ::operator delete(p);
     }
+  }
+  // An element made without a value is left as it is (room to be written
+  // over), so that growing by many costs no pass over them.
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
   template <typename U>
   bool operator==(const LargeAllocator<U>&) const noexcept {

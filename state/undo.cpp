@@ -36,17 +36,13 @@ bool SameFields(const KeptLine& kept, const LineRecord& line, int32_t lineNumber
 
 void TakeShadow(UndoTrack& track, LineTable& table) {
   auto& entries = table.Entries();
-  std::size_t bytes = 0;
-  for (const auto& line : entries) bytes += line->text.View().Stored().size();
   track.records.clear();
   track.records.reserve(entries.size());
-  track.shadow.Clear();
-  track.shadow.Reserve(entries.size(), bytes);
   for (const auto& line : entries) {
     track.records.push_back(line.get());
-    track.shadow.Add(*line);
     line->text.ClearTouched();
   }
+  track.shadow.TakeAll(entries);
   track.taken = true;
 }
 
@@ -140,34 +136,40 @@ bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& com
         leftRoom += shadow[i].room;
       }
     }
-    change.overrides.Reserve(changed.size(), oldBytes);
-    for (const int i : changed) change.overrides.AddFrom(shadow, i);
-    if (shadow.Unused() + leftRoom > (shadow.StoreSize() + movedBytes) / 2) {
-      // Most of the store would be left unused: the shadow is made afresh
-      // with the new contents in it.
-      KeptLines fresh;
-      std::size_t bytes = 0;
-      std::size_t next = 0;
-      for (int i = 0; i < n; ++i) {
-        const bool isChanged = next < changed.size() && changed[next] == i;
-        if (isChanged) ++next;
-        bytes += isChanged ? entries[static_cast<std::size_t>(i)]->text.View().Stored().size()
-                           : shadow.Text(i).Stored().size();
-      }
-      fresh.Reserve(static_cast<std::size_t>(n), bytes);
-      next = 0;
-      for (int i = 0; i < n; ++i) {
-        if (next < changed.size() && changed[next] == i) {
-          ++next;
-          fresh.Add(*entries[static_cast<std::size_t>(i)]);
-        } else {
-          fresh.AddFrom(shadow, i);
-        }
-      }
-      shadow = std::move(fresh);
+    if (oldBytes / 3 >= shadow.StoreCapacity() - oldBytes) {
+      // Most of the store holds contents that changed: the change takes the
+      // store as it is rather than a copy, and the shadow is stored afresh.
+      shadow.HandOver(changed, change.overrides, entries);
     } else {
-      shadow.Reserve(static_cast<std::size_t>(n), shadow.StoreSize() + movedBytes);
-      for (const int i : changed) shadow.Update(i, *entries[static_cast<std::size_t>(i)]);
+      change.overrides.Reserve(changed.size(), oldBytes);
+      for (const int i : changed) change.overrides.AddFrom(shadow, i);
+      if (shadow.Unused() + leftRoom > (shadow.StoreSize() + movedBytes) / 2) {
+        // Most of the store would be left unused: the shadow is made afresh
+        // with the new contents in it.
+        KeptLines fresh;
+        std::size_t bytes = 0;
+        std::size_t next = 0;
+        for (int i = 0; i < n; ++i) {
+          const bool isChanged = next < changed.size() && changed[next] == i;
+          if (isChanged) ++next;
+          bytes += isChanged ? entries[static_cast<std::size_t>(i)]->text.View().Stored().size()
+                             : shadow.Text(i).Stored().size();
+        }
+        fresh.Reserve(static_cast<std::size_t>(n), bytes);
+        next = 0;
+        for (int i = 0; i < n; ++i) {
+          if (next < changed.size() && changed[next] == i) {
+            ++next;
+            fresh.Add(*entries[static_cast<std::size_t>(i)]);
+          } else {
+            fresh.AddFrom(shadow, i);
+          }
+        }
+        shadow = std::move(fresh);
+      } else {
+        shadow.Reserve(static_cast<std::size_t>(n), shadow.StoreSize() + movedBytes);
+        for (const int i : changed) shadow.Update(i, *entries[static_cast<std::size_t>(i)]);
+      }
     }
     KeepAll(change, n);
     change.overridePositions.shrink_to_fit();
@@ -399,6 +401,79 @@ void KeptLines::AddFrom(const KeptLines& other, int k) {
   kept.offset = Store(other.Text(kept));
   kept.room = static_cast<uint16_t>(other.Text(kept).Stored().size());
   lines_.push_back(kept);
+}
+
+void KeptLines::TakeAll(const std::vector<RecordRef>& entries) {
+  std::size_t bytes = 0;
+  for (const auto& line : entries) bytes += line->text.View().Stored().size();
+  lines_.clear();
+  lines_.resize(entries.size());
+  bytes_ = {};
+  bytes_.resize(bytes);
+  unused_ = 0;
+  char* const out = bytes_.data();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const LineRecord& line = *entries[i];
+    const TextView text = line.text.View();
+    const std::string_view stored = text.Stored();
+    if (!stored.empty()) std::memcpy(out + at, stored.data(), stored.size());
+    KeptLine& kept = lines_[i];
+    kept.offset = static_cast<uint32_t>(at);
+    kept.room = static_cast<uint16_t>(stored.size());
+    kept.length = static_cast<int16_t>(text.size());
+    kept.lineNumber = line.lineNumber;
+    kept.sourceIndex = line.sourceIndex;
+    kept.width = static_cast<uint8_t>(text.Width());
+    kept.dataset = line.dataset;
+    at += stored.size();
+  }
+}
+
+void KeptLines::HandOver(const std::vector<int>& picked, KeptLines& to, const std::vector<RecordRef>& entries) {
+  to.lines_.reserve(picked.size());
+  std::size_t pickedBytes = 0;
+  for (const int k : picked) {
+    to.lines_.push_back(lines_[static_cast<std::size_t>(k)]);
+    pickedBytes += Text(k).Stored().size();
+  }
+  std::size_t freshBytes = 0;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const bool isPicked = next < picked.size() && static_cast<std::size_t>(picked[next]) == i;
+    if (isPicked) ++next;
+    freshBytes += isPicked ? entries[i]->text.View().Stored().size() : Text(lines_[i]).Stored().size();
+  }
+  to.bytes_ = std::move(bytes_);
+  to.unused_ = to.bytes_.size() - pickedBytes;
+  // Every line gets room for its content only, written in one pass.
+  bytes_ = {};
+  bytes_.resize(freshBytes);
+  unused_ = 0;
+  char* const out = bytes_.data();
+  std::size_t at = 0;
+  next = 0;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    KeptLine& kept = lines_[i];
+    std::string_view stored;
+    if (next < picked.size() && static_cast<std::size_t>(picked[next]) == i) {
+      ++next;
+      const LineRecord& line = *entries[i];
+      const TextView text = line.text.View();
+      stored = text.Stored();
+      kept.length = static_cast<int16_t>(text.size());
+      kept.width = static_cast<uint8_t>(text.Width());
+      kept.lineNumber = line.lineNumber;
+      kept.sourceIndex = line.sourceIndex;
+      kept.dataset = line.dataset;
+    } else {
+      stored = to.Text(kept).Stored();
+    }
+    if (!stored.empty()) std::memcpy(out + at, stored.data(), stored.size());
+    kept.offset = static_cast<uint32_t>(at);
+    kept.room = static_cast<uint16_t>(stored.size());
+    at += stored.size();
+  }
 }
 
 bool KeptLines::Holds(int k, const LineRecord& line, int32_t lineNumber) const {

@@ -63,6 +63,14 @@ class KeptLines {
   // Writes the line's content into a kept line of this store: its
   // characters in the kept line's room when they fit, else at the end.
   void Put(KeptLine& kept, const LineRecord& line);
+  // Holds the contents of the records and nothing else, each with room for
+  // its characters only.
+  void TakeAll(const std::vector<RecordRef>& entries);
+  // Gives the lines picked (0-based, ascending) to an empty store, their
+  // characters in this store as they are, so that none is copied; then
+  // stores this store's characters afresh, those of the lines picked as the
+  // records now hold them (entries: the table, one record a kept line).
+  void HandOver(const std::vector<int>& picked, KeptLines& to, const std::vector<RecordRef>& entries);
   void Clear() {
     lines_.clear();
     bytes_.clear();
@@ -80,6 +88,7 @@ class KeptLines {
   // Bytes of the store no kept line uses any longer.
   std::size_t Unused() const { return unused_; }
   std::size_t StoreSize() const { return bytes_.size(); }
+  std::size_t StoreCapacity() const { return bytes_.capacity(); }
   // Keeps only the lines picked (old indices, in their new order), with
   // their characters stored afresh and nothing unused.
   void Keep(const std::vector<int>& picked);

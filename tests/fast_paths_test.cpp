@@ -269,6 +269,20 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       ASSERT_EQ(n, expected) << round;
     }
   }
+  // And on working texts up to their 255 characters, whose runs are found
+  // in blocks that reach the last one.
+  for (const std::u32string& alphabet : runAlphabets) {
+    for (int round = 0; round < 1000; ++round) {
+      const std::u32string line = texts.Next(alphabet, kMaxText);
+      const int m = texts.Number(1, 5);
+      Text fast(line);
+      Text slow(line);
+      const long n = ReplaceFirstRepeatedly(Repeat(alphabet[0], m - 1), Repeat(alphabet[0], m), fast, -1);
+      const long expected = ReferenceReplaceRepeatedly(Repeat(alphabet[0], m - 1), Repeat(alphabet[0], m), slow, -1);
+      ASSERT_EQ(fast.View(), slow.View()) << round;
+      ASSERT_EQ(n, expected) << round;
+    }
+  }
 }
 
 TEST(FastPaths, TabExpansionInOnePass) {

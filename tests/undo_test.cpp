@@ -294,6 +294,63 @@ TEST(Undo, ChangesOfMostLinesComeBackWhetherTheyGrowOrShrink) {
   }
 }
 
+class Utf8MemoryConsole : public MemoryConsole {
+ public:
+  bool Utf8() const override { return true; }
+};
+
+// Changes of all or most lines hand the history's copy of the lines to the
+// change and copy the new lines afresh; changes of a few copy those few.
+// Random sessions of both, on one-, two- and four-byte texts whose lengths
+// come and go, give back every version on the way, back and forth.
+TEST(Undo, EveryVersionComesBackAfterChangesOfMostLinesAndOfFew) {
+  std::mt19937 random(77);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> texts = {"apple 12 red", "gr\xc3\xbc\xc3\x9f" "e 7\tblau", "\xd0\xbc\xd0\xb8\xd1\x80 30 x",
+                                          "fig  8   e ", "\xf0\x9f\x8d\x8e pear e", "", "  e", "kiwi 44 brown e e e"};
+  const std::vector<std::string> words = {"e", "ee", "\xc3\xbc", "\xd0\xb8", "\xf0\x9f\x8d\x8e", " ", "x", ""};
+  for (int session = 0; session < 20; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    std::vector<std::string> lines;
+    for (int k = 0; k < 60; ++k) lines.push_back(texts[static_cast<std::size_t>(pick(static_cast<int>(texts.size())))]);
+    ScratchFile file(lines);
+    Utf8MemoryConsole console;
+    EditorState state(console);
+    state.inputName = file.Path();
+    InputFile input(state.files);
+    ASSERT_EQ(input.Open(file.Path()), 0);
+    LoadLines(state, input, state.lines);
+    input.Close();
+    Dispatch(state, "E");
+    std::vector<Snapshot> versions = {Take(state)};
+    std::string log;
+    for (int step = 0; step < 25; ++step) {
+      const std::string w1 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
+      const std::string w2 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
+      const std::string n = std::to_string(1 + pick(state.LineCount() > 0 ? state.LineCount() : 1));
+      const std::string commands[] = {"RA /" + w1 + "/" + w2 + "/", "RA /e/" + w2 + "/", "R 1-* /" + w1 + "/" + w2 + "/",
+                                      "R " + n + " /" + w1 + "/" + w2 + "/", "RT", "IT 1-* 2", "O 1-*     /" + w2 + "/",
+                                      "PP 1-* /?" "?/ /", "IP 1-* /?" "?/ /", "D " + n, "NL " + n + " 1", "SD 2 3"};
+      const std::string command = commands[pick(static_cast<int>(std::size(commands)))];
+      const std::size_t changes = state.history.track.undo.size();
+      Dispatch(state, command);
+      log += command + "; ";
+      // A command that changed nothing may still move the current line.
+      if (state.history.track.undo.size() == changes) versions.pop_back();
+      versions.push_back(Take(state));
+    }
+    SCOPED_TRACE(log);
+    for (std::size_t k = versions.size() - 1; k > 0; --k) {
+      Dispatch(state, "U");
+      ASSERT_EQ(Show(Take(state)), Show(versions[k - 1])) << "undo to version " << k - 1;
+    }
+    for (std::size_t k = 1; k < versions.size(); ++k) {
+      Dispatch(state, "REDO");
+      ASSERT_EQ(Show(Take(state)), Show(versions[k])) << "redo to version " << k;
+    }
+  }
+}
+
 TEST(Undo, Messages) {
   ScratchFile file(kFile);
   Editor editor(file.Path());

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarnwick {
 
 namespace {
@@ -63,82 +67,103 @@ void Unpacked(TextView s, T* out) {
 }
 
 
+// Characters of room a buffer of the replacements has beyond kMaxText, so
+// that a stretch is moved and a run written sixteen bytes at a time.
+constexpr int kSlack = 16;
+
+// Marks in bits (one bit a character, from the lowest of bits[0]) the
+// characters of buffer[0, size) that are c: sixteen at a time by one
+// compare. buffer has room for a block of sixteen beyond size.
+template <typename T>
+void MarkEqual(const T* buffer, int size, T c, uint64_t* bits) {
+  int i = 0;
+#if defined(__SSE2__)
+  if constexpr (sizeof(T) <= 2) {
+    const __m128i spread = sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
+    // The last block may reach into the room beyond the characters: its
+    // marks there are dropped.
+    for (; i < size; i += 16) {
+      const auto* at = reinterpret_cast<const __m128i*>(buffer + i);
+      __m128i same;
+      if constexpr (sizeof(T) == 1) {
+        same = _mm_cmpeq_epi8(_mm_loadu_si128(at), spread);
+      } else {
+        same = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(at), spread),
+                               _mm_cmpeq_epi16(_mm_loadu_si128(at + 1), spread));
+      }
+      uint32_t marks = static_cast<uint32_t>(_mm_movemask_epi8(same)) & 0xFFFF;
+      if (size - i < 16) marks &= (uint32_t{1} << (size - i)) - 1;
+      bits[i >> 6] |= static_cast<uint64_t>(marks) << (i & 63);
+    }
+    return;
+  }
+#endif
+  for (; i < size; ++i) {
+    if (buffer[i] == c) bits[i >> 6] |= uint64_t{1} << (i & 63);
+  }
+}
+
+// Sixteen bytes from one place to another that does not overlap it.
+inline void Move16(void* to, const void* from) {
+#if defined(__SSE2__)
+  _mm_storeu_si128(static_cast<__m128i*>(to), _mm_loadu_si128(static_cast<const __m128i*>(from)));
+#else
+  std::memcpy(to, from, 16);
+#endif
+}
+
+// The first index from 'from' on (size when none) whose bit is set (set) or
+// clear (!set).
+inline int NextMarked(const uint64_t* bits, int from, int size, bool set) {
+  while (from < size) {
+    const int w = from >> 6;
+    const uint64_t x = (set ? bits[w] : ~bits[w]) & (~uint64_t{0} << (from & 63));
+    if (x != 0) return std::min((w << 6) + std::countr_zero(x), size);
+    from = (w + 1) << 6;
+  }
+  return size;
+}
+
 // Every run of c shortened as the repeated replacement of m of them by k < m
 // of them leaves it: a run of r >= m loses m - k at each of the
 // (r - m) / (m - k) + 1 replacements it takes. A shortened run never joins
 // another (what stands between them is not c), so each run is shortened on
-// its own. Gives the number of replacements.
-// The first index from 'from' on (size when none) where the character is c
-// (equal) or is not c (!equal).
-template <typename T>
-int ScanFor(const T* buffer, int from, int size, T c, bool equal) {
-  while (from < size && (buffer[from] == c) != equal) ++from;
-  return from;
-}
-// One-byte characters eight at a time: after the exclusive or with c in
-// every byte, a byte that is c is zero; the lowest flagged byte is the first.
-template <>
-int ScanFor<char>(const char* buffer, int from, int size, char c, bool equal) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHighs = 0x8080808080808080ULL;
-    const uint64_t spread = kOnes * static_cast<unsigned char>(c);
-    for (; from + 8 <= size; from += 8) {
-      uint64_t word;
-      std::memcpy(&word, buffer + from, sizeof word);
-      const uint64_t x = word ^ spread;
-      // Zero bytes (c) flagged exactly from the lowest on; or every nonzero byte.
-      const uint64_t flags = equal ? (x - kOnes) & ~x & kHighs : (((x & ~kHighs) + ~kHighs) | x) & kHighs;
-      if (flags != 0) return from + __builtin_ctzll(flags) / 8;
-    }
-  }
-  while (from < size && (buffer[from] == c) != equal) ++from;
-  return from;
-}
-
-// Two-byte characters four at a time, in the same way.
-template <>
-int ScanFor<char16_t>(const char16_t* buffer, int from, int size, char16_t c, bool equal) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0001000100010001ULL;
-    constexpr uint64_t kHighs = 0x8000800080008000ULL;
-    const uint64_t spread = kOnes * c;
-    for (; from + 4 <= size; from += 4) {
-      uint64_t word;
-      std::memcpy(&word, buffer + from, sizeof word);
-      const uint64_t x = word ^ spread;
-      const uint64_t flags = equal ? (x - kOnes) & ~x & kHighs : (((x & ~kHighs) + ~kHighs) | x) & kHighs;
-      if (flags != 0) return from + __builtin_ctzll(flags) / 16;
-    }
-  }
-  while (from < size && (buffer[from] == c) != equal) ++from;
-  return from;
-}
-
+// its own. The runs are found from one bit a character; the stretches
+// between them and the shortened runs go to a second buffer in blocks of
+// sixteen bytes, which may write past their end into room that follows.
+// buffer has kSlack characters of room beyond kMaxText. Gives the number of
+// replacements.
 template <typename T>
 long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
+  constexpr int kBlock = 16 / sizeof(T) > 0 ? static_cast<int>(16 / sizeof(T)) : 1;
   const int d = m - k;
   const int size = length;  // a local: stores through buffer may alias length
+  uint64_t bits[(kMaxText + 63) / 64] = {};
+  MarkEqual(buffer, size, c, bits);
+  T out[kMaxText + kSlack];
+  T runOf[kBlock];
+  std::fill(runOf, runOf + kBlock, c);
   int written = 0;
   long count = 0;
   int read = 0;
   while (read < size) {
     // Up to the next run: the characters stay, moved down over what went.
-    int end = ScanFor(buffer, read, size, c, true);
-    if (written != read) std::copy(buffer + read, buffer + end, buffer + written);
+    int end = NextMarked(bits, read, size, true);
+    for (int i = read; i < end; i += kBlock) Move16(out + written + (i - read), buffer + i);
     written += end - read;
     read = end;
-    end = ScanFor(buffer, end, size, c, false);
+    end = NextMarked(bits, end, size, false);
     int r = end - read;
     if (r >= m) {
       const int n = (r - m) / d + 1;
       count += n;
       r -= n * d;
     }
-    std::fill(buffer + written, buffer + written + r, c);
+    for (int i = 0; i < r; i += kBlock) Move16(out + written + i, runOf);
     written += r;
     read = end;
   }
+  if (written > 0) std::memcpy(buffer, out, static_cast<std::size_t>(written) * sizeof(T));
   length = written;
   return count;
 }
@@ -162,7 +187,7 @@ long ReplaceRepeatedlyAs(TextView newText, TextView oldText, TextBase& s, long l
   const int k = std::min(static_cast<int>(newText.size()), kMaxText);
   const int original = s.Length();
   int length = original;
-  T buffer[kMaxText];
+  T buffer[kMaxText + kSlack];
   T oldChars[kMaxText];
   T newChars[kMaxText];
   Load(s.View(), buffer);
@@ -416,49 +441,28 @@ namespace {
 // Tab expansion from in to out: each tab becomes the blanks up to the next
 // tab stop, the result cut at capacity. The characters between tabs are
 // copied as runs.
-template <typename T>
-int NextTab(const T* in, int from, int length) {
-  while (from < length && in[from] != static_cast<T>(kTab)) ++from;
-  return from;
-}
-// Four two-byte characters at a time: a unit that is the tab is zero after
-// the exclusive or, and the lowest unit that is zero sets the lowest flag.
-template <>
-int NextTab<char16_t>(const char16_t* in, int from, int length) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kTabs = 0x0009000900090009ULL;
-    constexpr uint64_t kOnes = 0x0001000100010001ULL;
-    constexpr uint64_t kHighs = 0x8000800080008000ULL;
-    for (; from + 4 <= length; from += 4) {
-      uint64_t units;
-      std::memcpy(&units, in + from, sizeof units);
-      const uint64_t x = units ^ kTabs;
-      const uint64_t zero = (x - kOnes) & ~x & kHighs;
-      if (zero != 0) return from + __builtin_ctzll(zero) / 16;
-    }
-  }
-  while (from < length && in[from] != static_cast<char16_t>(kTab)) ++from;
-  return from;
-}
-template <>
-int NextTab<char>(const char* in, int from, int length) {
-  const void* hit = std::memchr(in + from, '\t', static_cast<std::size_t>(length - from));
-  return hit == nullptr ? length : static_cast<int>(static_cast<const char*>(hit) - in);
-}
-
+// Tabs expanded from in[0, length) into out; both have kSlack characters
+// of room beyond kMaxText. The tabs are marked once; the stretches between
+// them and the blanks that stand for them are moved sixteen bytes at a
+// time, which may write past their end into room that follows.
 template <typename T>
 int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
+  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
+  uint64_t tabs[(kMaxText + 63) / 64] = {};
+  MarkEqual(in, length, static_cast<T>(kTab), tabs);
+  T blanks[32 + kBlock];
+  std::fill(blanks, blanks + 32 + kBlock, static_cast<T>(kBlank));
   int n = 0;
   int i = 0;
   while (i < length && n < capacity) {
-    const int tab = NextTab(in, i, length);
+    const int tab = NextMarked(tabs, i, length, true);
     const int run = std::min(tab - i, capacity - n);
-    std::copy(in + i, in + i + run, out + n);
+    for (int k = 0; k < run; k += kBlock) Move16(out + n + k, in + i + k);
     n += run;
     if (tab == length || n >= capacity) break;
-    const int blanks = std::min(width - n % width, capacity - n);
-    std::fill(out + n, out + n + blanks, static_cast<T>(kBlank));
-    n += blanks;
+    const int count = std::min(width - n % width, capacity - n);
+    for (int k = 0; k < count; k += kBlock) Move16(out + n + k, blanks + k);
+    n += count;
     i = tab + 1;
   }
   return n;
@@ -477,21 +481,23 @@ void ExpandTabs(TextBase& s, int width) {
   const int length = s.Length();
   const int capacity = s.Capacity();
   if (view.Width() == 1) {
-    char out[kMaxText];
-    const int n = ExpandInto(view.Narrow().data(), length, width, capacity, out);
+    char in[kMaxText + kSlack];
+    char out[kMaxText + kSlack];
+    Load(view, in);
+    const int n = ExpandInto(in, length, width, capacity, out);
     s.Assign(TextView(out, static_cast<std::size_t>(n), 1));
     return;
   }
   if (view.Width() == 2) {
-    char16_t in[kMaxText];
-    char16_t out[kMaxText];
+    char16_t in[kMaxText + kSlack];
+    char16_t out[kMaxText + kSlack];
     Load(view, in);
     const int n = ExpandInto(in, length, width, capacity, out);
     s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 2));
     return;
   }
-  Char in[kMaxText];
-  Char out[kMaxText];
+  Char in[kMaxText + kSlack];
+  Char out[kMaxText + kSlack];
   Load(view, in);
   const int n = ExpandInto(in, length, width, capacity, out);
   s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 4));
