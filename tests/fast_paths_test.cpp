@@ -224,6 +224,19 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
     EXPECT_EQ(line.View(), TextView(c.expected));
   }
 
+  // The texts as a text stores them (one byte a character where they fit)
+  // or as four-byte values, every other round, against the step-by-step rule.
+  const auto expectAsTheRule = [](const std::u32string& line, const std::u32string& oldText,
+                                          const std::u32string& newText, long limit, int round) {
+    LineText fast(line);
+    LineText slow(line);
+    const Text oldStored(oldText), newStored(newText);
+    const long n = round % 2 == 0 ? ReplaceFirstRepeatedly(newStored.View(), oldStored.View(), fast, limit)
+                                  : ReplaceFirstRepeatedly(newText, oldText, fast, limit);
+    const long expected = ReferenceReplaceRepeatedly(newText, oldText, slow, limit);
+    ASSERT_EQ(fast.View(), slow.View()) << round;
+    ASSERT_EQ(n, expected) << round;
+  };
   RandomTexts texts(17);
   for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
     for (int round = 0; round < 20000; ++round) {
@@ -234,16 +247,7 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       // text replaced by itself would go on for ever without one.
       long limit = round % 7 == 0 ? texts.Number(1, 5) : -1;
       if (newText == oldText) limit = texts.Number(1, 5);
-      LineText fast(line);
-      LineText slow(line);
-      // The texts as a text stores them (one byte a character where they
-      // fit) or as four-byte values, every other round.
-      const Text oldStored(oldText), newStored(newText);
-      const long n = round % 2 == 0 ? ReplaceFirstRepeatedly(newStored.View(), oldStored.View(), fast, limit)
-                                    : ReplaceFirstRepeatedly(newText, oldText, fast, limit);
-      const long expected = ReferenceReplaceRepeatedly(newText, oldText, slow, limit);
-      ASSERT_EQ(fast.View(), slow.View()) << round;
-      ASSERT_EQ(n, expected) << round;
+      expectAsTheRule(line, oldText, newText, limit, round);
     }
   }
 
@@ -257,16 +261,7 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       const std::u32string oldText = Repeat(alphabet[0], m);
       const std::u32string newText = Repeat(alphabet[0], texts.Number(0, m - 1));
       const long limit = round % 5 == 0 ? texts.Number(1, 20) : -1;
-      LineText fast(line);
-      LineText slow(line);
-      // The texts as a text stores them (one byte a character where they
-      // fit) or as four-byte values, every other round.
-      const Text oldStored(oldText), newStored(newText);
-      const long n = round % 2 == 0 ? ReplaceFirstRepeatedly(newStored.View(), oldStored.View(), fast, limit)
-                                    : ReplaceFirstRepeatedly(newText, oldText, fast, limit);
-      const long expected = ReferenceReplaceRepeatedly(newText, oldText, slow, limit);
-      ASSERT_EQ(fast.View(), slow.View()) << round;
-      ASSERT_EQ(n, expected) << round;
+      expectAsTheRule(line, oldText, newText, limit, round);
     }
   }
   // And on working texts up to their 255 characters, whose runs are found

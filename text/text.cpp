@@ -180,31 +180,32 @@ void DecodeBlocks(const unsigned char*& p, const unsigned char* end, char16_t*& 
 #endif
 
 #if defined(TARNWICK_SSSE3)
-// For the eight two-byte lanes of a block, by which of them begin a
-// character (bit k for lane k): the bytes of those lanes, in order, and how
-// many lanes there are.
-struct LaneShuffle {
+// A table of byte shuffles, one for each mask of eight bits over the eight
+// two-byte lanes of a block: the bytes to take, in order (0x80 gives a zero
+// byte), and how many there are.
+struct ByteShuffle {
   std::array<std::array<char, 16>, 256> take{};
-  std::array<uint8_t, 256> count{};
+  std::array<uint8_t, 256> bytes{};
 };
 
-constexpr LaneShuffle MakeLaneShuffle() {
-  LaneShuffle shuffle;
+// keep(mask, k) says how many of lane k's two bytes are taken, from its first.
+template <class Keep>
+constexpr ByteShuffle MakeShuffle(Keep keep) {
+  ByteShuffle shuffle;
   for (int mask = 0; mask < 256; ++mask) {
     auto& take = shuffle.take[static_cast<std::size_t>(mask)];
     std::size_t n = 0;
     for (int k = 0; k < 8; ++k) {
-      if ((mask >> k & 1) == 0) continue;
-      take[n++] = static_cast<char>(2 * k);
-      take[n++] = static_cast<char>(2 * k + 1);
+      for (int b = 0; b < keep(mask, k); ++b) take[n++] = static_cast<char>(2 * k + b);
     }
-    for (std::size_t k = n; k < take.size(); ++k) take[k] = static_cast<char>(0x80);  // zero bytes
-    shuffle.count[static_cast<std::size_t>(mask)] = static_cast<uint8_t>(n / 2);
+    for (std::size_t k = n; k < take.size(); ++k) take[k] = static_cast<char>(0x80);
+    shuffle.bytes[static_cast<std::size_t>(mask)] = static_cast<uint8_t>(n);
   }
   return shuffle;
 }
 
-constexpr LaneShuffle kLaneShuffle = MakeLaneShuffle();
+// By which lanes begin a character (bit k for lane k): those lanes, whole.
+constexpr ByteShuffle kLaneShuffle = MakeShuffle([](int mask, int k) { return (mask >> k & 1) != 0 ? 2 : 0; });
 
 // DecodeBlocks with the characters' values moved together by two shuffles
 // instead of taken one by one.
@@ -223,9 +224,9 @@ __attribute__((target("ssse3"))) void DecodeBlocksSsse3(const unsigned char*& p,
     const __m128i loTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[loStarts].data()));
     const __m128i hiTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[hiStarts].data()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(block.lo, loTake));
-    out += kLaneShuffle.count[loStarts];
+    out += kLaneShuffle.bytes[loStarts] / 2;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(block.hi, hiTake));
-    out += kLaneShuffle.count[hiStarts];
+    out += kLaneShuffle.bytes[hiStarts] / 2;
     p += (block.lead & 0x8000u) != 0 ? 17 : 16;
   }
 }
@@ -435,30 +436,10 @@ inline char* PutEncoded(Char c, char* out) {
 #if defined(TARNWICK_SSSE3)
 namespace {
 
-// For the eight characters of a block, by which of them are ASCII (bit k for
-// character k): the bytes to take from their two-byte forms, in order, and
-// how many there are.
-struct PairShuffle {
-  std::array<std::array<char, 16>, 256> take{};
-  std::array<uint8_t, 256> length{};
-};
-
-constexpr PairShuffle MakePairShuffle() {
-  PairShuffle shuffle;
-  for (int mask = 0; mask < 256; ++mask) {
-    auto& take = shuffle.take[static_cast<std::size_t>(mask)];
-    std::size_t n = 0;
-    for (int k = 0; k < 8; ++k) {
-      take[n++] = static_cast<char>(2 * k);
-      if ((mask >> k & 1) == 0) take[n++] = static_cast<char>(2 * k + 1);
-    }
-    for (std::size_t k = n; k < take.size(); ++k) take[k] = static_cast<char>(0x80);  // zero bytes
-    shuffle.length[static_cast<std::size_t>(mask)] = static_cast<uint8_t>(n);
-  }
-  return shuffle;
-}
-
-constexpr PairShuffle kPairShuffle = MakePairShuffle();
+// By which of the eight characters of a block are ASCII (bit k for
+// character k): the first byte of each two-byte form, and the second of
+// those that are not ASCII.
+constexpr ByteShuffle kPairShuffle = MakeShuffle([](int mask, int k) { return (mask >> k & 1) != 0 ? 1 : 2; });
 
 // Encodes eight two-byte-stored characters at a time while all are below
 // U+0800: each one's one- or two-byte form is made in its lane, and the
@@ -483,7 +464,7 @@ __attribute__((target("ssse3"))) char* EncodePairsSsse3(const char* stored, std:
     const auto mask = static_cast<std::size_t>(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero)) & 0xFF);
     const __m128i take = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairShuffle.take[mask].data()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(forms, take));
-    out += kPairShuffle.length[mask];
+    out += kPairShuffle.bytes[mask];
   }
   return out;
 }
