@@ -45,7 +45,7 @@ void RunOnce(EditorState& state) {
     WriteLoadLosses(state, input);
     input.Close();
     NoteOutputStamp(state, state.inputName.Str());
-    state.outputStatus = kWritten;
+    state.outputStatus = OutputStatus::kWritten;
   }
   if (!state.restarting) {
     console.EndLine();

@@ -28,12 +28,12 @@ bool SaveFile(EditorState& state) {
     // refused SME would leave only the subset to be written over the file.
     ReturnFromSubset(state, /*keep=*/true);
   }
-  const std::string status = state.outputStatus.Str();
+  const OutputStatus status = state.outputStatus;
   WriteMode mode = WriteMode::kReplace;
-  if (status == kAppended) {
+  if (status == OutputStatus::kAppended) {
     mode = WriteMode::kAppend;
-  } else if (!(status == kCreated || status == kWritten)) {
-    TerminatingError(state, "Logic #9437 (" + status + ")");
+  } else if (!(status == OutputStatus::kCreated || status == OutputStatus::kWritten)) {
+    TerminatingError(state, std::string("Logic #9437 (") + StatusWord(status) + ")");
   }
   const std::string name = state.outputName.Str();
   if (ChangedOnDisk(state, name)) {
@@ -61,7 +61,7 @@ bool SaveFile(EditorState& state) {
   }
   // The stored lines lose their trailing blanks as the saved ones did.
   for (int i = 1; i <= state.LineCount(); ++i) TrimTrailingBlanks(state.lines.Line(i).text);
-  state.console.WriteLine(" " + std::to_string(state.LineCount()) + " records " + status + " - " +
+  state.console.WriteLine(" " + std::to_string(state.LineCount()) + " records " + StatusWord(status) + " - " +
                           JoinPath(state.baseDirectory, state.outputName).Str());
   NoteOutputStamp(state, name, outcome.written);
   command.modified = false;
@@ -78,7 +78,7 @@ bool SaveCommand(EditorState& state, const CommandRow& /*row*/) {
 
 bool SaveAs(EditorState& state, const CommandRow& /*row*/) {
   const FileName previousName = state.outputName;
-  const ShortText previousStatus = state.outputStatus;
+  const OutputStatus previousStatus = state.outputStatus;
   const Text name = Squashed(state.argumentText.View());
   if (name.Length() > kFileNameCapacity) {
     // Cut, the name would be another file's.
@@ -97,10 +97,10 @@ bool SaveAs(EditorState& state, const CommandRow& /*row*/) {
     // Back to the input file, written from scratch as after start-up: an
     // append chosen for another file must not add the lines to the input.
     state.outputName = state.inputName;
-    state.outputStatus = kWritten;
+    state.outputStatus = OutputStatus::kWritten;
     return true;
   }
-  state.outputStatus = kNotYetOpened;
+  state.outputStatus = OutputStatus::kNotYetOpened;
   const bool existed = FileExists(state.files, state.outputName.Str());
   if (!OpenOutputFile(state, state.outputName)) {
     // Cancelled, or the file cannot be made: later saves go where they went

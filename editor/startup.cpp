@@ -123,7 +123,7 @@ void AskFileNames(EditorState& state, InputFile& input) {
 }
 
 void CreateNewFile(EditorState& state) {
-  state.outputStatus = kNotYetOpened;
+  state.outputStatus = OutputStatus::kNotYetOpened;
   if (!OpenOutputFile(state, state.outputName)) {
     state.somethingFailed = true;
     WriteBadFileName(state.console);
@@ -213,7 +213,7 @@ bool ChangedOnDisk(EditorState& state, const std::string& name) {
 }
 
 bool OpenOutputFile(EditorState& state, const TextBase& name) {
-  state.outputStatus = kWritten;
+  state.outputStatus = OutputStatus::kWritten;
   const std::string path = name.Str();
   // A directory can be neither read nor made into a file, and a FIFO or a
   // socket could make the save wait for ever: such a name is refused at once.
@@ -249,11 +249,11 @@ bool OpenOutputFile(EditorState& state, const TextBase& name) {
   if (choice == 'O') {
     // Nothing is discarded yet: the save replaces the file as a whole, and
     // until then it keeps its content.
-    state.outputStatus = kCreated;
+    state.outputStatus = OutputStatus::kCreated;
     return state.files.CheckWritable(path) == 0;
   }
   if (choice == 'A') {
-    state.outputStatus = kAppended;
+    state.outputStatus = OutputStatus::kAppended;
     FileSystem::Handle handle = -1;
     int error = state.files.Open(path, OpenMode::kAppend, 0666, handle);
     if (error == 0) error = state.files.Close(handle);

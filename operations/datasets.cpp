@@ -73,7 +73,7 @@ bool EnterSubsetMode(EditorState& state, const CommandRow& /*row*/) {
     if (source.dataset != current) continue;
     LineRecord& copy = subset.Append();
     copy.lineNumber = subset.Count();
-    copy.sourceIndex = static_cast<uint16_t>(i);
+    copy.sourceIndex = i;
     copy.text = source.text;
     copy.deleteMark = source.deleteMark;
     copy.listMark = source.listMark;

@@ -34,6 +34,23 @@ struct SortSettings {
   bool sortDescending = false;
 };
 
+// How the output file was last opened: it decides how a save writes it
+// (kAppended adds the lines at its end, the others write it from scratch).
+// kNotYetOpened stands only while the file is being opened.
+enum class OutputStatus { kWritten, kAppended, kCreated, kNotYetOpened };
+constexpr const char* StatusWord(OutputStatus status) {
+  switch (status) {
+    case OutputStatus::kWritten: return kWritten;
+    case OutputStatus::kAppended: return kAppended;
+    case OutputStatus::kCreated: return kCreated;
+    case OutputStatus::kNotYetOpened: return kNotYetOpened;
+  }
+  return kNotYetOpened;
+}
+
+// The lines a table may hold: kMaxLines unless --max-lines says otherwise.
+constexpr int kLargestMaxLines = 99999;
+
 struct EditorState {
   // Files default to the process's own; tests hand in an in-memory set.
   explicit EditorState(Console& c, FileSystem& f = SystemFiles());
@@ -50,6 +67,10 @@ struct EditorState {
   bool subsetMode = false;
   int LineCount() const { return lines.Count(); }
 
+  // The line cap of this program's run (1 to kLargestMaxLines): loading
+  // stops at it, and no command makes the table longer.
+  int maxLines = kMaxLines;
+
   CommandRecord command;
   UndoHistory history;  // of the table in use; the full table's is parked in subset mode
   LineText argumentText;  // the command line with its command word blanked out
@@ -59,7 +80,7 @@ struct EditorState {
   FileName inputName = kDefaultFileName;
   FileName outputName;
   FileName savedName;
-  ShortText outputStatus = kWritten;
+  OutputStatus outputStatus = OutputStatus::kWritten;
   FileName baseDirectory;
   // Saving writes CR LF line ends only when every line end of the loaded
   // file was CR LF; a new file, or one with any other line end, gets LF.
@@ -73,6 +94,14 @@ struct EditorState {
     long long modifiedNs = 0;
     unsigned long long device = 0, inode = 0;
   } outputStamp;
+  // The file last loaded when the load left part of it out (lines beyond
+  // the cap, the ends of cut lines, what follows an end mark): saving the
+  // table over it drops that part, so it asks first. Empty name: the file
+  // was read whole, or has been saved over since.
+  struct UnreadPart {
+    std::string name;
+    unsigned long long device = 0, inode = 0;
+  } notReadWhole;
 
   CommandSet enabledCommands;
   CommandSet disabledCommands;

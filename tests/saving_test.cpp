@@ -54,7 +54,7 @@ struct Editor {
     EXPECT_EQ(input.Open("notes.txt"), 0);
     EXPECT_EQ(LoadLines(state, input, state.lines), 0);
     NoteOutputStamp(state, "notes.txt");
-    state.outputStatus = kWritten;
+    state.outputStatus = OutputStatus::kWritten;
   }
   // Runs a command with the answers it will read; gives what it wrote.
   std::string Run(const std::string& line, const std::vector<std::string>& answers = {}) {
@@ -118,7 +118,7 @@ TEST(SaveFailures, LeaveTheFileTheSessionAndTheChanges) {
     Editor editor(content);
     MemoryFileSystem& files = editor.files;
     std::string target = "notes.txt";
-    if (c.setup == Setup::kAppended) editor.state.outputStatus = kAppended;
+    if (c.setup == Setup::kAppended) editor.state.outputStatus = OutputStatus::kAppended;
     if (c.setup == Setup::kHardLinked) files.MakeHardLink("notes.txt", "also.txt");
     if (c.setup == Setup::kLockedDirectory) {
       files.MakeDirectory("locked", 0555);
@@ -165,7 +165,7 @@ TEST(SaveFailures, LeaveTheFileTheSessionAndTheChanges) {
     EXPECT_EQ(editor.state.LineCount(), 2000);
     if (!restore) {
       editor.state.outputName = "notes.txt";
-      editor.state.outputStatus = kWritten;
+      editor.state.outputStatus = OutputStatus::kWritten;
       EXPECT_EQ(editor.Run("SAV"), " 2000 records written - notes.txt\n");
       EXPECT_FALSE(editor.state.command.modified);
     }
