@@ -3,6 +3,8 @@
 #include <string>
 
 #include "editor/command_table.h"
+#include "editor/startup.h"
+#include "state/messages.h"
 #include "selection/ranges.h"
 #include "text/numbers.h"
 #include "text/strings.h"
@@ -55,7 +57,10 @@ bool KillHint(EditorState& state, const CommandRow& /*row*/) {
 
 bool ShowStatus(EditorState& state, const CommandRow& /*row*/) {
   const CommandRecord& command = state.command;
-  state.console.WriteLine(" file: " + state.outputName.Str() + "   dataset: " + DatasetName(command.currentDataset) +
+  // A file whose load left something out says so: saving over it drops that.
+  const std::string name = state.outputName.Str();
+  const std::string mark = SavingDropsUnread(state, name) ? kNotReadWholeMark : "";
+  state.console.WriteLine(" file: " + name + mark + "   dataset: " + DatasetName(command.currentDataset) +
                           "   subset mode: " + (state.subsetMode ? "on" : "off") + "   " +
                           (command.xStay ? "x: \"stay\"" : "x: \"go\""));
   return true;

@@ -176,6 +176,7 @@ void Dispatch(EditorState& state, TextView line) {
   BeginCommandHistory(state, row);
   if (row != nullptr && row->takesSearchWord) SearchShorthand(state.argumentText);
   bool outOfMemory = false;
+  bool dropped = false;
   try {
     if (row == nullptr || row->operation == nullptr || !RunChecks(state, *row) || !row->operation(state, *row)) {
       command.code = code::kRejected;
@@ -183,9 +184,17 @@ void Dispatch(EditorState& state, TextView line) {
   } catch (const std::bad_alloc&) {
     SettleAfterMemoryFailure(state);
     outOfMemory = true;
+  } catch (const QuestionDropped&) {
+    // Ctrl-C at a question: the command is not done (Q does not end, NF
+    // starts nothing), and the prompt comes again.
+    dropped = true;
+    command.code = code::kRejected;
+    state.newFileRequested = false;
+    state.pendingCommand.Clear();
+    state.somethingFailed = true;
   }
 
-  if (command.code == code::kRejected && !outOfMemory) {
+  if (command.code == code::kRejected && !outOfMemory && !dropped) {
     state.somethingFailed = true;
     const int entered = command.enteredCode;
     if (state.subsetMode &&
@@ -200,13 +209,15 @@ void Dispatch(EditorState& state, TextView line) {
     // What a command that ran out of memory did change is kept as a change too.
     EndCommandHistory(state, typed.Str(), row);
   } catch (const std::bad_alloc&) {
-    // Without room for the history the editing goes on; only the taking
-    // back of earlier changes is lost.
+    // Without room for the history the editing goes on, the command's own
+    // change kept; only the taking back of earlier changes is lost.
     ResetHistory(state.history);
+    state.console.WriteLine(kHistoryCleared);
   }
 }
 
 void RunCommandLoop(EditorState& state) {
+  state.prompted = true;
   do {
     // An interrupt that came while the last command ran has done its work
     // (a listing stopped) or had none to do; it must not touch the next line.

@@ -1,5 +1,6 @@
 #include "editor/save_restore.h"
 
+#include <cstring>
 #include <string>
 
 #include "operations/datasets.h"
@@ -17,6 +18,38 @@ namespace {
 
 constexpr int kWritePosition = 387;
 constexpr int kRestorePosition = 360;
+
+// A backup of the old content that could not be removed is named.
+void WriteBackupLeft(EditorState& state, const WriteOutcome& outcome) {
+  if (outcome.backupLeft.empty()) return;
+  state.console.WriteLine(kBackupNotRemoved + outcome.backupLeft + " (" + std::strerror(outcome.backupRemoveError) +
+                          ")");
+}
+
+// The questions before a save that may lose something: the file changed on
+// disk since it was read, or the save would drop what its load left out.
+// False: not to be saved (" file not saved" has been written).
+bool AskBeforeSaving(EditorState& state, const std::string& name, WriteMode mode) {
+  if (ChangedOnDisk(state, name) &&
+      !AskYesNo(state, " the file has changed since it was read - save anyway? y/n > ")) {
+    state.console.WriteLine(kFileNotSaved);
+    return false;
+  }
+  // Appending keeps the file's content: nothing of it is dropped.
+  if (mode == WriteMode::kReplace && SavingDropsUnread(state, name) && !AskYesNo(state, kNotReadWholeQuestion)) {
+    state.console.WriteLine(kFileNotSaved);
+    return false;
+  }
+  return true;
+}
+
+// After the report of a save that went through: what it could not tidy up.
+void WriteLeftovers(EditorState& state, const WriteOutcome& outcome) {
+  if (outcome.directorySyncError != 0) {
+    state.console.WriteLine(kDirectoryNotSynced + std::string(std::strerror(outcome.directorySyncError)));
+  }
+  WriteBackupLeft(state, outcome);
+}
 
 }  // namespace
 
@@ -36,13 +69,7 @@ bool SaveFile(EditorState& state) {
     TerminatingError(state, std::string("Logic #9437 (") + StatusWord(status) + ")");
   }
   const std::string name = state.outputName.Str();
-  if (ChangedOnDisk(state, name)) {
-    state.console.Write(" the file has changed since it was read - save anyway? y/n > ");
-    if (!AskYesNo(state)) {
-      state.console.WriteLine(kFileNotSaved);
-      return false;
-    }
-  }
+  if (!AskBeforeSaving(state, name, mode)) return false;
   const std::string_view lineEnd = state.SavedLineEnd();
   const WriteOutcome outcome = WriteTableSafely(state.files, state.lines, name, mode, lineEnd);
   if (outcome.refused) {
@@ -57,13 +84,17 @@ bool SaveFile(EditorState& state) {
     if (!outcome.backupKept.empty()) {
       state.console.WriteLine(" the previous content of the file is kept in " + outcome.backupKept);
     }
+    WriteBackupLeft(state, outcome);
     return false;
   }
   // The stored lines lose their trailing blanks as the saved ones did.
   for (int i = 1; i <= state.LineCount(); ++i) TrimTrailingBlanks(state.lines.Line(i).text);
   state.console.WriteLine(" " + std::to_string(state.LineCount()) + " records " + StatusWord(status) + " - " +
                           JoinPath(state.baseDirectory, state.outputName).Str());
+  WriteLeftovers(state, outcome);
   NoteOutputStamp(state, name, outcome.written);
+  // What the load left out is gone from the file now.
+  if (mode == WriteMode::kReplace && SavingDropsUnread(state, name)) state.notReadWhole = EditorState::UnreadPart{};
   command.modified = false;
   return true;
 }
@@ -101,7 +132,6 @@ bool SaveAs(EditorState& state, const CommandRow& /*row*/) {
     return true;
   }
   state.outputStatus = OutputStatus::kNotYetOpened;
-  const bool existed = FileExists(state.files, state.outputName.Str());
   if (!OpenOutputFile(state, state.outputName)) {
     // Cancelled, or the file cannot be made: later saves go where they went
     // before, so a file the user kept is never replaced by a plain SAV.
@@ -110,10 +140,17 @@ bool SaveAs(EditorState& state, const CommandRow& /*row*/) {
     state.console.WriteLine(kFileNotSaved);
     return false;
   }
-  if (!SaveFile(state)) {
-    // Not saved: the empty file made for the save goes again, and later
-    // saves go where they went before.
-    if (!existed) state.files.Remove(state.outputName.Str());
+  // Not saved (a failure, a no, or Ctrl-C at a question): later saves go
+  // where they went before. A new name has nothing at it yet.
+  bool saved = false;
+  try {
+    saved = SaveFile(state);
+  } catch (const QuestionDropped&) {
+    state.outputName = previousName;
+    state.outputStatus = previousStatus;
+    throw;
+  }
+  if (!saved) {
     state.outputName = previousName;
     state.outputStatus = previousStatus;
     return false;
@@ -130,7 +167,7 @@ bool RestoreFile(EditorState& state, const CommandRow& /*row*/) {
   int error = input.Open(name.Str());
   LineTable restored;
   if (error == 0) {
-    restored.Reserve(kMaxLines);
+    restored.Reserve(state.maxLines);
     error = LoadLines(state, input, restored);
   }
   if (error != 0) {
@@ -141,16 +178,15 @@ bool RestoreFile(EditorState& state, const CommandRow& /*row*/) {
   state.lines = std::move(restored);
   state.console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + name.Str());
   WriteLoadLosses(state, input);
+  NoteLoadedFile(state, input);
   input.Close();
-  NoteOutputStamp(state, name.Str());
   state.command.modified = false;
   return true;
 }
 
 bool QuitCommand(EditorState& state, const CommandRow& /*row*/) {
   if (!state.command.modified) return true;
-  state.console.Write(" save current file? y/n > ");
-  if (AskYesNo(state)) {
+  if (AskYesNo(state, " save current file? y/n > ", Question::kAboutQuitting)) {
     if (!SaveFile(state)) {
       // The edits are still only in memory: the program does not end, and a
       // new file is not started.

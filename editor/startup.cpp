@@ -19,12 +19,12 @@ constexpr int kMemoryCheckEvery = 100;
 constexpr int kMemoryCheckTenths = 300;
 constexpr int kAppendOpenPosition = 537;
 
-void WriteBanner(Console& console) {
+void WriteBanner(Console& console, int maxLines) {
   console.EndLine();
   console.WriteLine(std::string(" ") + kProductName + " " + kVersion + " - a Column and Line Editor");
   console.EndLine();
   console.EndLine();
-  console.WriteLine("   ( Maximum sized file  = " + std::to_string(kMaxLines) + " lines      )");
+  console.WriteLine("   ( Maximum sized file  = " + std::to_string(maxLines) + " lines      )");
   console.WriteLine("   ( Maximum line length =   " + std::to_string(kLineCapacity) + " characters )");
 }
 
@@ -49,7 +49,9 @@ void ReadProgramParameter(EditorState& state) {
   state.baseDirectory.Clear();
   if (state.parameters.empty()) return;
   if (state.parameters.size() > 1) {
-    TerminatingError(state, " program was given more than one input parameter");
+    // A usage error, as the options would answer it.
+    state.console.WriteError(kOneFileAtMost);
+    EndProgram(2);
   }
   // The directory of the program's own file, up to its last backslash, in
   // lower case. Paths here are written with '/', so it stays empty and names
@@ -69,7 +71,7 @@ void AskFileNames(EditorState& state, InputFile& input) {
     if (!state.parameters.empty()) AssignDecoded(answer, state.parameters.front(), state.charset);
     SquashBlanks(answer);
     showNames = false;
-    WriteBanner(console);
+    WriteBanner(console, state.maxLines);
     if (!answer.Empty()) {
       haveAnswer = true;
     } else {
@@ -91,13 +93,12 @@ void AskFileNames(EditorState& state, InputFile& input) {
         if (answer.At(1) == 'Q' || answer.At(1) == 'q') CloseAndExit(state);
         Beep(state);
         console.EndLine();
-        console.Write(" Is " + answer.Str() + " a file name? y/n > ");
-        if (!AskYesNo(state)) continue;
+        if (!AskYesNo(state, " Is " + answer.Str() + " a file name? y/n > ")) continue;
       }
       // A longer name is refused rather than cut to a different file's name.
       if (answer.Length() > kFileNameCapacity) {
         WriteBadFileName(console);
-        if (fromParameter) EndProgram(0);
+        if (fromParameter) EndProgram(1);
         continue;
       }
       state.inputName = answer;
@@ -114,8 +115,7 @@ void AskFileNames(EditorState& state, InputFile& input) {
     }
     if (input.Open(state.inputName.Str()) == 0) return;
     console.EndLine();
-    console.Write(" Cannot open " + state.inputName.Str() + ". Do you wish to create it? y/n > ");
-    if (!AskYesNo(state)) continue;
+    if (!AskYesNo(state, " Cannot open " + state.inputName.Str() + ". Do you wish to create it? y/n > ")) continue;
     console.EndLine();
     CreateNewFile(state);
     return;
@@ -124,10 +124,10 @@ void AskFileNames(EditorState& state, InputFile& input) {
 
 void CreateNewFile(EditorState& state) {
   state.outputStatus = OutputStatus::kNotYetOpened;
-  if (!OpenOutputFile(state, state.outputName)) {
+  if (!OpenOutputFile(state, state.outputName, /*makeMissing=*/true)) {
     state.somethingFailed = true;
     WriteBadFileName(state.console);
-    EndProgram(0);
+    EndProgram(1);
   }
   NoteOutputStamp(state, state.outputName.Str());
   for (int i = 1; i <= 10; ++i) {
@@ -154,20 +154,23 @@ int LoadLines(EditorState& state, InputFile& input, LineTable& into) {
     line.dataset = 1;
     if (into.Count() % kMemoryCheckEvery == 0 && TenthsSince(started) > kMemoryCheckTenths) {
       Beep(state);
-      state.console.Write(" memory low....continue? y/n > ");
-      if (!AskYesNo(state)) CloseAndExit(state);
+      if (!AskYesNo(state, " memory low....continue? y/n > ")) CloseAndExit(state);
       state.console.EndLine();
       started = GetTicks();
     }
-  } while (into.Count() < kMaxLines && !input.AtEnd());
+  } while (into.Count() < state.maxLines && !input.AtEnd());
   if (error == 0) error = input.Error();
   if (error != 0) return error;
   state.crLfLineEnds = input.OnlyCrLfLineEnds();
-  if (into.Count() >= kMaxLines) {
+  if (into.Count() >= state.maxLines) {
     Console& console = state.console;
     console.EndLine();
-    console.WriteLine(" Lines read have reached maximum: " + std::to_string(kMaxLines));
+    console.WriteLine(" Lines read have reached maximum: " + std::to_string(state.maxLines));
     console.WriteLine(" Any balance ignored");
+    if (!input.AtEnd()) {
+      console.WriteError("tarnwick: " + input.Name() + kMoreLinesThan + std::to_string(state.maxLines) +
+                         kRaiseTheCap);
+    }
     PressEnter(state);
     console.EndLine();
   }
@@ -188,6 +191,26 @@ void WriteLoadLosses(EditorState& state, InputFile& input) {
                               ": " + std::to_string(rest) + " bytes were not read");
     }
   }
+}
+
+void NoteLoadedFile(EditorState& state, InputFile& input) {
+  const bool linesLeft = !input.AtEnd();
+  const bool markLeft = input.EndMarkLine() > 0 && input.BytesAfterEndMark() > 0;
+  const FileInfo& info = input.Info();
+  state.notReadWhole = EditorState::UnreadPart{};
+  if (linesLeft || markLeft || input.CutLines() > 0) {
+    state.notReadWhole = EditorState::UnreadPart{input.Name(), info.device, info.inode};
+  }
+  NoteOutputStamp(state, input.Name(), info);
+}
+
+bool SavingDropsUnread(EditorState& state, const std::string& name) {
+  const EditorState::UnreadPart& unread = state.notReadWhole;
+  if (unread.name.empty()) return false;
+  if (name == unread.name) return true;
+  // The same file under another name (a link, another path to it).
+  FileInfo info;
+  return state.files.Stat(name, info) == 0 && info.device == unread.device && info.inode == unread.inode;
 }
 
 void NoteOutputStamp(EditorState& state, const std::string& name) {
@@ -212,9 +235,10 @@ bool ChangedOnDisk(EditorState& state, const std::string& name) {
          info.inode != stamp.inode;
 }
 
-bool OpenOutputFile(EditorState& state, const TextBase& name) {
+bool OpenOutputFile(EditorState& state, const TextBase& name, bool makeMissing) {
   state.outputStatus = OutputStatus::kWritten;
   const std::string path = name.Str();
+  if (NamesNoFile(path)) return false;
   // A directory can be neither read nor made into a file, and a FIFO or a
   // socket could make the save wait for ever: such a name is refused at once.
   FileInfo info;
@@ -225,6 +249,12 @@ bool OpenOutputFile(EditorState& state, const TextBase& name) {
   }
   // A file that exists but cannot be read is still asked about, so that it is
   // never replaced without the user's word.
+  if (!exists && !makeMissing) {
+    // The save writes a new file beside the name and renames it there: the
+    // directory must take it.
+    const std::string directory = DirectoryOf(path);
+    return IsDirectory(state.files, directory) && state.files.CheckWritable(directory) == 0;
+  }
   if (!exists) {
     FileSystem::Handle handle = -1;
     if (state.files.Open(path, OpenMode::kCreateNew, 0666, handle) != 0) return false;

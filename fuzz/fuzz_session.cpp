@@ -78,6 +78,13 @@ class FuzzConsole : public MemoryConsole {
     }
     return MemoryConsole::ReadLine(maxChars);
   }
+  bool ReadLineOrInterrupt(int maxChars, std::string& line) override {
+    while (!lines.empty() && IsDirective(lines.front())) {
+      Apply(lines.front());
+      lines.pop_front();
+    }
+    return MemoryConsole::ReadLineOrInterrupt(maxChars, line);
+  }
   bool terminatingError = false;
   bool atPrompt = false;
   bool faulted = false;  // a file fault was injected

@@ -122,8 +122,8 @@ void PageTopic(EditorState& state, HelpIndex& index, int entry, LineText& nextCo
     SquashUpper(reply);
     if (reply.At(1) == 'Q') {
       console.EndLine();
-      console.Write(kLeaveQuestion);
-      if (!AskYesNo(state)) CloseAndExit(state);
+      // No ends the program without saving, as the user said.
+      if (!AskYesNo(state, kLeaveQuestion, Question::kAboutQuitting)) CloseAndExit(state);
       reply.Clear();  // back to the prompt, where the file can be saved
     }
     if (reply.View() != "H") {

@@ -21,6 +21,7 @@ class BatchConsole : public Console {
   void Write(std::string_view text) override;
   void EndLine() override;
   std::string ReadLine(int maxChars) override;
+  bool ReadLineOrInterrupt(int maxChars, std::string& line) override;
   void Bell() override;
   bool KeyWaiting() override { return false; }
   int ReadKey() override { return -1; }
@@ -37,6 +38,8 @@ class BatchConsole : public Console {
 
  private:
   void Put(std::string_view text);
+  // Reads a line; false when an interrupt came and interruptEnds is set.
+  bool Take(int maxChars, std::string& line, bool interruptEnds);
 
   LineReader in_;
   std::FILE* out_;

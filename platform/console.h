@@ -32,6 +32,13 @@ class Console {
   // (the text written on the current line) again on a new line and reads
   // anew. Throws InputEnded when no more input can come.
   virtual std::string ReadLine(int maxChars) = 0;
+  // The same, except that an interrupt ends the read: gives false, with the
+  // line ended and nothing read, where ReadLine would ask again. For the
+  // questions at which Ctrl-C drops the command.
+  virtual bool ReadLineOrInterrupt(int maxChars, std::string& line) {
+    line = ReadLine(maxChars);
+    return true;
+  }
   // The command prompt: writes the prompt and reads a line as ReadLine does.
   // The terminal offers line editing and history here, and only here.
   virtual std::string ReadCommandLine(std::string_view prompt, int maxChars) {
@@ -51,6 +58,10 @@ class Console {
   // A report outside the screen's flow (standard error on a terminal and in
   // batch mode), such as the note that unsaved changes were lost.
   virtual void WriteError(std::string_view text) = 0;
+  // A note the user must not miss as the program ends (where the unsaved
+  // lines went): as WriteError, and on a terminal on the screen too, before
+  // the terminal is given back.
+  virtual void WriteNote(std::string_view text) { WriteError(text); }
   // Batch mode: a script's exit status also says whether everything was done.
   virtual bool Batch() const { return false; }
   // Whether the locale's character set is UTF-8: typed lines are then read

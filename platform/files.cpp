@@ -80,6 +80,9 @@ int InputFile::Open(const std::string& name) {
   pos_ = end_ = 0;
   error_ = 0;
   linesRead_ = linesEnded_ = cutLines_ = firstCutLine_ = endMarkLine_ = 0;
+  afterMark_ = -1;
+  name_ = name;
+  info_ = FileInfo{};
   buffer_.resize(kBlockSize);
   FileSystem::Handle handle = -1;
   if (const int error = files_.Open(name, OpenMode::kRead, 0, handle)) return error;
@@ -101,6 +104,7 @@ int InputFile::Open(const std::string& name) {
   }
   handle_ = handle;
   open_ = true;
+  info_ = info;
   return 0;
 }
 
@@ -131,6 +135,7 @@ bool InputFile::AtEnd() {
 }
 
 long long InputFile::BytesAfterEndMark() {
+  if (afterMark_ >= 0) return afterMark_;
   if (!AtEnd() || Peek() != kEndMark) return 0;
   ++pos_;  // the mark itself
   long long count = 0;
@@ -138,6 +143,7 @@ long long InputFile::BytesAfterEndMark() {
     count += static_cast<long long>(end_ - pos_);
     pos_ = end_;
   }
+  afterMark_ = count;
   return count;
 }
 

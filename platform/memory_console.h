@@ -36,6 +36,13 @@ class MemoryConsole : public Console {
     ++row;
   }
   std::string ReadLine(int maxChars) override {
+    std::string line;
+    Take(maxChars, line, false);
+    return line;
+  }
+  bool ReadLineOrInterrupt(int maxChars, std::string& line) override { return Take(maxChars, line, true); }
+  // Reads the next line; false when it was Ctrl-C and interruptEnds is set.
+  bool Take(int maxChars, std::string& result, bool interruptEnds) {
     for (;;) {
       std::string line;
       const std::size_t lineEnd = typedAhead.find('\n');
@@ -47,8 +54,13 @@ class MemoryConsole : public Console {
         line = lines.front();
         lines.pop_front();
         if (line == kInterruptKey) {
-          // The line typed so far is dropped and the prompt comes again.
+          // The line typed so far is dropped and the prompt comes again
+          // (or, at a question that gives way, nothing more is read).
           typedAhead.clear();
+          if (interruptEnds) {
+            EndLine();
+            return false;
+          }
           const std::string prompt = output.substr(output.rfind('\n') + 1);
           EndLine();
           output += prompt;
@@ -63,7 +75,8 @@ class MemoryConsole : public Console {
         ++row;
       }
       if (static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
-      return line;
+      result = line;
+      return true;
     }
   }
   void Bell() override {

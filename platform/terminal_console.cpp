@@ -1,6 +1,7 @@
 #include "platform/terminal_console.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,10 +70,20 @@ void TerminalConsole::LeaveKeyMode() {
 }
 
 std::string TerminalConsole::ReadLine(int maxChars) {
+  std::string line;
+  Take(maxChars, line, false);
+  return line;
+}
+
+bool TerminalConsole::ReadLineOrInterrupt(int maxChars, std::string& line) { return Take(maxChars, line, true); }
+
+bool TerminalConsole::Take(int maxChars, std::string& result, bool interruptEnds) {
   Flush();
   LeaveKeyMode();
   const std::size_t keep = maxChars > 0 ? static_cast<std::size_t>(maxChars) : 0;
   for (;;) {
+    // A signal that ends the program comes before keys typed ahead.
+    if (EndSignal()) throw InputEnded{EndSignal()};
     // Keys kept from a cursor query come first. The terminal did not echo
     // them, so they are shown here; a part line is completed by typing on.
     std::string typed;
@@ -92,20 +103,26 @@ std::string TerminalConsole::ReadLine(int maxChars) {
       EndLine();
     } else {
       Flush();
-      const LineReader::Result result = reader_.Read(keep, line);
-      if (result == LineReader::Result::kInterrupted && !EndSignal()) {
-        // The terminal has dropped what was typed; the prompt comes again.
+      const LineReader::Result read = reader_.Read(keep, line);
+      if (read == LineReader::Result::kInterrupted && !EndSignal()) {
+        // The terminal has dropped what was typed; the prompt comes again,
+        // or the question gives way.
         TakeInterruptSignal();
+        if (interruptEnds) {
+          EndLine();
+          return false;
+        }
         ShowPromptAgain();
         continue;
       }
-      if (result != LineReader::Result::kLine) throw InputEnded{EndSignal()};
+      if (read != LineReader::Result::kLine) throw InputEnded{EndSignal()};
       NoteLineEnd();  // the terminal echoed the line end
     }
     if (!typed.empty() && lineEnd != std::string::npos && typed.back() == '\r') typed.pop_back();
     line = typed + line;
     if (line.size() > keep) line.resize(keep);
-    return line;
+    result = line;
+    return true;
   }
 }
 
@@ -117,6 +134,7 @@ std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxCha
   const std::string promptText(prompt);
   std::string line;
   for (;;) {
+    if (EndSignal()) throw InputEnded{EndSignal()};
     // Keys kept from a cursor query are read first, as typed.
     switch (lineEditor_->Read(promptText.c_str(), line, &typedAhead_)) {
       case LineEditor::Result::kLine:
@@ -229,6 +247,19 @@ void TerminalConsole::WriteError(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
+}
+
+void TerminalConsole::WriteNote(std::string_view text) {
+  // Standard error gets it unless it is this very screen, where it would
+  // stand twice.
+  struct stat out {}, err {};
+  const bool errorOnScreen = fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
+                             S_ISCHR(out.st_mode) && S_ISCHR(err.st_mode) && out.st_rdev == err.st_rdev;
+  if (!errorOnScreen) WriteError(text);
+  EndLine();
+  Write(text);
+  EndLine();
+  Flush();
 }
 
 bool TerminalConsole::TakeInterrupt() { return TakeInterruptSignal(); }

@@ -25,6 +25,7 @@ class TerminalConsole : public Console {
   void Write(std::string_view text) override;
   void EndLine() override;
   std::string ReadLine(int maxChars) override;
+  bool ReadLineOrInterrupt(int maxChars, std::string& line) override;
   std::string ReadCommandLine(std::string_view prompt, int maxChars) override;
   void Bell() override;
   bool KeyWaiting() override;
@@ -35,11 +36,14 @@ class TerminalConsole : public Console {
   void ClearToEndOfLine() override;
   void ShowMessage(std::string_view text) override;
   void WriteError(std::string_view text) override;
+  void WriteNote(std::string_view text) override;
   bool Utf8() const override { return utf8_; }
   bool TakeInterrupt() override;
 
  private:
   void Flush();
+  // Reads a line; false when an interrupt came and interruptEnds is set.
+  bool Take(int maxChars, std::string& line, bool interruptEnds);
   void Emit(std::string_view bytes);  // control sequences, not part of the line's text
   bool ReadRawByte(unsigned char& c, int timeoutMs);
   void EnterKeyMode();

@@ -109,6 +109,8 @@ struct EditorState {
   // A command was rejected or a save failed: a script then ends with status 1.
   bool somethingFailed = false;
   bool restarting = false;
+  // The command prompt has been shown: start-up is over.
+  bool prompted = false;
 
   std::unique_ptr<HelpIndex> help;  // none while the help is not loaded
   SortSettings sort;

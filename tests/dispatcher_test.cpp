@@ -86,14 +86,14 @@ TEST(Prompts, YesNoReplies) {
     MemoryConsole console;
     EditorState state(console);
     console.lines.push_back(c.reply);
-    EXPECT_EQ(AskYesNo(state), c.yes) << "reply: " << c.reply;
+    EXPECT_EQ(AskYesNo(state, ""), c.yes) << "reply: " << c.reply;
   }
   for (const char* quit : {"q", "quit", "Q"}) {
     MemoryConsole console;
     EditorState state(console);
     console.lines.push_back(quit);
     try {
-      AskYesNo(state);
+      AskYesNo(state, "");
       ADD_FAILURE() << "no end for " << quit;
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, 0);

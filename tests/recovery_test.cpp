@@ -101,7 +101,8 @@ TEST(Recovery, HomeWhenTheFilesDirectoryCannotTakeIt) {
   EXPECT_EQ(ReadFile(dir / "home" / "tarnwick.hup"), "kept\r\n\r\ntoo\r\n");
   EXPECT_EQ(console.messages, "tarnwick: unsaved changes written to " + (dir / "home" / "tarnwick.hup").string() + "\n");
 
-  // A recovery name that is the output file itself under another name is passed over.
+  // A recovery name that is the output file itself under another name is
+  // never written through: the next free name beside it is taken.
   const std::string file = dir.Write("notes.txt", kNotes);
   fs::create_hard_link(file, file + ".hup");
   state.outputName = file;
@@ -109,7 +110,9 @@ TEST(Recovery, HomeWhenTheFilesDirectoryCannotTakeIt) {
   console.messages.clear();
   KeepUnsavedLines(state);
   EXPECT_EQ(ReadFile(file), kNotes);
-  EXPECT_EQ(ReadFile(dir / "home" / "tarnwick.hup"), "kept\n\ntoo\n");
+  EXPECT_EQ(ReadFile(file + ".hup.1"), "kept\n\ntoo\n");
+  EXPECT_EQ(console.messages, "tarnwick: unsaved changes written to " + file + ".hup.1\n");
+  EXPECT_EQ(ReadFile(dir / "home" / "tarnwick.hup"), "kept\r\n\r\ntoo\r\n");
 
   // Nowhere to write: said so, in one line.
   setenv("HOME", (dir / "no home").c_str(), 1);
@@ -123,12 +126,24 @@ TEST(Recovery, HomeWhenTheFilesDirectoryCannotTakeIt) {
 
 // Memory running out outside any command (here in the file-name dialogue,
 // which looks for the name with its default extension) ends through the
-// fatal report with its status, not by the exception leaving the program.
+// fatal report with its status, not by the exception leaving the program;
+// before the first prompt it ends with a word of its own and status 1.
 TEST(Recovery, MemoryOutOutsideACommandEndsThroughTheFatalReport) {
+  {
+    MemoryConsole console;
+    MemoryFileSystem files;
+    files.FailAt(FileCall::kOpen, 1, ENOMEM, /*throwBadAlloc=*/true);
+    EXPECT_EQ(RunProgram(console, files, {"notes"}, "/bin/tarnwick"), 1);
+    EXPECT_EQ(console.messages, "");
+    EXPECT_TRUE(console.output.ends_with("\n not enough memory to start\n")) << console.output;
+  }
+  // After NF, in the dialogue of the new run.
   MemoryConsole console;
   MemoryFileSystem files;
-  files.FailAt(FileCall::kOpen, 1, ENOMEM, /*throwBadAlloc=*/true);
-  EXPECT_EQ(RunProgram(console, files, {"notes"}, "/bin/tarnwick"), 999);
+  files.SetFile("notes.txt", kNotes);
+  files.FailAt(FileCall::kOpen, 2, ENOMEM, /*throwBadAlloc=*/true);  // after the load's
+  console.lines = {"NF", "other"};
+  EXPECT_EQ(RunProgram(console, files, {"notes.txt"}, "/bin/tarnwick"), 999);
   EXPECT_EQ(console.messages, "Not enough memory to go on\n");
 }
 
@@ -149,8 +164,8 @@ TEST(Recovery, MemoryOutAtTheFirstPlaceTriesTheNext) {
   EXPECT_EQ(files.Content("notes.txt"), kNotes);
 }
 
-// Memory running out while the place beside the file is looked at: the
-// next place is tried all the same, and the end goes on.
+// Memory running out while the lines are written beside the file: the part
+// written goes, the next place is tried all the same, and the end goes on.
 TEST(Recovery, MemoryOutWhileLookingAtAPlaceTriesTheNext) {
   ScratchHome dir;
   MemoryConsole console;
@@ -159,7 +174,7 @@ TEST(Recovery, MemoryOutWhileLookingAtAPlaceTriesTheNext) {
   test::AddLines(state, {"kept  ", "too"});
   state.command.modified = true;
   state.outputName = "notes.txt";
-  files.FailAt(FileCall::kStat, 1, ENOMEM, /*throwBadAlloc=*/true);  // notes.txt.hup looked at
+  files.FailAt(FileCall::kWrite, 1, ENOMEM, /*throwBadAlloc=*/true);  // writing notes.txt.hup
   EXPECT_NO_THROW(KeepUnsavedLines(state));
   const std::string home = (dir / "home" / "tarnwick.hup").string();
   EXPECT_EQ(console.messages, "tarnwick: unsaved changes written to " + home + "\n");

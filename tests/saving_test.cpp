@@ -289,7 +289,7 @@ TEST(Saving, NamesTooLongAreRefusedNotCut) {
 
   MemoryConsole console;
   MemoryFileSystem files;
-  EXPECT_EQ(RunProgram(console, files, {name + ".txt"}, "tarnwick"), 0);
+  EXPECT_EQ(RunProgram(console, files, {name + ".txt"}, "tarnwick"), 1);
   EXPECT_NE(console.output.find("\n bad file name\n"), std::string::npos) << console.output;
   EXPECT_TRUE(files.Names().empty());
 }
