@@ -38,7 +38,7 @@ void AppendNewLine(EditorState& state, const TextBase& text, uint8_t dataset) {
 }
 
 void WriteLimitMessage(EditorState& state) {
-  state.console.WriteLine(std::string(kTotalLinesExceed) + std::to_string(kMaxLines));
+  state.console.WriteLine(std::string(kTotalLinesExceed) + std::to_string(state.maxLines));
 }
 
 void EndNewLines(EditorState& state) {
@@ -99,7 +99,7 @@ bool NewLines(EditorState& state, const CommandRow& row) {
   // An empty table (after D removed every line) has no base line: the new
   // lines become the first lines, in the current dataset.
   if (state.LineCount() == 0) {
-    if (perBase > kMaxLines) {
+    if (perBase > state.maxLines) {
       WriteLimitMessage(state);
       return true;
     }
@@ -122,7 +122,7 @@ bool NewLines(EditorState& state, const CommandRow& row) {
 
   const int oldCount = state.LineCount();
   const int64_t total = static_cast<int64_t>(oldCount) + static_cast<int64_t>(perBase) * selected;
-  if (total > kMaxLines) {
+  if (total > state.maxLines) {
     WriteLimitMessage(state);
     ClearListMarks(state);
     return true;

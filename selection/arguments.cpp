@@ -1,5 +1,6 @@
 #include "selection/arguments.h"
 
+#include <algorithm>
 #include <string>
 
 #include "text/numbers.h"
@@ -45,11 +46,14 @@ bool TooLarge(TextView digits) {
 
 }  // namespace
 
-int BoundedDigitsValue(TextView digits) {
-  return TooLarge(digits) ? kLargestNumber : static_cast<int>(TextToInt(Significant(digits)));
+int BoundedDigitsValue(TextView digits, int largest) {
+  if (!TooLarge(digits)) return static_cast<int>(TextToInt(Significant(digits)));
+  const TextView significant = Significant(digits);
+  if (significant.size() > 6) return largest;
+  return std::max(std::min(static_cast<int>(TextToInt(significant)), largest), kLargestNumber);
 }
 
-int TakeBoundedNumber(TextBase& s) {
+int TakeBoundedNumber(TextBase& s, int largest) {
   // Look at the digits TakeSignedNumber is about to read, on a copy that is
   // normalised the same way, to tell a too-large number from a typed 0.
   Text probe = s;
@@ -64,9 +68,16 @@ int TakeBoundedNumber(TextBase& s) {
   while (IsDigit(probe.At(digits + 1))) ++digits;
   const bool tooLarge = digits > 0 && TooLarge(probe.Sub(1, digits));
   const int value = TakeSignedNumber(s);
-  if (tooLarge) return negative ? -kLargestNumber : kLargestNumber;
-  return value;
+  if (!tooLarge) return value;
+  // Beyond 32767 TakeSignedNumber gives 0: a line number up to a larger cap
+  // is read from the digits themselves.
+  const TextView significant = Significant(probe.Sub(1, digits));
+  const int wide = significant.size() > 6 ? largest : std::min(static_cast<int>(TextToInt(significant)), largest);
+  const int bounded = std::max(wide, kLargestNumber);
+  return negative ? -bounded : bounded;
 }
+
+int LargestLineNumber(const EditorState& state) { return std::max(state.maxLines, kLargestNumber); }
 
 void BlankOut(TextView part, TextBase& s) {
   // Blanking blanks changes nothing; skipping it also keeps ReplaceFirst's
@@ -147,7 +158,7 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
     if (after != ' ' && after != '-' && after != '>') return true;
   }
 
-  cmd.firstLine = TakeBoundedNumber(copy);
+  cmd.firstLine = TakeBoundedNumber(copy, LargestLineNumber(state));
   if (cmd.firstLine == 0) cmd.firstLine = 1;
   if (cmd.firstLine > lineCount) cmd.firstLine = lineCount;
 
@@ -166,7 +177,7 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
   if (StartsWith(copy, '*')) {
     copy.Erase(1, 1);
   } else if (IsDigit(copy.At(1))) {
-    cmd.lastLine = TakeBoundedNumber(copy);
+    cmd.lastLine = TakeBoundedNumber(copy, LargestLineNumber(state));
     if (cmd.lastLine < cmd.firstLine) return false;
     if (cmd.lastLine > lineCount) cmd.lastLine = lineCount;
   } else {

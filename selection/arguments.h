@@ -30,9 +30,14 @@ void ExpandEscapes(TextBase& t, int& end);
 // value rather than as 0, which every parser takes for "nothing given": a
 // column, count or line number that large lies beyond every line.
 constexpr int kLargestNumber = 32767;
-// The value of an all-digit text, kLargestNumber when it is larger.
-int BoundedDigitsValue(TextView digits);
-// TakeSignedNumber, except that digits beyond 32767 read as +-kLargestNumber.
-int TakeBoundedNumber(TextBase& s);
+// The value of an all-digit text, kLargestNumber when it is larger (or,
+// given a larger largest, read up to it and largest beyond it).
+int BoundedDigitsValue(TextView digits, int largest = kLargestNumber);
+// TakeSignedNumber, except that digits beyond 32767 read as +-kLargestNumber,
+// or, given a larger largest, read up to it and beyond it as +-largest.
+int TakeBoundedNumber(TextBase& s, int largest = kLargestNumber);
+// The largest line number typed in a command reads as: the line cap, or
+// 32767 when the cap is below it.
+int LargestLineNumber(const EditorState& state);
 
 }  // namespace tarnwick

@@ -26,7 +26,7 @@ Text TripleWindow(const TextBase& args) {
 
 }  // namespace
 
-bool ParseCount(EditorState& state, const CommandRow& /*row*/) {
+bool ParseCount(EditorState& state, const CommandRow& row) {
   LineText& args = state.argumentText;
   if (!StartsNumeric(args)) return false;
   const Text copy = Squashed(args.View());
@@ -36,7 +36,8 @@ bool ParseCount(EditorState& state, const CommandRow& /*row*/) {
   if (StartsWith(word, '+')) word.Erase(1, 1);
   if (!IsAllDigits(word.View())) return false;
   BlankOut(typed.View(), args);
-  state.command.number3 = TakeBoundedNumber(word);
+  // II's count is the line it rewrites, read up to the line cap.
+  state.command.number3 = TakeBoundedNumber(word, row.rewritesLine ? LargestLineNumber(state) : kLargestNumber);
   return true;
 }
 
@@ -104,7 +105,7 @@ bool ParseTargetLine(EditorState& state, const CommandRow& /*row*/) {
   const Text copy = Squashed(args.View());
   if (!IsAllDigits(copy.View())) return false;  // also fails for more than one word
   // Compared as a whole value: a number too large for 16 bits is out of range too.
-  const int line = BoundedDigitsValue(copy.View());
+  const int line = BoundedDigitsValue(copy.View(), LargestLineNumber(state));
   if (line < 1 || line > state.LineCount()) return false;
   state.command.number3 = line;
   args.Clear();
