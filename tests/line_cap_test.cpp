@@ -10,8 +10,10 @@
 #include "editor/run_program.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
+#include "selection/arguments.h"
 #include "state/messages.h"
 #include "tests/test_support.h"
+#include "text/strings.h"
 
 namespace tarnwick {
 namespace {
@@ -92,6 +94,35 @@ TEST(LineCap, A99999LineTableIsListedAndItsLinesNamed) {
   // Beyond the cap a number reads as the cap, clamped to the last line.
   EXPECT_TRUE(s.Shows(">L 200000\n" + test::Listed(99997, "line 99999")));
   EXPECT_TRUE(s.Shows(">NL 1 1\n" + test::Listed(1, "line 1") + test::Listed(2, "")));
+}
+
+// Line numbers are read up to the cap (at least up to 32767, as every other
+// number); beyond it a number reads as the cap.
+TEST(LineCap, TypedLineNumbersAreReadUpToTheCap) {
+  const struct {
+    const char* typed;
+    int largest;
+    int value;
+  } cases[] = {
+      {"40000", kLargestNumber, kLargestNumber}, {"40000", 99999, 40000},  {"99999", 99999, 99999},
+      {"100000", 99999, 99999},                  {"40000", 20000, 32767},  {"25000", 20000, 25000},
+      {"-40000", 99999, -40000},                 {"0040000 x", 99999, 40000}, {"32767", 99999, 32767},
+      {"32768", 99999, 32768},                   {"999999999999", 99999, 99999}, {"12", 99999, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " up to " + std::to_string(c.largest));
+    Text s(c.typed);
+    EXPECT_EQ(TakeBoundedNumber(s, c.largest), c.value);
+    Text digits(c.typed);
+    if (IsAllDigits(digits.View())) {
+      EXPECT_EQ(BoundedDigitsValue(digits.View(), c.largest), c.value);
+    }
+  }
+  MemoryConsole console;
+  EditorState state(console);
+  EXPECT_EQ(LargestLineNumber(state), 32767);
+  state.maxLines = 50000;
+  EXPECT_EQ(LargestLineNumber(state), 50000);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/options.h"
+#include "state/messages.h"
 
 namespace tarnwick {
 namespace {
@@ -83,6 +84,22 @@ TEST(Options, ArgumentListsOutputStatusAndFile) {
       {{"./-x"}, "", "", 0, "./-x"},
       {{"notes.txt"}, "", "", 0, "notes.txt"},
       {{"--", "notes.txt"}, "", "", 0, "notes.txt"},
+      // One file at most: a usage error, before anything else is done.
+      {{"notes.txt", "other.txt"}, "", "tarnwick: one file at most; try --help\n", 2, ""},
+      {{"--", "notes.txt", "--help"}, "", "tarnwick: one file at most; try --help\n", 2, ""},
+      {{"--help", "a.txt", "b.txt"}, usage, "", 0, ""},
+      {{"a.txt", "b.txt", "-x"}, "", "tarnwick: unknown option -x; try --help\n", 2, ""},
+      // The line cap.
+      {{"--max-lines", "5", "notes.txt"}, "", "", 0, "notes.txt"},
+      {{"--max-lines=99999", "notes.txt"}, "", "", 0, "notes.txt"},
+      {{"notes.txt", "--max-lines", "1"}, "", "", 0, "notes.txt"},
+      {{"--max-lines", "0", "notes.txt"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
+      {{"--max-lines", "100000", "notes.txt"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
+      {{"--max-lines=", "notes.txt"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
+      {{"--max-lines", "-5", "notes.txt"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
+      {{"notes.txt", "--max-lines"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
+      {{"--max-lines", "5x"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
+      {{"--max-lines", "0", "--version"}, version, "", 0, ""},
   };
   for (const Case& c : cases) {
     std::string shown;

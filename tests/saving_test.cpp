@@ -295,6 +295,28 @@ TEST(Saving, NamesTooLongAreRefusedNotCut) {
   EXPECT_TRUE(files.Names().empty());
 }
 
+// A start that ends in " bad file name" ends with status 1, on a terminal
+// as in a script: a name too long, a new file that cannot be made, a new
+// file's name cancelled at the append / overwrite / cancel question.
+TEST(Saving, ABadFileNameAtTheStartEndsWithStatusOne) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> typed;
+  } cases[] = {
+      {std::string(200, 'n') + ".txt", {}},
+      {"locked/new.txt", {"y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
+    MemoryConsole console;
+    MemoryFileSystem files;
+    files.MakeDirectory("locked", 0555);
+    console.lines.assign(c.typed.begin(), c.typed.end());
+    EXPECT_EQ(RunProgram(console, files, {c.name}, "tarnwick"), 1);
+    EXPECT_TRUE(console.output.ends_with("\n bad file name\n\n")) << console.output;
+  }
+}
+
 // The append / overwrite / cancel answer given at start-up for a file that
 // could not be read decides the first save.
 TEST(Saving, StartUpAnswerDecidesTheFirstSave) {
