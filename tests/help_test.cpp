@@ -379,6 +379,56 @@ TEST(ShowHelp, ChoosesTheShortestKeywordAndRetries) {
   }
 }
 
+// A key that finds nothing, also after the retry, first lists the keywords
+// that begin with its first two letters, or else with its first letter.
+TEST(ShowHelp, AKeyNotFoundListsTheTopicsOfItsFirstLetters) {
+  auto index = MakeIndex({
+      {std::nullopt, "^?^ALL"},
+      {"intro", "!END"},
+      {"save", "^SAVE^SAV"},
+      {"save end", "!END"},
+      {"sample", "^SAMPLE  "},  // blanks after the last keyword are no part of it
+      {"sample end", "!END"},
+      {"saveas", "^SA^SAVEAS"},
+      {"saveas end", "!END"},
+      {"again", "^SAV"},        // listed once
+      {"again end", "!END"},
+      {"small", "^Sample^sa"},  // never found, so never listed
+      {"small end", "!END"},
+      {"w", "^WA^WB^WC^WD^WE^WF"},
+      {"w", "^WG^WH^WI^WJ^WK^WL"},
+      {"w", "^WM^WN^WO^WP^WQ^WR"},
+      {"w", "^WS^WT^WU^WV^WW^WX"},
+      {"w", "^WY^WZ^W0^W1^W2^W3"},
+      {"w end", "!END"},
+  });
+  const std::string noHelp = " no help found - try: \"H topics\"\n";
+  const std::string sa = " topics beginning with SA: SA SAMPLE SAV SAVE SAVEAS\n";
+  struct Case {
+    std::string argument;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"sax", sa + noHelp},
+      {"saxophone", sa + noHelp},  // SAX not found either
+      {" Sa-", sa + noHelp},
+      {"sx", " topics beginning with S: SA SAMPLE SAV SAVE SAVEAS\n" + noHelp},
+      {"s y", " topics beginning with S: SA SAMPLE SAV SAVE SAVEAS\n" + noHelp},
+      {"q", noHelp},  // no topic begins with Q: nothing more
+      {"qqqq", noHelp},
+      {"?x", " topics beginning with ?: ?\n" + noHelp},
+      // A list longer than a listing line goes on under its first keyword.
+      {"w-",
+       " topics beginning with W: W0 W1 W2 W3 WA WB WC WD WE WF WG WH WI WJ WK WL WM\n" + std::string(25, ' ') +
+           " WN WO WP WQ WR WS WT WU WV WW WX WY WZ\n" + noHelp},
+      {"save", "[clear]\n save\n save end\n\n"},  // found: no list
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(RunHelp(*index, c.argument).output, c.output);
+  }
+}
+
 TEST(ShowHelp, AllModeRunsOnAndIsUndoneHoweverHelpIsLeft) {
   auto index = MakeIndex({
       {std::nullopt, "^?"},
