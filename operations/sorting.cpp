@@ -62,24 +62,8 @@ void AppendOrderedKey(TextView key, bool narrow, std::vector<unsigned char>& out
   // what was written.
   const std::size_t at = out.size();
   out.resize(at + key.size() * kMaxCharBytes);
-  unsigned char* p = out.data() + at;
-  const auto put = [&p](Char c) {
-    if (c < 0x80) {
-      *p++ = static_cast<unsigned char>(c);
-    } else if (c < 0x800) {
-      *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *p++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-      *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else {
-      *p++ = static_cast<unsigned char>(0xF0 | (c >> 18));
-      *p++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-      *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    }
-  };
+  char* p = reinterpret_cast<char*>(out.data() + at);
+  const auto put = [&p](Char c) { p = PutEncoded(c, p, KeptBytes::kAsValues); };
   if (key.Width() == 2) {
     const char* stored = key.Stored().data();
     for (std::size_t k = 0; k < key.size(); ++k) {
@@ -90,7 +74,7 @@ void AppendOrderedKey(TextView key, bool narrow, std::vector<unsigned char>& out
   } else {
     for (std::size_t k = 0; k < key.size(); ++k) put(key[k]);
   }
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  out.resize(static_cast<std::size_t>(reinterpret_cast<unsigned char*>(p) - out.data()));
 }
 
 // Key order once the keys are compared: the direction decides, and equal keys

@@ -6,9 +6,7 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/simd.h"
 
 namespace tarnwick {
 
@@ -77,7 +75,7 @@ constexpr int kSlack = 16;
 template <typename T>
 void MarkEqual(const T* buffer, int size, T c, uint64_t* bits) {
   int i = 0;
-#if defined(__SSE2__)
+#if defined(TARNWICK_SSE2)
   if constexpr (sizeof(T) <= 2) {
     const __m128i spread = sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
     // The last block may reach into the room beyond the characters: its
@@ -105,7 +103,7 @@ void MarkEqual(const T* buffer, int size, T c, uint64_t* bits) {
 
 // Sixteen bytes from one place to another that does not overlap it.
 inline void Move16(void* to, const void* from) {
-#if defined(__SSE2__)
+#if defined(TARNWICK_SSE2)
   _mm_storeu_si128(static_cast<__m128i*>(to), _mm_loadu_si128(static_cast<const __m128i*>(from)));
 #else
   std::memcpy(to, from, 16);

@@ -41,9 +41,43 @@ constexpr bool IsKeptByte(Char c) { return c >= kByteEscape + 0x80 && c <= kByte
 // Bytes each the character needs in a text's storage.
 constexpr int StorageWidth(Char c) { return (c < 0x80 || IsKeptByte(c)) ? 1 : (c <= 0xFFFF ? 2 : 4); }
 
-// Appends the bytes of c: ASCII and kept bytes as one byte, every other
-// character as UTF-8.
-void AppendEncoded(Char c, std::string& out);
+// The most bytes a character takes in a file.
+constexpr int kMaxCharBytes = 4;
+
+// How a kept byte is encoded: as the byte it stands for (what a file holds),
+// or, like every other character, as the UTF-8 form of its value (whose bytes
+// then order as the values do).
+enum class KeptBytes : uint8_t { kAsBytes, kAsValues };
+
+// Writes the bytes of c at out, which has room for kMaxCharBytes, and gives
+// the end of what was written: ASCII as one byte, a kept byte as kept says,
+// every other character as UTF-8. The one encoder of characters.
+inline char* PutEncoded(Char c, char* out, KeptBytes kept = KeptBytes::kAsBytes) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (kept == KeptBytes::kAsBytes && IsKeptByte(c)) {
+    *out++ = static_cast<char>(c - kByteEscape);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// Appends the bytes of c as a file holds them (see PutEncoded).
+inline void AppendEncoded(Char c, std::string& out) {
+  char bytes[kMaxCharBytes];
+  out.append(bytes, PutEncoded(c, bytes));
+}
 
 class TextView;
 // Writes the encoded bytes of s to out, which has room for kMaxCharBytes
@@ -275,9 +309,6 @@ constexpr int kFileNameCapacity = 127; // file names
 constexpr int kShortCapacity = 31;     // words, keys, replies
 constexpr int kKeywordCapacity = 20;   // help keyword fields
 constexpr int kLabelCapacity = 63;     // labels of the field editor
-
-// The most bytes a character takes in a file.
-constexpr int kMaxCharBytes = 4;
 
 using LineText = BoundedText<kLineCapacity>;
 using FileName = BoundedText<kFileNameCapacity>;
