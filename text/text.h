@@ -81,7 +81,8 @@ inline void AppendEncoded(Char c, std::string& out) {
 
 class TextView;
 // Writes the encoded bytes of s to out, which has room for kMaxCharBytes
-// bytes a character; gives the end of what was written.
+// bytes a character; gives the end of what was written. Checked against
+// reference::EncodeTo (text/text_reference.h).
 char* EncodeTo(TextView s, char* out);
 
 // A read-only run of characters, stored 1, 2 or 4 bytes each. Made from a
@@ -322,7 +323,8 @@ using LabelText = BoundedText<kLabelCapacity>;
 enum class Charset : uint8_t { kBytes, kUtf8 };
 
 // Stores the characters bytes stands for, cut to the capacity of text;
-// gives how many of the bytes the stored characters take.
+// gives how many of the bytes the stored characters take. Checked against
+// reference::AssignDecoded (text/text_reference.h).
 std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charset);
 // The most bytes that many characters take in that character set.
 inline std::string_view::size_type MaxBytesFor(int characters, Charset charset) {
