@@ -150,7 +150,7 @@ inline bool WidenAscii(__m128i v, char16_t*& out) {
 // value as a character (with the byte after it, for a lead byte) is worked
 // out at once, and the values of the bytes that begin a character are then
 // moved together by two shuffles. Stops before a block that holds anything
-// else.
+// else. Checked, as all of AssignDecoded, against reference::AssignDecoded.
 __attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& p, const unsigned char* end,
                                                    char16_t*& out, const char16_t* full) {
   while (end - p >= 17 && full - out >= 16) {
@@ -364,7 +364,8 @@ constexpr ByteShuffle kPairShuffle = MakeShuffle([](int mask, int k) { return (m
 // The vector tier of EncodeTo for two-byte-stored characters: eight at a
 // time while all are below U+0800, each one's one- or two-byte form made in
 // its lane, and the bytes that are used then moved together by one shuffle.
-// Gives where it stopped; i is the next character.
+// Gives where it stopped; i is the next character. Checked, as all of
+// EncodeTo, against reference::EncodeTo.
 __attribute__((target("ssse3"))) char* EncodePairs(const char* stored, std::size_t& i, std::size_t n, char* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
