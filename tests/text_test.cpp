@@ -155,6 +155,7 @@ TEST(Text, EditingWholeCharacters) {
   EXPECT_EQ(t.Str(), "\xC3\xAB" "abx");
   t.Erase(1, 1);
   EXPECT_EQ(t.Str(), "abx");
+  EXPECT_EQ(t.Width(), 2);  // no change narrows the storage; a new value does
   // Putting a wide character into a narrow text widens it; the rest stays.
   t.Set(2, Char{0x416});
   EXPECT_EQ(t.Str(), "a\xD0\x96x");

@@ -11,10 +11,14 @@
 // column counts characters. Characters compare by value, which for bytes and
 // for code points is the order of their encodings.
 //
-// A text stores its characters in the narrowest of 1, 2 or 4 bytes each that
-// its content needs. One byte holds ASCII and the kept bytes (the byte
-// itself), so an ASCII text, and every text in a single-byte locale, costs
-// what a plain byte string does. A wider text keeps its characters in the
+// A text stores its characters 1, 2 or 4 bytes each. A value given to it
+// whole (a new text, a copy, Assign) is stored in the narrowest of these its
+// characters need; Set, Append and Insert widen the storage when a character
+// needs more, and no change narrows it again: a text stays two bytes wide
+// after its only wide character is erased, until it is given a new value.
+// One byte holds ASCII and the kept bytes (the byte itself), so an ASCII
+// text, and every text in a single-byte locale, costs what a plain byte
+// string does. A wider text keeps its characters in the
 // same place while they fit there (up to 80 two-byte characters in a line),
 // else in a separate block, with room for its length rounded up to sixteen
 // characters and grown as the text grows, whose address it keeps where its
