@@ -133,6 +133,21 @@ TEST(FastPaths, FindAndReplaceAllOnStoredCharacters) {
   }
 }
 
+// Replacing as the step-by-step reference does: the texts as a text stores
+// them (one byte a character where they fit) or as four-byte values, every
+// other round.
+void ExpectAsTheRule(const std::u32string& line, const std::u32string& oldText, const std::u32string& newText,
+                     long limit, int round) {
+  LineText fast(line);
+  LineText slow(line);
+  const Text oldStored(oldText), newStored(newText);
+  const long n = round % 2 == 0 ? ReplaceFirstRepeatedly(newStored.View(), oldStored.View(), fast, limit)
+                                : ReplaceFirstRepeatedly(newText, oldText, fast, limit);
+  const long expected = reference::ReplaceFirstRepeatedly(newText, oldText, slow, limit);
+  ASSERT_EQ(fast.View(), slow.View()) << round;
+  ASSERT_EQ(n, expected) << round;
+}
+
 TEST(FastPaths, RepeatedReplacementInOnePass) {
   struct Case {
     const char* name;
@@ -166,19 +181,6 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
     EXPECT_EQ(line.View(), TextView(c.expected));
   }
 
-  // The texts as a text stores them (one byte a character where they fit)
-  // or as four-byte values, every other round, against the step-by-step rule.
-  const auto expectAsTheRule = [](const std::u32string& line, const std::u32string& oldText,
-                                          const std::u32string& newText, long limit, int round) {
-    LineText fast(line);
-    LineText slow(line);
-    const Text oldStored(oldText), newStored(newText);
-    const long n = round % 2 == 0 ? ReplaceFirstRepeatedly(newStored.View(), oldStored.View(), fast, limit)
-                                  : ReplaceFirstRepeatedly(newText, oldText, fast, limit);
-    const long expected = reference::ReplaceFirstRepeatedly(newText, oldText, slow, limit);
-    ASSERT_EQ(fast.View(), slow.View()) << round;
-    ASSERT_EQ(n, expected) << round;
-  };
   RandomTexts texts(17);
   for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
     for (int round = 0; round < 20000; ++round) {
@@ -189,12 +191,16 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       // text replaced by itself would go on for ever without one.
       long limit = round % 7 == 0 ? texts.Number(1, 5) : -1;
       if (newText == oldText) limit = texts.Number(1, 5);
-      expectAsTheRule(line, oldText, newText, limit, round);
+      ExpectAsTheRule(line, oldText, newText, limit, round);
     }
   }
 
-  // Runs of one character shortened (blanks by fewer blanks), on lines rich
-  // in that character, some cut short by a limit.
+}
+
+// Runs of one character shortened (blanks by fewer blanks), on lines rich
+// in that character, some cut short by a limit.
+TEST(FastPaths, RunsShortenedInOnePass) {
+  RandomTexts texts(19);
   const std::u32string runAlphabets[] = {U"  a", U"\u0431\u0431 ", U"\U0001F600\U0001F600x", std::u32string{kE9, kE9, U'a'}};
   for (const std::u32string& alphabet : runAlphabets) {
     for (int round = 0; round < 5000; ++round) {
@@ -203,7 +209,7 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       const std::u32string oldText = Repeat(alphabet[0], m);
       const std::u32string newText = Repeat(alphabet[0], texts.Number(0, m - 1));
       const long limit = round % 5 == 0 ? texts.Number(1, 20) : -1;
-      expectAsTheRule(line, oldText, newText, limit, round);
+      ExpectAsTheRule(line, oldText, newText, limit, round);
     }
   }
   // And on working texts up to their 255 characters, whose runs are found
