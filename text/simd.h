@@ -3,9 +3,11 @@
 // -DTARNWICK_SIMD=OFF defines TARNWICK_SCALAR_ONLY and compiles the scalar
 // code alone, so that it is built and run by the whole suite.
 //
-// TARNWICK_SSE2: SSE2, always there on x86-64 (and where the compiler targets it).
-// TARNWICK_SSSE3: SSSE3 byte shuffles, compiled for every x86-64 build and
-// used only where the processor has them (TARNWICK_HAS_SSSE3()).
+// TARNWICK_SSE2: SSE2, which every x86-64 processor has, used without a
+// check (the line scan of files.cpp, the run and tab helpers of strings.cpp).
+// TARNWICK_SSSE3: SSSE3 byte shuffles (UTF-8 decoding and encoding), compiled
+// into every x86-64 build and used only where the processor has them
+// (TARNWICK_HAS_SSSE3()); elsewhere the scalar code runs.
 #pragma once
 
 #if !defined(TARNWICK_SCALAR_ONLY) && defined(__SSE2__)
