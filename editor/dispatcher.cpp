@@ -97,6 +97,8 @@ void SearchShorthand(LineText& argumentText) {
   argumentText = "/" + a.Str() + "/";
 }
 
+}  // namespace
+
 bool RunChecks(EditorState& state, const CommandRow& row) {
   for (ArgumentCheck check : row.checks) {
     if (check == nullptr) break;
@@ -104,6 +106,8 @@ bool RunChecks(EditorState& state, const CommandRow& row) {
   }
   return true;
 }
+
+namespace {
 
 // Memory ran out inside a command. The table is whole (records are replaced,
 // never half-built), but the command may have changed some lines and left

@@ -13,10 +13,6 @@ constexpr const char* kEnteringSubsetMode = " entering subset mode";
 constexpr const char* kExitingSubsetMode = " exiting subset mode";
 constexpr const char* kSubsetModeAbandoned = " subset mode abandoned";
 
-// 0 is the hidden dataset; every other value counts as primary, so the other
-// dataset of anything but 0 is the hidden one.
-int OtherDataset(int dataset) { return dataset == 0 ? 1 : 0; }
-
 }  // namespace
 
 bool StayAfterX(EditorState& state, const CommandRow& /*row*/) {

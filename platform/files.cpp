@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/simd.h"
 
 namespace tarnwick {
 
@@ -27,7 +25,7 @@ inline bool IsLineStop(char c) {
 // The first line stop at or after p. Sixteen bytes at a time are compared
 // with the three stops at once where the processor allows, eight at a time
 // elsewhere (passing over words in which no byte is below 32).
-#if defined(__SSE2__)
+#if defined(TARNWICK_SSE2)
 const char* SkipOrdinary(const char* p, const char* limit) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');

@@ -110,12 +110,12 @@ void ExchangeMarkedLines(EditorState& state) {
   for (int i = 1; i <= state.LineCount(); ++i) {
     LineRecord& line = state.lines.Line(i);
     if (!line.listMark) continue;
-    line.dataset = line.dataset == 0 ? 1 : 0;
+    line.dataset = static_cast<uint8_t>(OtherDataset(line.dataset));
     moved = true;
   }
   CommandRecord& command = state.command;
   if (moved && !command.xStay) {
-    command.currentDataset = command.currentDataset == 0 ? 1 : 0;
+    command.currentDataset = OtherDataset(command.currentDataset);
     ShowDatasetName(state, command.currentDataset != 0);
   }
 }

@@ -35,5 +35,8 @@ void MarkWithContext(EditorState& state, int i);
 void ExchangeMarkedLines(EditorState& state);
 void ShowDatasetName(EditorState& state, bool primary);
 const char* DatasetName(int dataset);  // "primary" or "hidden"
+// 0 is the hidden dataset; every other value counts as primary, so the other
+// dataset of anything but 0 is the hidden one.
+inline int OtherDataset(int dataset) { return dataset == 0 ? 1 : 0; }
 
 }  // namespace tarnwick
