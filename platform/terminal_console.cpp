@@ -1,6 +1,7 @@
 #include "platform/terminal_console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,10 @@ namespace {
 constexpr long long kPollIntervalMs = 5;
 // A terminal that has not answered the cursor query by then does not answer.
 constexpr int kCursorAnswerWaitMs = 200;
+// Terminals at least this high show a full page with the ruler and the prompt.
+constexpr int kFullPageRows = 30;
+constexpr int kRowsBesidePage = 3;  // the command line, the ruler and the prompt
+constexpr int kFewestPageLines = 5;
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -29,12 +34,23 @@ long long NowMs() {
 
 }  // namespace
 
+int PageLinesForRows(int rows) {
+  if (rows <= 0 || rows >= kFullPageRows) return Console::kPageLines;
+  return std::max(rows - kRowsBesidePage, kFewestPageLines);
+}
+
 TerminalConsole::TerminalConsole() : reader_(STDIN_FILENO), utf8_(LocaleIsUtf8()) {
   if (tcgetattr(STDIN_FILENO, &saved_) == 0) haveSaved_ = true;
+  lineModes_ = saved_;
+  lineModes_.c_lflag |= NOFLSH;
+  ApplyModes();
 }
 
 TerminalConsole::~TerminalConsole() {
   Flush();
+  // The line editor puts back the modes it found, this console's own; the
+  // terminal's come after.
+  lineEditor_.reset();
   if (haveSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
 }
 
@@ -52,20 +68,69 @@ void TerminalConsole::EndLine() {
   NoteLineEnd();
 }
 
+void TerminalConsole::ApplyModes() {
+  if (!haveSaved_) return;
+  termios modes = lineModes_;
+  if (keyMode_) {
+    modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
 void TerminalConsole::EnterKeyMode() {
   if (!haveSaved_ || keyMode_) return;
-  termios raw = saved_;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   keyMode_ = true;
+  ApplyModes();
 }
 
 void TerminalConsole::LeaveKeyMode() {
   if (!keyMode_) return;
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
   keyMode_ = false;
+  ApplyModes();
+}
+
+void TerminalConsole::DropTypedInput() {
+  if (haveSaved_) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void TerminalConsole::KeepPendingInput() {
+  if (!haveSaved_) return;
+  // Without canonical input a half typed line can be read too.
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  termios raw = modes;
+  raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  char buffer[256];
+  for (ssize_t n; (n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0;) typedAhead_.append(buffer, static_cast<std::size_t>(n));
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
+bool TerminalConsole::TakeStop() {
+  const bool stop = TakeSuspendSignal();
+  if (!TakeContinueSignal() && !stop) return false;
+  // Keys the terminal holds would otherwise go to the shell, or be lost.
+  KeepPendingInput();
+  if (stop) {
+    Flush();
+    if (haveSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    StopUntilContinued();
+    TakeContinueSignal();
+  }
+  // Whatever the shell did with the terminal meanwhile.
+  ApplyModes();
+  return true;
+}
+
+void TerminalConsole::RedrawPrompt() {
+  // From the start of the line: after a shell's report that is a new line,
+  // after a stop and continue from elsewhere the prompt's own.
+  Emit("\r\x1b[K");
+  Emit(WrittenOnLine());
 }
 
 std::string TerminalConsole::ReadLine(int maxChars) {
@@ -94,12 +159,25 @@ std::string TerminalConsole::ReadLine(int maxChars) {
       Flush();
       const LineReader::Result result = reader_.Read(keep, line);
       if (result == LineReader::Result::kInterrupted && !EndSignal()) {
-        // The terminal has dropped what was typed; the prompt comes again.
+        // Stopped and going on: what was typed is kept and shown again
+        // after the prompt.
+        typedAhead_.insert(0, typed);
+        if (TakeStop()) {
+          RedrawPrompt();
+          continue;
+        }
+        // Interrupted: what was typed is dropped; the prompt comes again.
+        typedAhead_.clear();
         TakeInterruptSignal();
+        DropTypedInput();
         ShowPromptAgain();
         continue;
       }
-      if (result != LineReader::Result::kLine) throw InputEnded{EndSignal()};
+      if (result != LineReader::Result::kLine) {
+        // The shell's prompt and any report start on a line of their own.
+        EndLine();
+        throw InputEnded{EndSignal()};
+      }
       NoteLineEnd();  // the terminal echoed the line end
     }
     if (!typed.empty() && lineEnd != std::string::npos && typed.back() == '\r') typed.pop_back();
@@ -112,7 +190,11 @@ std::string TerminalConsole::ReadLine(int maxChars) {
 std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxChars) {
   Flush();
   LeaveKeyMode();
-  if (!lineEditor_) lineEditor_ = std::make_unique<LineEditor>(stdin, stdout, stderr, DefaultHistoryFile());
+  if (!lineEditor_) {
+    lineEditor_ = std::make_unique<LineEditor>(stdin, stdout, stderr, DefaultHistoryFile());
+    lineEditor_->OnStop([this] { return TakeStop(); });
+    ApplyModes();  // libedit has put its own on starting
+  }
   if (!lineEditor_->Available()) return Console::ReadCommandLine(prompt, maxChars);
   const std::string promptText(prompt);
   std::string line;
@@ -120,14 +202,17 @@ std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxCha
     // Keys kept from a cursor query are read first, as typed.
     switch (lineEditor_->Read(promptText.c_str(), line, &typedAhead_)) {
       case LineEditor::Result::kLine:
+        ApplyModes();  // as the command runs, whatever the line editor left
         if (maxChars >= 0 && static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
         return line;
       case LineEditor::Result::kEnded:
+        EndLine();
         throw InputEnded{EndSignal()};
       case LineEditor::Result::kInterrupted:
         // The typed line is dropped and the prompt comes again on a line of
         // its own.
         TakeInterruptSignal();
+        DropTypedInput();
         EndLine();
         break;
     }
@@ -146,6 +231,7 @@ bool TerminalConsole::ReadRawByte(unsigned char& c, int timeoutMs) {
 }
 
 bool TerminalConsole::KeyWaiting() {
+  TakeStop();  // Ctrl-Z during a listing: the listing goes on afterwards
   if (pendingKey_ < 0 && !typedAhead_.empty()) {
     pendingKey_ = static_cast<unsigned char>(typedAhead_.front());
     typedAhead_.erase(0, 1);
@@ -231,11 +317,29 @@ void TerminalConsole::WriteError(std::string_view text) {
   std::fflush(stderr);
 }
 
-bool TerminalConsole::TakeInterrupt() { return TakeInterruptSignal(); }
+bool TerminalConsole::TakeInterrupt() {
+  if (!TakeInterruptSignal()) return false;
+  // The keys typed ahead go, as a terminal that flushes on Ctrl-C drops them.
+  DropTypedInput();
+  return true;
+}
+
+int TerminalConsole::PageLines() {
+  // Asked anew for every page, so that a resized window counts from the
+  // next page on, also one resized while the program was stopped.
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 && ioctl(STDIN_FILENO, TIOCGWINSZ, &size) != 0) {
+    return kPageLines;
+  }
+  return PageLinesForRows(size.ws_row);
+}
 
 std::unique_ptr<Console> MakeProcessConsole() {
   InstallSignalHandlers();
-  if (isatty(STDIN_FILENO)) return std::make_unique<TerminalConsole>();
+  if (isatty(STDIN_FILENO)) {
+    InstallSuspendHandlers();
+    return std::make_unique<TerminalConsole>();
+  }
   return std::make_unique<BatchConsole>(stdin, stdout, stderr);
 }
 

@@ -4,6 +4,11 @@
 // next line is read, so that keys pressed while a listing scrolls do not show
 // in it; the terminal's settings are restored on every way out. Keys read
 // while waiting for the answer to a cursor query are kept for the next reads.
+// The terminal does not flush its queues on Ctrl-C, Ctrl-\ or Ctrl-Z: a
+// flushed output queue would cut the line on the screen. The console drops
+// the typed input itself on an interrupt. Ctrl-Z puts the terminal back as
+// it was found while the program is stopped; on going on, the terminal is set
+// up again and a prompt is shown anew with what was typed after it.
 #pragma once
 
 #include <termios.h>
@@ -37,6 +42,7 @@ class TerminalConsole : public Console {
   void WriteError(std::string_view text) override;
   bool Utf8() const override { return utf8_; }
   bool TakeInterrupt() override;
+  int PageLines() override;
 
  private:
   void Flush();
@@ -44,8 +50,14 @@ class TerminalConsole : public Console {
   bool ReadRawByte(unsigned char& c, int timeoutMs);
   void EnterKeyMode();
   void LeaveKeyMode();
+  void ApplyModes();        // the line or the key modes, whichever are in use
+  void DropTypedInput();    // what an interrupt discards
+  void KeepPendingInput();  // typed but unread keys into typedAhead_
+  bool TakeStop();          // Ctrl-Z or a continue: stops or sets up again
+  void RedrawPrompt();
 
   termios saved_{};
+  termios lineModes_{};  // saved_ without the flush on signals
   long long lastPollMs_ = -1000;
   bool haveSaved_ = false;
   bool keyMode_ = false;  // non-canonical, no echo
@@ -55,5 +67,10 @@ class TerminalConsole : public Console {
   std::unique_ptr<LineEditor> lineEditor_;  // started at the first command prompt
   bool utf8_;
 };
+
+// The lines of a page on a terminal of that many rows (0: unknown): the
+// full page where it fits with the ruler and the prompt, else as many lines
+// as leave them room, and at least 5.
+int PageLinesForRows(int rows);
 
 }  // namespace tarnwick
