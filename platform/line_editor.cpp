@@ -143,11 +143,6 @@ LineEditor::LineEditor(std::FILE* in, std::FILE* out, std::FILE* err, const std:
   el_set(impl_->el, EL_BIND, "^R", "em-inc-search-prev", nullptr);
   // The program's own signal handling stays in charge: libedit installs none.
   el_set(impl_->el, EL_SIGNAL, 0);
-  // libedit clears NOFLSH while it reads and in the modes it puts back; the
-  // terminal's setting stands instead (the console sets it so that Ctrl-C
-  // does not cut the line on the screen).
-  el_set(impl_->el, EL_SETTY, "-x", "noflsh", nullptr);
-  el_set(impl_->el, EL_SETTY, "-d", "noflsh", nullptr);
   el_source(impl_->el, nullptr);  // the user's ~/.editrc, if any
 }
 

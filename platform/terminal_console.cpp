@@ -25,6 +25,8 @@ constexpr int kCursorAnswerWaitMs = 200;
 constexpr int kFullPageRows = 30;
 constexpr int kRowsBesidePage = 3;  // the command line, the ruler and the prompt
 constexpr int kFewestPageLines = 5;
+// Suspend keys a line may hold beyond its characters.
+constexpr std::size_t kSuspendKeyRoom = 16;
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -41,16 +43,26 @@ int PageLinesForRows(int rows) {
 
 TerminalConsole::TerminalConsole() : reader_(STDIN_FILENO), utf8_(LocaleIsUtf8()) {
   if (tcgetattr(STDIN_FILENO, &saved_) == 0) haveSaved_ = true;
-  lineModes_ = saved_;
-  lineModes_.c_lflag |= NOFLSH;
-  ApplyModes();
+  // While a line is read, the suspend key ends a part of it instead of
+  // sending the signal at once, which would make the terminal drop the part
+  // typed so far: the console then stops the program itself. That needs a
+  // free extra line end; without one the key stops the program directly.
+  readModes_ = saved_;
+  const cc_t suspend = saved_.c_cc[VSUSP];
+  if (haveSaved_ && (saved_.c_lflag & ISIG) && suspend != _POSIX_VDISABLE) {
+    for (const int end : {VEOL, VEOL2}) {
+      if (readModes_.c_cc[end] != _POSIX_VDISABLE) continue;
+      readModes_.c_cc[end] = suspend;
+      readModes_.c_cc[VSUSP] = _POSIX_VDISABLE;
+      suspendKey_ = static_cast<char>(suspend);
+      break;
+    }
+  }
 }
 
 TerminalConsole::~TerminalConsole() {
   Flush();
-  // The line editor puts back the modes it found, this console's own; the
-  // terminal's come after.
-  lineEditor_.reset();
+  lineEditor_.reset();  // puts back the modes it found
   if (haveSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
 }
 
@@ -70,30 +82,27 @@ void TerminalConsole::EndLine() {
 
 void TerminalConsole::ApplyModes() {
   if (!haveSaved_) return;
-  termios modes = lineModes_;
-  if (keyMode_) {
+  termios modes = mode_ == Mode::kReading ? readModes_ : saved_;
+  if (mode_ == Mode::kKeys) {
     modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    // Ctrl-C stops a listing; a terminal that flushed its output queue on
+    // it would cut the line on the screen, and the ruler would follow the cut.
+    modes.c_lflag |= NOFLSH;
     modes.c_cc[VMIN] = 0;
     modes.c_cc[VTIME] = 0;
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 
-void TerminalConsole::EnterKeyMode() {
-  if (!haveSaved_ || keyMode_) return;
-  keyMode_ = true;
+void TerminalConsole::SetMode(Mode mode) {
+  if (!haveSaved_ || mode_ == mode) return;
+  mode_ = mode;
   ApplyModes();
 }
 
-void TerminalConsole::LeaveKeyMode() {
-  if (!keyMode_) return;
-  keyMode_ = false;
-  ApplyModes();
-}
+void TerminalConsole::EnterKeyMode() { SetMode(Mode::kKeys); }
 
-void TerminalConsole::DropTypedInput() {
-  if (haveSaved_) tcflush(STDIN_FILENO, TCIFLUSH);
-}
+void TerminalConsole::LeaveKeyMode() { SetMode(Mode::kRunning); }
 
 void TerminalConsole::KeepPendingInput() {
   if (!haveSaved_) return;
@@ -106,8 +115,19 @@ void TerminalConsole::KeepPendingInput() {
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   char buffer[256];
-  for (ssize_t n; (n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0;) typedAhead_.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0;) {
+    typedAhead_.append(buffer, static_cast<std::size_t>(n));
+  }
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
+void TerminalConsole::StopHere() {
+  Flush();
+  if (haveSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  StopUntilContinued();
+  TakeContinueSignal();
+  // Whatever the shell did with the terminal meanwhile.
+  ApplyModes();
 }
 
 bool TerminalConsole::TakeStop() {
@@ -115,31 +135,32 @@ bool TerminalConsole::TakeStop() {
   if (!TakeContinueSignal() && !stop) return false;
   // Keys the terminal holds would otherwise go to the shell, or be lost.
   KeepPendingInput();
-  if (stop) {
-    Flush();
-    if (haveSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-    StopUntilContinued();
-    TakeContinueSignal();
-  }
-  // Whatever the shell did with the terminal meanwhile.
-  ApplyModes();
+  if (stop) StopHere();
+  else ApplyModes();
   return true;
 }
 
-void TerminalConsole::RedrawPrompt() {
+void TerminalConsole::RedrawPrompt(std::string_view typed) {
   // From the start of the line: after a shell's report that is a new line,
   // after a stop and continue from elsewhere the prompt's own.
   Emit("\r\x1b[K");
   Emit(WrittenOnLine());
+  Emit(typed);
+  Flush();
 }
 
 std::string TerminalConsole::ReadLine(int maxChars) {
   Flush();
-  LeaveKeyMode();
+  SetMode(Mode::kReading);
+  struct Running {
+    TerminalConsole& console;
+    ~Running() { console.SetMode(Mode::kRunning); }
+  } running{*this};
   const std::size_t keep = maxChars > 0 ? static_cast<std::size_t>(maxChars) : 0;
   for (;;) {
-    // Keys kept from a cursor query come first. The terminal did not echo
-    // them, so they are shown here; a part line is completed by typing on.
+    // Keys kept from a cursor query or a stop come first. The terminal did
+    // not echo them, so they are shown here; a part line is completed by
+    // typing on.
     std::string typed;
     const std::size_t lineEnd = typedAhead_.find('\n');
     for (std::size_t i = 0; i < std::min(lineEnd, typedAhead_.size()); ++i) {
@@ -157,19 +178,26 @@ std::string TerminalConsole::ReadLine(int maxChars) {
       EndLine();
     } else {
       Flush();
-      const LineReader::Result result = reader_.Read(keep, line);
+      std::string parts;  // the parts of the line that the suspend key ended
+      // Room for the suspend keys, which are taken out of the line below.
+      const LineReader::Result result = reader_.Read(keep + kSuspendKeyRoom, line, [&](std::string_view part) {
+        if (suspendKey_ == '\0' || part.empty() || part.back() != suspendKey_) return;
+        parts.append(part.substr(0, part.size() - 1));
+        StopHere();
+        RedrawPrompt(typed + parts);
+      });
       if (result == LineReader::Result::kInterrupted && !EndSignal()) {
-        // Stopped and going on: what was typed is kept and shown again
-        // after the prompt.
-        typedAhead_.insert(0, typed);
+        // Stopped from elsewhere and going on: what was typed is kept and
+        // shown again after the prompt.
+        typedAhead_.insert(0, typed + parts);
         if (TakeStop()) {
-          RedrawPrompt();
+          RedrawPrompt("");
           continue;
         }
-        // Interrupted: what was typed is dropped; the prompt comes again.
+        // Interrupted: the terminal has dropped what was typed; the prompt
+        // comes again.
         typedAhead_.clear();
         TakeInterruptSignal();
-        DropTypedInput();
         ShowPromptAgain();
         continue;
       }
@@ -179,6 +207,7 @@ std::string TerminalConsole::ReadLine(int maxChars) {
         throw InputEnded{EndSignal()};
       }
       NoteLineEnd();  // the terminal echoed the line end
+      if (suspendKey_ != '\0') std::erase(line, suspendKey_);
     }
     if (!typed.empty() && lineEnd != std::string::npos && typed.back() == '\r') typed.pop_back();
     line = typed + line;
@@ -193,7 +222,6 @@ std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxCha
   if (!lineEditor_) {
     lineEditor_ = std::make_unique<LineEditor>(stdin, stdout, stderr, DefaultHistoryFile());
     lineEditor_->OnStop([this] { return TakeStop(); });
-    ApplyModes();  // libedit has put its own on starting
   }
   if (!lineEditor_->Available()) return Console::ReadCommandLine(prompt, maxChars);
   const std::string promptText(prompt);
@@ -202,7 +230,6 @@ std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxCha
     // Keys kept from a cursor query are read first, as typed.
     switch (lineEditor_->Read(promptText.c_str(), line, &typedAhead_)) {
       case LineEditor::Result::kLine:
-        ApplyModes();  // as the command runs, whatever the line editor left
         if (maxChars >= 0 && static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
         return line;
       case LineEditor::Result::kEnded:
@@ -212,7 +239,6 @@ std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxCha
         // The typed line is dropped and the prompt comes again on a line of
         // its own.
         TakeInterruptSignal();
-        DropTypedInput();
         EndLine();
         break;
     }
@@ -317,12 +343,7 @@ void TerminalConsole::WriteError(std::string_view text) {
   std::fflush(stderr);
 }
 
-bool TerminalConsole::TakeInterrupt() {
-  if (!TakeInterruptSignal()) return false;
-  // The keys typed ahead go, as a terminal that flushes on Ctrl-C drops them.
-  DropTypedInput();
-  return true;
-}
+bool TerminalConsole::TakeInterrupt() { return TakeInterruptSignal(); }
 
 int TerminalConsole::PageLines() {
   // Asked anew for every page, so that a resized window counts from the

@@ -4,11 +4,11 @@
 // next line is read, so that keys pressed while a listing scrolls do not show
 // in it; the terminal's settings are restored on every way out. Keys read
 // while waiting for the answer to a cursor query are kept for the next reads.
-// The terminal does not flush its queues on Ctrl-C, Ctrl-\ or Ctrl-Z: a
-// flushed output queue would cut the line on the screen. The console drops
-// the typed input itself on an interrupt. Ctrl-Z puts the terminal back as
-// it was found while the program is stopped; on going on, the terminal is set
-// up again and a prompt is shown anew with what was typed after it.
+// While a listing runs the terminal does not flush its queues on Ctrl-C,
+// Ctrl-\ or Ctrl-Z: a flushed output queue would cut the line on the
+// screen. Ctrl-Z puts the terminal back as it was found while the program is
+// stopped; on going on, the terminal is set up again and a prompt is shown
+// anew with what was typed after it.
 #pragma once
 
 #include <termios.h>
@@ -50,17 +50,23 @@ class TerminalConsole : public Console {
   bool ReadRawByte(unsigned char& c, int timeoutMs);
   void EnterKeyMode();
   void LeaveKeyMode();
-  void ApplyModes();        // the line or the key modes, whichever are in use
-  void DropTypedInput();    // what an interrupt discards
+  // The terminal's own modes while a command runs; canonical input with the
+  // suspend key as a line end while a line is read; no echo, no line input
+  // and no flush on signals while a listing runs.
+  enum class Mode { kRunning, kReading, kKeys };
+  void SetMode(Mode mode);
+  void ApplyModes();        // those of mode_, again
   void KeepPendingInput();  // typed but unread keys into typedAhead_
-  bool TakeStop();          // Ctrl-Z or a continue: stops or sets up again
-  void RedrawPrompt();
+  void StopHere();          // with the terminal as found; set up again after
+  bool TakeStop();          // Ctrl-Z or a continue noted: stops or sets up again
+  void RedrawPrompt(std::string_view typed);
 
   termios saved_{};
-  termios lineModes_{};  // saved_ without the flush on signals
+  termios readModes_{};
+  char suspendKey_ = '\0';  // the suspend key while a line is read, when it ends a part of it
+  Mode mode_ = Mode::kRunning;
   long long lastPollMs_ = -1000;
   bool haveSaved_ = false;
-  bool keyMode_ = false;  // non-canonical, no echo
   int pendingKey_ = -1;
   std::string typedAhead_;  // keys read during a cursor query, not yet used
   LineReader reader_;
