@@ -150,8 +150,8 @@ void TerminalConsole::RedrawPrompt(std::string_view typed) {
 }
 
 std::string TerminalConsole::ReadLine(int maxChars) {
+  SetMode(Mode::kReading);  // before the prompt shows: keys typed then are read so
   Flush();
-  SetMode(Mode::kReading);
   struct Running {
     TerminalConsole& console;
     ~Running() { console.SetMode(Mode::kRunning); }
