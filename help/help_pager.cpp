@@ -152,6 +152,21 @@ void WriteEntry(Console& console, const HelpEntry& entry) {
   console.EndLine();
 }
 
+// Writes the lines of one page from entry on, its marker line included, and
+// leaves entry at the last line written; gives the number of lines. On a
+// terminal too short for a whole page the page is shown in parts that fit,
+// entry then at the last line of the part.
+int WritePage(EditorState& state, HelpIndex& index, int& entry) {
+  const int fits = state.console.PageLines();
+  for (int written = 1;; ++written, ++entry) {
+    if (entry > index.Count()) TerminatingError(state, kTopicRunsOff);
+    const HelpEntry& current = Entry(index, entry);
+    WriteEntry(state.console, current);
+    if (Contains(current.keyword, kPageMark) || Contains(current.keyword, kEndMark)) return written;
+    if (fits < kPageLines && written == fits) return written;
+  }
+}
+
 // Shows the topic from the given entry on, page by page, until its end or
 // until a reply at a page prompt leaves the help.
 void PageTopic(EditorState& state, HelpIndex& index, int entry, LineText& nextCommand) {
@@ -162,17 +177,11 @@ void PageTopic(EditorState& state, HelpIndex& index, int entry, LineText& nextCo
   console.Clear();
   console.EndLine();
   for (;;) {
-    int written = 0;
-    for (;;) {
-      if (entry > index.Count()) TerminatingError(state, kTopicRunsOff);
-      const HelpEntry& current = Entry(index, entry);
-      WriteEntry(console, current);
-      ++written;
-      if (Contains(current.keyword, kPageMark) || Contains(current.keyword, kEndMark)) break;
-      ++entry;
-    }
+    const int written = WritePage(state, index, entry);
     if (written <= kPageLines) console.EndLine();
-    if (!Contains(Entry(index, entry).keyword, kPageMark)) return;  // the topic is over
+    // The topic is over at its end mark; a part page asks like a page end.
+    const KeywordText& marks = Entry(index, entry).keyword;
+    if (Contains(marks, kEndMark) && !Contains(marks, kPageMark)) return;
 
     console.Write(kPagePrompt);
     const int promptRow = console.CursorRow();

@@ -74,6 +74,11 @@ class Console {
   // Whether writing the screen's output has failed (a closed or full
   // standard output in batch mode); later output is then dropped.
   virtual bool OutputLost() { return false; }
+  // The lines a page of LF, LT and the help pager holds: the start line and
+  // 26 beyond it, unless the terminal is too short to show them together
+  // with the ruler and the prompt.
+  static constexpr int kPageLines = 27;
+  virtual int PageLines() { return kPageLines; }
   // A pause of |tenths| tenths of a second that lets other programs run (after
   // the save offered on quitting). The real consoles sleep; the in-memory one
   // only records it, so that tests do not wait.
@@ -110,6 +115,8 @@ class Console {
     if (currentLine_.size() < kPromptLimit) currentLine_.append(text.substr(0, kPromptLimit - currentLine_.size()));
   }
   void NoteLineEnd() { currentLine_.clear(); }
+  // The text written on the current line so far: the prompt of a read.
+  const std::string& WrittenOnLine() const { return currentLine_; }
   // After an interrupted read: the prompt again on a new line.
   void ShowPromptAgain() {
     const std::string prompt = currentLine_;

@@ -29,6 +29,7 @@ class MemoryConsole : public Console {
   std::deque<std::string> queryInput;
   std::string typedAhead;  // keys kept from cursor queries, read first
   std::vector<int> pauses;  // the pauses asked for, in tenths, none slept
+  int pageLines = kPageLines;  // as a terminal of some height gives it
 
   void Write(std::string_view text) override { output.append(text); }
   void EndLine() override {
@@ -110,6 +111,7 @@ class MemoryConsole : public Console {
     return true;
   }
   void Pause(int tenths) override { pauses.push_back(tenths); }
+  int PageLines() override { return pageLines; }
   void MoveCursor(int, int r) override { row = r + 1; }
   void ClearToEndOfLine() override {}
   void WriteError(std::string_view text) override {

@@ -147,6 +147,9 @@ void ListMarkedLines(EditorState& state, ListingStyle style) {
   std::string line;
   line.reserve(kListingWidth * kMaxCharBytes);
 
+  // The key test before the first line too: on a terminal, from then on keys
+  // pressed do not show in the listing and Ctrl-C cannot cut a line of it.
+  if (show) console.KeyWaiting();
   const int count = state.LineCount();
   for (int i = 1; i <= count; ++i) {
     LineRecord& record = state.lines.Line(i);

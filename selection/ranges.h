@@ -22,7 +22,8 @@ struct LineSpan {
 // pages (LF, LT) pages from its start line and moves currentLine.
 LineSpan ResolveRange(EditorState& state, const CommandRow& row);
 // The LF or LT page: the start line and up to 26 lines of the current dataset
-// after it (forward) or before it (backward). A start beyond the end counts as
+// after it (forward) or before it (backward), fewer on a short terminal (the
+// console's page). A start beyond the end counts as
 // the last line; an empty table gives no lines. No paging at all is an
 // internal error.
 LineSpan PageRange(EditorState& state, Paging paging, int start);

@@ -316,8 +316,10 @@ struct HelpRun {
   std::optional<int> exitStatus;
 };
 
-HelpRun RunHelp(HelpIndex& index, const std::string& argument, const std::vector<std::string>& replies = {}) {
+HelpRun RunHelp(HelpIndex& index, const std::string& argument, const std::vector<std::string>& replies = {},
+                int pageLines = Console::kPageLines) {
   CursorConsole console;
+  console.pageLines = pageLines;
   console.lines.assign(replies.begin(), replies.end());
   EditorState state(console);
   Text argumentText(argument);
@@ -474,6 +476,33 @@ TEST(ShowHelp, PagesOf27And28Lines) {
     EXPECT_EQ(run.output, "[clear]\n" + page + kPrompt + "h\n[move 0," + std::to_string(promptRow - 1) +
                               "][erase] last\n\n");
   }
+}
+
+// A terminal too short for a page shows it in parts that leave room for the
+// empty line and the prompt; each part asks as a page end does. A full
+// terminal shows the same page whole.
+TEST(ShowHelp, PagesInPartsThatFitAShortTerminal) {
+  std::vector<IndexLine> lines = {{std::nullopt, "^?"}};
+  for (int i = 1; i <= 11; ++i) lines.push_back({"line " + std::to_string(i), i == 11 ? "!PAG" : ""});
+  lines.push_back({"end 1", ""});
+  lines.push_back({"end 2", "!END"});
+  auto index = MakeIndex(lines);
+  auto shown = [](int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i) text += " line " + std::to_string(i) + "\n";
+    return text;
+  };
+  // Rows: the cleared screen's empty line, five lines, an empty line, the prompt.
+  HelpRun run = RunHelp(*index, "", {"h", "h", "h"}, 5);
+  EXPECT_EQ(run.output, "[clear]\n" + shown(1, 5) + "\n" + kPrompt + "h\n[move 0,7][erase]" + shown(6, 10) + "\n" +
+                            kPrompt + "h\n[move 0,13][erase]" + shown(11, 11) + "\n" + kPrompt +
+                            "h\n[move 0,15][erase] end 1\n end 2\n\n");
+  // A reply other than h at a part prompt leaves as at a page end.
+  run = RunHelp(*index, "", {"copy"}, 5);
+  EXPECT_EQ(run.output, "[clear]\n" + shown(1, 5) + "\n" + kPrompt + "copy\n");
+  EXPECT_EQ(run.next, "H COPY");
+  run = RunHelp(*index, "", {"h"});
+  EXPECT_EQ(run.output, "[clear]\n" + shown(1, 11) + "\n" + kPrompt + "h\n[move 0,13][erase] end 1\n end 2\n\n");
 }
 
 TEST(ShowHelp, RepliesAtThePagePrompt) {
