@@ -21,14 +21,10 @@ void TrimLeadingWhite(TextBase& s) {
   s.Erase(1, p == 0 ? s.Length() : p - 1);
 }
 
-bool StartsWith(const TextBase& s, unsigned char c) { return s.At(1) == c; }
-
 // Blanks positions 1..last of s.
 void BlankUpTo(TextBase& s, int last) {
   for (int i = 1; i <= last && i <= s.Length(); ++i) s.Set(i, ' ');
 }
-
-void DeleteFirst(TextView part, TextBase& s) { ReplaceFirst("", part, s); }
 
 // The digits without leading zeros (a lone 0 stays).
 TextView Significant(TextView digits) {
@@ -68,6 +64,10 @@ int TakeBoundedNumber(TextBase& s) {
   return value;
 }
 
+void DeleteFirst(TextView part, TextBase& s) { ReplaceFirst("", part, s); }
+
+bool StartsWith(const TextBase& s, Char c) { return !s.Empty() && s.At(1) == c; }
+
 void BlankOut(TextView part, TextBase& s) {
   // Blanking blanks changes nothing; skipping it also keeps ReplaceFirst's
   // guard for full texts from firing.
@@ -78,7 +78,7 @@ void BlankOut(TextView part, TextBase& s) {
 bool StartsNumeric(TextBase& s) {
   const int p = FirstNotIn(kWhite, s.View());
   if (p == 0) return true;
-  const unsigned char c = s.At(p);
+  const Char c = s.At(p);
   if (IsDigit(c)) return true;
   if (c == '>') {
     s.Set(p, ' ');
@@ -118,8 +118,13 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
   cmd.lastLine = lineCount;
 
   Text copy = Squashed(args.View());
-  if (copy.Empty()) return true;
-  const unsigned char first = copy.At(1);
+  if (copy.Empty()) {
+    // Only blanks and tabs: a tab typed after the command word separates
+    // like a blank and is no delimiter for the text parser.
+    BlankUpTo(args, args.Length());
+    return true;
+  }
+  const Char first = copy.At(1);
 
   if (first == '>') {  // no range; the '>' only separates
     BlankOut(">", args);
@@ -143,7 +148,7 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
   // number in front of a text, not a line.
   const int p = FirstNotIn(kDigits, copy.View());
   if (p > 0) {
-    const unsigned char after = copy.At(p);
+    const Char after = copy.At(p);
     if (after != ' ' && after != '-' && after != '>') return true;
   }
 
@@ -153,8 +158,12 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
 
   if (!StartsWith(copy, '-')) {  // a single line
     if (copy.View() == ">") BlankOut(">", args);
+    // The number is the first word: it is blanked with the blanks and tabs
+    // in front of it, so that a tab after the command word separates like
+    // a blank here too.
     const Text word = ExtractWord(args.View(), 1);
-    BlankOut(word.View(), args);
+    const std::size_t at = args.View().find(word.View());
+    if (!word.Empty() && at != TextView::npos) BlankUpTo(args, static_cast<int>(at) + word.Length());
     if (word.View() == ">") BlankOut(">", args);
     cmd.lastLine = cmd.firstLine;
     return true;
@@ -207,10 +216,12 @@ bool ParseDelimitedTexts(EditorState& state, const CommandRow& row) {
   CommandArguments& cmd = state.command;
   LineText& args = state.argumentText;
 
+  // Only blanks are skipped: a tab in front of the texts is their
+  // delimiter, as any other character there would be.
   Text copy = args;
-  TrimLeadingWhite(copy);
+  TrimLeadingBlanks(copy);
   if (copy.Empty()) return true;
-  const unsigned char delimiter = copy.At(1);
+  const Char delimiter = copy.At(1);
   if (IsDigit(delimiter) || delimiter == '-' || delimiter == '>') return true;
 
   // A character typed at position q stands in relative column q - 5; a text

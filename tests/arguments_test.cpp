@@ -183,8 +183,11 @@ TEST(ParseDelimitedTexts, TextsAndColumnsAsTyped) {
       {.typed = "ENC 1-5 /a/b/", .valid = false},
       {.typed = "LA /a/b/c/d/e/", .text1 = {"a", 0, 0}, .text2 = {"b", 2, 2}, .text3 = {"c", 4, 4}},
       {.typed = "ML 1-5 /a/b/ 3", .text1 = {"a", 4, 4}, .text2 = {"b", 6, 6}},
-      // A tab in front of the texts is white space, never the delimiter.
-      {.typed = "LA\t/x/", .text1 = {"x", 0, 0}},
+      // A tab after the command word or the range separates like a blank;
+      // one directly in front of the texts is their delimiter.
+      {.typed = "LA\t/x/", .valid = false},
+      {.typed = "LA\t/x/\t", .text1 = {"/x/", -1, 1}},
+      {.typed = "NL\t//", .valid = false},
       {.typed = "LA\t"},
       {.typed = "D\t1-3 /x/", .text1 = {"x", 3, 3}},
       {.typed = "O\t5 3/x/", .text1 = {"x", 3, 3}, .number1 = 3},
