@@ -198,7 +198,7 @@ void Dispatch(EditorState& state, TextView line) {
   }
   try {
     // What a command that ran out of memory did change is kept as a change too.
-    EndCommandHistory(state, typed.Str(), row);
+    EndCommandHistory(state, typed.View(), row);
   } catch (const std::bad_alloc&) {
     // Without room for the history the editing goes on; only the taking
     // back of earlier changes is lost.
