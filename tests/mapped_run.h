@@ -21,9 +21,15 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/command_table.h"
+#include "editor/dispatcher.h"
 #include "editor/run_program.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
+#include "selection/arguments.h"
+#include "selection/numeric_arguments.h"
+#include "state/state.h"
+#include "text/strings.h"
 #include "text/text.h"
 
 namespace tarnwick::mapped {
@@ -140,11 +146,14 @@ class CharsetConsole : public MemoryConsole {
 
 constexpr const char* kFileName = "in.txt";
 
-// The whole program on in.txt (absent when file is null) with the typed lines.
-inline SessionResult RunSession(bool utf8, const std::string* file, const std::vector<std::string>& typed) {
+// The whole program on in.txt (absent when file is null) with the typed
+// lines, and the help file when one is given.
+inline SessionResult RunSession(bool utf8, const std::string* file, const std::vector<std::string>& typed,
+                                const std::string* help = nullptr) {
   CharsetConsole console(utf8);
   MemoryFileSystem files;
   if (file != nullptr) files.SetFile(kFileName, *file);
+  if (help != nullptr) files.SetFile("tarnwick.hlp", *help);
   console.lines.assign(typed.begin(), typed.end());
   SessionResult result;
   result.status = RunProgram(console, files, {kFileName}, "/mapped/tarnwick");
@@ -277,6 +286,79 @@ inline std::string CompareRuns(const LetterMap& map, const SessionResult& bytes,
     return "the file differs:\nexpected " + Shown(DecodeUtf8(expected)) + "\n     got " + Shown(DecodeUtf8(utf8.file));
   }
   return "";
+}
+
+// ---- Mapping a typed line as the editor reads it ----
+
+// What mapping a typed line found out about it.
+struct LineFacts {
+  bool refused = false;  // escapes (&&) or the scrambling commands: the run is not compared
+  bool masked = false;   // a command that reads a mask
+  bool sorts = false;    // SD, SDE, SDX
+};
+
+// The typed line (ASCII) with the letters of its texts mapped: every letter
+// after the command word of a command that takes texts (or after the line
+// number of the II short form, or after CBC), except those of a mask (the
+// second text of LP, LPX, PP, IP, CP), which the parsers find as the editor
+// does. Other lines (other commands, answers to questions, help) keep their
+// letters. Escapes (&&) and ENC, DEC (EC enables them) are refused.
+inline std::string MapTypedLine(const LetterMap& map, const std::string& line, LineFacts& facts) {
+  const std::size_t wordStart = line.find_first_not_of(" \t");
+  if (wordStart == std::string::npos) return line;
+  std::size_t wordEnd = line.find_first_of(" \t", wordStart);
+  if (wordEnd == std::string::npos) wordEnd = line.size();
+  const std::string word = line.substr(wordStart, wordEnd - wordStart);
+  const char first = word[0];
+  if (first == 'H' || first == 'h' || first == 'Q' || first == 'q') return line;
+
+  CharsetConsole console(false);
+  EditorState state(console);
+  const Text command = PrepareCommand(state, line);
+  const bool number = IsAllDigits(TextView(word));
+  const CommandRow* row = RowForCode(LookUpCommand(command.Str()).code);
+  if (command.View() == "EC" || command.View() == "ENC" || command.View() == "DEC") {
+    facts.refused = true;
+    return line;
+  }
+  facts.sorts = facts.sorts || command.View() == "SD" || command.View() == "SDE" || command.View() == "SDX";
+  bool texts = number || command.View() == "CBC";
+  bool masked = false;
+  if (!number && row != nullptr) {
+    for (ArgumentCheck check : row->checks) {
+      texts = texts || check == ParseDelimitedTexts;
+      masked = masked || check == CheckPatternMask;
+    }
+  }
+  if (!texts) return line;
+  if (line.find("&&") != std::string::npos) facts.refused = true;
+  facts.masked = facts.masked || masked;
+
+  // The mask: the characters between the second and the third delimiter,
+  // where the parsers find them (no parser before them deletes characters).
+  std::size_t maskFrom = std::string::npos, maskTo = 0;
+  if (masked && ParseLineRange(state, *row)) {
+    const TextView args = state.argumentText.View();
+    const std::size_t at = args.find_first_not_of(' ');
+    if (at != TextView::npos && !IsDigit(args[at]) && args[at] != '-' && args[at] != '>') {
+      const Char delimiter = args[at];
+      const std::size_t second = args.find(delimiter, at + 1);
+      const std::size_t third = second == TextView::npos ? TextView::npos : args.find(delimiter, second + 1);
+      if (third != TextView::npos) {
+        maskFrom = second + 1;
+        maskTo = third;
+      }
+    }
+  }
+  std::string out = line.substr(0, wordEnd);
+  for (std::size_t k = wordEnd; k < line.size(); ++k) {
+    const auto c = static_cast<unsigned char>(line[k]);
+    if (IsAsciiLetter(c) && !(k >= maskFrom && k < maskTo))
+      AppendEncoded(map.Map(c), out);
+    else
+      out.push_back(line[k]);
+  }
+  return out;
 }
 
 // ---- Random runs ----
