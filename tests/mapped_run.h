@@ -292,7 +292,7 @@ inline std::string CompareRuns(const LetterMap& map, const SessionResult& bytes,
 
 // What mapping a typed line found out about it.
 struct LineFacts {
-  bool refused = false;  // escapes (&&) or the scrambling commands: the run is not compared
+  bool refused = false;  // escapes (&&), scrambling or a random sample: the run is not compared
   bool masked = false;   // a command that reads a mask
   bool sorts = false;    // SD, SDE, SDX
 };
@@ -302,7 +302,8 @@ struct LineFacts {
 // number of the II short form, or after CBC), except those of a mask (the
 // second text of LP, LPX, PP, IP, CP), which the parsers find as the editor
 // does. Other lines (other commands, answers to questions, help) keep their
-// letters. Escapes (&&) and ENC, DEC (EC enables them) are refused.
+// letters. Escapes (&&), ENC and DEC (EC enables them) and the samples of
+// LS and LSX are refused.
 inline std::string MapTypedLine(const LetterMap& map, const std::string& line, LineFacts& facts) {
   const std::size_t wordStart = line.find_first_not_of(" \t");
   if (wordStart == std::string::npos) return line;
@@ -317,7 +318,9 @@ inline std::string MapTypedLine(const LetterMap& map, const std::string& line, L
   const Text command = PrepareCommand(state, line);
   const bool number = IsAllDigits(TextView(word));
   const CommandRow* row = RowForCode(LookUpCommand(command.Str()).code);
-  if (command.View() == "EC" || command.View() == "ENC" || command.View() == "DEC") {
+  // ENC and DEC shift ASCII only; LS and LSX draw at random, a run differently from the other.
+  if (command.View() == "EC" || command.View() == "ENC" || command.View() == "DEC" || command.View() == "LS" ||
+      command.View() == "LSX") {
     facts.refused = true;
     return line;
   }
