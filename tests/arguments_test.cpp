@@ -215,6 +215,49 @@ TEST(ParseDelimitedTexts, TextsAndColumnsAsTyped) {
   }
 }
 
+// Characters beyond one byte are read as themselves: a delimiter, a range
+// end or a count is never taken from the low byte of a wider character (中 is
+// U+4E2D, о U+043E), and a kept byte of invalid UTF-8 delimits as it stands.
+TEST(ParseDelimitedTexts, WideCharactersAsThemselves) {
+  struct Case {
+    std::string typed;
+    bool valid = true;
+    std::string text1 = "", text2 = "";
+    int firstLine = 0, lastLine = 20;
+  };
+  const std::vector<Case> cases = {
+      {.typed = "R 1 жaжXж", .text1 = "a", .text2 = "X", .firstLine = 1, .lastLine = 1},
+      {.typed = "D 2中", .valid = false},
+      {.typed = "LA 中"},
+      {.typed = "LA 5 中x中", .text1 = "x", .firstLine = 5, .lastLine = 5},
+      {.typed = "RT о", .valid = false},
+      {.typed = "LS о", .valid = false},
+      {.typed = "L 3 /x/ о", .valid = false},
+      {.typed = "R \xff" "a\xffé\xff", .text1 = "a", .text2 = "é"},
+      {.typed = "R /\xff/x/", .text1 = "\xff", .text2 = "x"},
+      {.typed = "D 2-3 ⸯx/y/", .valid = false},  // U+2E2F ends in '/': it is the one delimiter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    MemoryConsole console;
+    EditorState state(console);
+    AddBlankLines(state, 20);
+    AssignDecoded(state.argumentText, BlankFirstWord(c.typed), Charset::kUtf8);
+    const bool valid = RunChecks(state, argument_chain::CodeOfTyped(c.typed));
+    EXPECT_EQ(valid, c.valid);
+    if (!valid || !c.valid) continue;
+    EXPECT_EQ(state.command.text1.Str(), c.text1);
+    EXPECT_EQ(state.command.text2.Str(), c.text2);
+    EXPECT_EQ(state.command.firstLine, c.firstLine);
+    EXPECT_EQ(state.command.lastLine, c.lastLine);
+  }
+  // StartsNumeric blanks a '>', not a character that ends in its byte.
+  LineText s;
+  AssignDecoded(s, "  о5", Charset::kUtf8);
+  EXPECT_FALSE(StartsNumeric(s));
+  EXPECT_EQ(s.Str(), "  о5");
+}
+
 // A line number followed by text is read as II for that line: the dispatcher
 // hands over the column 001, a line-feed delimiter, the text and the line.
 TEST(ParseDelimitedTexts, NumberShorthandForII) {
