@@ -218,9 +218,16 @@ inline std::string ShownBytes(std::string_view s) {
   return Shown(chars);
 }
 
-// A listing line of the byte run: the number field, a blank, the text.
+// The column ruler under a listing: six blanks, then digits and dots.
+inline bool IsRulerLine(std::string_view line) {
+  if (line.size() < 7 || line.substr(0, 6) != "      ") return false;
+  return line.find_first_not_of("0123456789.", 6) == std::string_view::npos;
+}
+
+// A line of the byte run as a listing shows it: the number field, a blank,
+// the 70 columns.
 inline bool IsListingLine(std::string_view line) {
-  if (line.size() < 6 || line[5] != ' ' || line[0] == '>') return false;
+  if (line.size() != 76 || line[5] != ' ') return false;
   bool digit = false;
   for (std::size_t k = 0; k < 5; ++k) {
     const char c = line[k];
@@ -232,11 +239,11 @@ inline bool IsListingLine(std::string_view line) {
 
 // "" when the UTF-8 output line is the byte run's line under the map, else
 // what differs. Each character is the byte run's own or its mapped letter
-// (commands and messages keep their ASCII letters); in a listing line every
+// (commands and messages keep their ASCII letters); in a listed line every
 // letter of the text is mapped.
-inline std::string CompareLine(const LetterMap& map, std::string_view byteLine, std::string_view utf8Line) {
+inline std::string CompareLine(const LetterMap& map, std::string_view byteLine, std::string_view utf8Line,
+                               bool listing) {
   const std::u32string got = DecodeUtf8(utf8Line);
-  const bool listing = IsListingLine(byteLine);
   std::u32string expected;
   bool fits = got.size() == byteLine.size();
   for (std::size_t k = 0; k < byteLine.size(); ++k) {
@@ -269,9 +276,15 @@ inline std::vector<std::string_view> SplitLines(std::string_view text) {
 inline std::string CompareRuns(const LetterMap& map, const SessionResult& bytes, const SessionResult& utf8) {
   const std::vector<std::string_view> a = SplitLines(bytes.output);
   const std::vector<std::string_view> b = SplitLines(utf8.output);
+  // The listed lines: those in the listing form right above a ruler.
+  std::vector<bool> listed(a.size(), false);
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (!IsRulerLine(a[k])) continue;
+    for (std::size_t j = k; j > 0 && IsListingLine(a[j - 1]); --j) listed[j - 1] = true;
+  }
   for (std::size_t k = 0; k < a.size() || k < b.size(); ++k) {
     if (k >= a.size() || k >= b.size()) return "the screens differ in length at line " + std::to_string(k + 1);
-    const std::string diff = CompareLine(map, a[k], b[k]);
+    const std::string diff = CompareLine(map, a[k], b[k], listed[k]);
     if (!diff.empty()) {
       return "screen line " + std::to_string(k + 1) + " (bytes: " + ShownBytes(a[k]) + ")\n  " + diff;
     }
