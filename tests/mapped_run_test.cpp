@@ -26,7 +26,7 @@ namespace {
 using namespace mapped;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long kDefaultRuns = 500;
+constexpr long kDefaultRuns = 1000;
 #else
 constexpr long kDefaultRuns = 2000;
 #endif
