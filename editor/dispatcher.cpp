@@ -14,7 +14,6 @@ namespace tarnwick {
 
 namespace {
 
-
 // Q... becomes Q (the rest is dropped); H... becomes the help command with
 // its topic words.
 void NormaliseHelpQuit(TextBase& c, LineText& argumentText) {
