@@ -10,12 +10,14 @@
 // ASCII punctuation below 'A' stay; they sort below every mapped letter as
 // they sort below every ASCII one. The punctuation between and after the
 // ASCII letters ([ \ ] ^ _ ` { | } ~) would sort differently against mapped
-// letters: a mapped run holds none of it. The letters of command words,
+// letters: a mapped run that sorts holds none of it. The letters of command words,
 // masks, sort directions and escapes (&&Tab) are the command language and
 // stay as they are.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <string_view>
