@@ -159,11 +159,15 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
   if (!StartsWith(copy, '-')) {  // a single line
     if (copy.View() == ">") BlankOut(">", args);
     // The number is the first word: it is blanked with the blanks and tabs
-    // in front of it, so that a tab after the command word separates like
-    // a blank here too.
+    // around it, so that a tab after the command word or after the line
+    // separates like a blank, as it does around a dashed range.
     const Text word = ExtractWord(args.View(), 1);
     const std::size_t at = args.View().find(word.View());
-    if (!word.Empty() && at != TextView::npos) BlankUpTo(args, static_cast<int>(at) + word.Length());
+    if (!word.Empty() && at != TextView::npos) {
+      int end = static_cast<int>(at) + word.Length();
+      while (end < args.Length() && (args.At(end + 1) == ' ' || args.At(end + 1) == '\t')) ++end;
+      BlankUpTo(args, end);
+    }
     if (word.View() == ">") BlankOut(">", args);
     cmd.lastLine = cmd.firstLine;
     return true;

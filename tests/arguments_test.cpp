@@ -112,6 +112,8 @@ TEST(ParseLineRange, ConsumesByBlanking) {
       // A tab after the command word or the range separates like a blank.
       {"D\t1-3 /x/", "      /x/"},
       {"LA\t* /x/", "     /x/"},
+      {"D 5\t/x/", "    /x/"},
+      {"O\t5\t3/x/", "    3/x/"},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
@@ -188,6 +190,8 @@ TEST(ParseDelimitedTexts, TextsAndColumnsAsTyped) {
       {.typed = "LA\t/x/", .valid = false},
       {.typed = "LA\t/x/\t", .text1 = {"/x/", -1, 1}},
       {.typed = "NL\t//", .valid = false},
+      {.typed = "LA 5\t/x/", .text1 = {"x", 2, 2}},
+      {.typed = "R 5\t/a/b/", .text1 = {"a", 1, 1}, .text2 = {"b", 3, 3}},
       {.typed = "LA\t"},
       {.typed = "D\t1-3 /x/", .text1 = {"x", 3, 3}},
       {.typed = "O\t5 3/x/", .text1 = {"x", 3, 3}, .number1 = 3},
