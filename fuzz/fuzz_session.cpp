@@ -327,10 +327,10 @@ void CheckLoadAndSave(std::string_view file, bool utf8) {
 
 // The mapped run of this input: in bytes as typed, and in UTF-8 with its
 // letters mapped to a script the input picks. Only an ASCII input without
-// directives is mapped; one with escapes, the scrambling commands or a
-// random sample is not, nor one whose file goes on after an end mark (the
-// rest is counted in bytes), nor one that sorts lines and holds punctuation
-// that sorts among the letters.
+// directives is mapped; one with escapes, the scrambling commands, a
+// random sample or a file name asked for is not, nor one whose file goes on
+// after an end mark (the rest is counted in bytes), nor one that sorts lines
+// and holds punctuation that sorts among the letters.
 void CheckMappedRun(std::string_view input, bool haveFile, std::string_view file,
                     const std::vector<std::string>& typed) {
   for (const char c : input) {

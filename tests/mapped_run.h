@@ -274,7 +274,8 @@ inline std::vector<std::string_view> SplitLines(std::string_view text) {
 }
 
 // "" when the UTF-8 run equals the byte run under the map: every screen
-// line, the messages, the status, and the file exactly, every letter mapped.
+// line and message line, the status, and the file exactly, every letter
+// mapped.
 inline std::string CompareRuns(const LetterMap& map, const SessionResult& bytes, const SessionResult& utf8) {
   const std::vector<std::string_view> a = SplitLines(bytes.output);
   const std::vector<std::string_view> b = SplitLines(utf8.output);
@@ -291,7 +292,13 @@ inline std::string CompareRuns(const LetterMap& map, const SessionResult& bytes,
       return "screen line " + std::to_string(k + 1) + " (bytes: " + ShownBytes(a[k]) + ")\n  " + diff;
     }
   }
-  if (bytes.messages != utf8.messages) return "the messages differ:\n" + bytes.messages + "\n" + utf8.messages;
+  const std::vector<std::string_view> m = SplitLines(bytes.messages);
+  const std::vector<std::string_view> n = SplitLines(utf8.messages);
+  for (std::size_t k = 0; k < m.size() || k < n.size(); ++k) {
+    if (k >= m.size() || k >= n.size()) return "the messages differ in length at line " + std::to_string(k + 1);
+    const std::string diff = CompareLine(map, m[k], n[k], false);
+    if (!diff.empty()) return "message line " + std::to_string(k + 1) + "\n  " + diff;
+  }
   if (bytes.status != utf8.status) {
     return "status " + std::to_string(bytes.status) + " against " + std::to_string(utf8.status);
   }
@@ -307,7 +314,7 @@ inline std::string CompareRuns(const LetterMap& map, const SessionResult& bytes,
 
 // What mapping a typed line found out about it.
 struct LineFacts {
-  bool refused = false;  // escapes (&&), scrambling or a random sample: the run is not compared
+  bool refused = false;  // escapes, scrambling, a random sample or a name asked for: the run is not compared
   bool masked = false;   // a command that reads a mask
   bool sorts = false;    // SD, SDE, SDX
 };
@@ -317,8 +324,8 @@ struct LineFacts {
 // number of the II short form, or after CBC), except those of a mask (the
 // second text of LP, LPX, PP, IP, CP), which the parsers find as the editor
 // does. Other lines (other commands, answers to questions, help) keep their
-// letters. Escapes (&&), ENC and DEC (EC enables them) and the samples of
-// LS and LSX are refused.
+// letters. Escapes (&&), ENC and DEC (EC enables them), the samples of LS
+// and LSX, and SA and NF (a name is asked for) are refused.
 inline std::string MapTypedLine(const LetterMap& map, const std::string& line, LineFacts& facts) {
   const std::size_t wordStart = line.find_first_not_of(" \t");
   if (wordStart == std::string::npos) return line;
@@ -333,9 +340,11 @@ inline std::string MapTypedLine(const LetterMap& map, const std::string& line, L
   const Text command = PrepareCommand(state, line);
   const bool number = IsAllDigits(TextView(word));
   const CommandRow* row = RowForCode(LookUpCommand(command.Str()).code);
-  // ENC and DEC shift ASCII only; LS and LSX draw at random, a run differently from the other.
+  // ENC and DEC shift ASCII only; LS and LSX draw at random, a run
+  // differently from the other; after SA and NF a name is asked for, and the
+  // typed lines that answer cannot be told from commands.
   if (command.View() == "EC" || command.View() == "ENC" || command.View() == "DEC" || command.View() == "LS" ||
-      command.View() == "LSX") {
+      command.View() == "LSX" || command.View() == "SA" || state.newFileRequested) {
     facts.refused = true;
     return line;
   }
