@@ -26,6 +26,22 @@ void BlankUpTo(TextBase& s, int last) {
   for (int i = 1; i <= last && i <= s.Length(); ++i) s.Set(i, ' ');
 }
 
+// Consumes a single line number from args; rest is what follows the number
+// in the squashed copy. The number is the first word: it is blanked with the
+// blanks and tabs around it, so that a tab after the command word or after
+// the line separates like a blank, as it does around a dashed range.
+void ConsumeSingleLine(const TextBase& rest, TextBase& args) {
+  if (rest.View() == ">") BlankOut(">", args);
+  const Text word = ExtractWord(args.View(), 1);
+  const std::size_t at = args.View().find(word.View());
+  if (!word.Empty() && at != TextView::npos) {
+    int end = static_cast<int>(at) + word.Length();
+    while (end < args.Length() && (args.At(end + 1) == ' ' || args.At(end + 1) == '\t')) ++end;
+    BlankUpTo(args, end);
+  }
+  if (word.View() == ">") BlankOut(">", args);
+}
+
 // The digits without leading zeros (a lone 0 stays).
 TextView Significant(TextView digits) {
   std::size_t first = 0;
@@ -119,9 +135,7 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
 
   Text copy = Squashed(args.View());
   if (copy.Empty()) {
-    // Only blanks and tabs: a tab typed after the command word separates
-    // like a blank and is no delimiter for the text parser.
-    BlankUpTo(args, args.Length());
+    BlankUpTo(args, args.Length());  // a tab after the command word separates like a blank
     return true;
   }
   const Char first = copy.At(1);
@@ -157,18 +171,7 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
   if (cmd.firstLine > lineCount) cmd.firstLine = lineCount;
 
   if (!StartsWith(copy, '-')) {  // a single line
-    if (copy.View() == ">") BlankOut(">", args);
-    // The number is the first word: it is blanked with the blanks and tabs
-    // around it, so that a tab after the command word or after the line
-    // separates like a blank, as it does around a dashed range.
-    const Text word = ExtractWord(args.View(), 1);
-    const std::size_t at = args.View().find(word.View());
-    if (!word.Empty() && at != TextView::npos) {
-      int end = static_cast<int>(at) + word.Length();
-      while (end < args.Length() && (args.At(end + 1) == ' ' || args.At(end + 1) == '\t')) ++end;
-      BlankUpTo(args, end);
-    }
-    if (word.View() == ">") BlankOut(">", args);
+    ConsumeSingleLine(copy, args);
     cmd.lastLine = cmd.firstLine;
     return true;
   }
