@@ -14,12 +14,10 @@ namespace tarnwick {
 
 namespace {
 
-bool StartsWithLetter(const TextBase& s) { return !s.Empty() && IsLetter(s.At(1)); }
-
 // Q... becomes Q (the rest is dropped); H... becomes the help command with
 // its topic words.
 void NormaliseHelpQuit(TextBase& c, LineText& argumentText) {
-  const unsigned char first = c.At(1);
+  const Char first = c.At(1);
   if (first == 'Q' || first == 'q') {
     c = "Q";
     argumentText = "Q";
@@ -69,17 +67,13 @@ void NumberShorthand(TextBase& c, LineText& argumentText) {
 }
 
 // NL followed by a line number and one more word: the second word is the
-// count, also after a dashed range. Only a word that can be a signed count
-// is taken so; any other second word (NL 5 /x/new/) is left to the text
-// parser, since read as a count it could only make the command invalid.
+// count, also after a dashed range (NL 1-5 2). Whatever the second word is:
+// one that is no count (NL 5 /x/, NL 1 >2) makes the command invalid.
 void NewLinesShorthand(const TextBase& c, LineText& argumentText) {
   if (!(c == "NL") || IsBlankText(argumentText.View())) return;
   const int p = FirstNotIn(" ", argumentText.View());
   if (p <= 0 || !IsDigit(argumentText.At(p))) return;
   if (CountWords(argumentText.View()) != 2) return;
-  const Text count = ExtractWord(argumentText.View(), 2);
-  const unsigned char sign = count.At(1);
-  if (!IsDigit(sign) && sign != '-' && sign != '+') return;
   // " >" goes in directly behind the first word. A line too full to take it
   // is left as typed rather than losing its last characters.
   if (argumentText.Length() + 2 > argumentText.Capacity()) return;
@@ -88,13 +82,18 @@ void NewLinesShorthand(const TextBase& c, LineText& argumentText) {
   if (at > 0) argumentText.Insert(at + word.Length(), " >");
 }
 
-// L or LX followed by one plain word searches for it.
-void SearchShorthand(LineText& argumentText) {
+// L or LX followed by one plain word that begins with a letter (of the
+// locale's alphabet in a UTF-8 locale) searches for it.
+void SearchShorthand(LineText& argumentText, Charset charset) {
   const Text a = Squashed(argumentText.View());
-  if (a.Empty() || CharPosFrom(' ', 1, a.View()) > 0 || CharPosFrom('/', 1, a.View()) > 0 || !StartsWithLetter(a)) {
+  if (a.Empty() || CharPosFrom(' ', 1, a.View()) > 0 || CharPosFrom('/', 1, a.View()) > 0 ||
+      !IsLetterIn(a.At(1), charset)) {
     return;
   }
-  argumentText = "/" + a.Str() + "/";
+  Text search = "/";
+  search.Append(a.View());
+  search.Append('/');
+  argumentText = search;
 }
 
 }  // namespace
@@ -178,7 +177,7 @@ void Dispatch(EditorState& state, TextView line) {
   // into kRejected and the rejection line.
   const CommandRow* row = RowForCode(code);
   BeginCommandHistory(state, row);
-  if (row != nullptr && row->takesSearchWord) SearchShorthand(state.argumentText);
+  if (row != nullptr && row->takesSearchWord) SearchShorthand(state.argumentText, state.charset);
   bool outOfMemory = false;
   bool dropped = false;
   try {
@@ -211,7 +210,7 @@ void Dispatch(EditorState& state, TextView line) {
   }
   try {
     // What a command that ran out of memory did change is kept as a change too.
-    EndCommandHistory(state, typed.Str(), row);
+    EndCommandHistory(state, typed.View(), row);
   } catch (const std::bad_alloc&) {
     // Without room for the history the editing goes on, the command's own
     // change kept; only the taking back of earlier changes is lost.

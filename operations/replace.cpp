@@ -46,9 +46,9 @@ void ReplaceFirstShown(EditorState& state, LineRecord& line) {
   NoteChange(state, line);
 }
 
-// RA decides once per command: when text 2 could hold text 1 again after a
-// replacement, every occurrence is first found and then replaced, so that
-// what was put in is not replaced once more.
+// RA decides once per command, before the first line: when text 2 could
+// hold text 1 again after a replacement, every occurrence is first found and
+// then replaced, so that what was put in is not replaced once more.
 int ChooseReplaceMode(const CommandRecord& command) {
   const TextView oldText = command.text1.View();
   const TextView newText = command.text2.View();
@@ -79,8 +79,9 @@ void ReplaceRepeatedly(const CommandRecord& command, LineText& text) {
 void ReplaceEachOnce(const CommandRecord& command, LineText& text) {
   const TextView oldText = command.text1.View();
   if (oldText.empty()) return;
-  const std::string original = text.Str();
-  const TextView from(original);
+  // The line's own characters, kept as they were while the line is rebuilt.
+  const LineText original = text;
+  const TextView from = original.View();
   std::size_t found = from.find(oldText);
   if (found == TextView::npos) return;
 
@@ -96,8 +97,7 @@ void ReplaceEachOnce(const CommandRecord& command, LineText& text) {
 }
 
 void ReplaceEveryOccurrence(EditorState& state, LineRecord& line) {
-  CommandRecord& command = state.command;
-  if (command.replaceMode == 0) command.replaceMode = ChooseReplaceMode(command);
+  const CommandRecord& command = state.command;
   if (command.replaceMode == kModeTwoStep)
     ReplaceEachOnce(command, line.text);
   else
@@ -119,6 +119,7 @@ bool CheckTabWidth(EditorState& state, const CommandRow& row) {
 
 bool ReplaceText(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
+  if (row.replace == ReplaceStep::kEveryOccurrence) command.replaceMode = ChooseReplaceMode(command);
   const LineSpan span = ResolveRange(state, row);
   for (int i = span.first; i <= span.last; ++i) {
     if (!MatchesText(state, i)) continue;

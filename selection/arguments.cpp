@@ -22,14 +22,26 @@ void TrimLeadingWhite(TextBase& s) {
   s.Erase(1, p == 0 ? s.Length() : p - 1);
 }
 
-bool StartsWith(const TextBase& s, unsigned char c) { return s.At(1) == c; }
-
 // Blanks positions 1..last of s.
 void BlankUpTo(TextBase& s, int last) {
   for (int i = 1; i <= last && i <= s.Length(); ++i) s.Set(i, ' ');
 }
 
-void DeleteFirst(TextView part, TextBase& s) { ReplaceFirst("", part, s); }
+// Consumes a single line number from args; rest is what follows the number
+// in the squashed copy. The number is the first word: it is blanked with the
+// blanks and tabs around it, so that a tab after the command word or after
+// the line separates like a blank, as it does around a dashed range.
+void ConsumeSingleLine(const TextBase& rest, TextBase& args) {
+  if (rest.View() == ">") BlankOut(">", args);
+  const Text word = ExtractWord(args.View(), 1);
+  const std::size_t at = args.View().find(word.View());
+  if (!word.Empty() && at != TextView::npos) {
+    int end = static_cast<int>(at) + word.Length();
+    while (end < args.Length() && (args.At(end + 1) == ' ' || args.At(end + 1) == '\t')) ++end;
+    BlankUpTo(args, end);
+  }
+  if (word.View() == ">") BlankOut(">", args);
+}
 
 // The digits without leading zeros (a lone 0 stays).
 TextView Significant(TextView digits) {
@@ -79,6 +91,10 @@ int TakeBoundedNumber(TextBase& s, int largest) {
 
 int LargestLineNumber(const EditorState& state) { return std::max(state.maxLines, kLargestNumber); }
 
+void DeleteFirst(TextView part, TextBase& s) { ReplaceFirst("", part, s); }
+
+bool StartsWith(const TextBase& s, Char c) { return !s.Empty() && s.At(1) == c; }
+
 void BlankOut(TextView part, TextBase& s) {
   // Blanking blanks changes nothing; skipping it also keeps ReplaceFirst's
   // guard for full texts from firing.
@@ -89,7 +105,7 @@ void BlankOut(TextView part, TextBase& s) {
 bool StartsNumeric(TextBase& s) {
   const int p = FirstNotIn(kWhite, s.View());
   if (p == 0) return true;
-  const unsigned char c = s.At(p);
+  const Char c = s.At(p);
   if (IsDigit(c)) return true;
   if (c == '>') {
     s.Set(p, ' ');
@@ -129,8 +145,11 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
   cmd.lastLine = lineCount;
 
   Text copy = Squashed(args.View());
-  if (copy.Empty()) return true;
-  const unsigned char first = copy.At(1);
+  if (copy.Empty()) {
+    BlankUpTo(args, args.Length());  // a tab after the command word separates like a blank
+    return true;
+  }
+  const Char first = copy.At(1);
 
   if (first == '>') {  // no range; the '>' only separates
     BlankOut(">", args);
@@ -154,7 +173,7 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
   // number in front of a text, not a line.
   const int p = FirstNotIn(kDigits, copy.View());
   if (p > 0) {
-    const unsigned char after = copy.At(p);
+    const Char after = copy.At(p);
     if (after != ' ' && after != '-' && after != '>') return true;
   }
 
@@ -163,10 +182,7 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
   if (cmd.firstLine > lineCount) cmd.firstLine = lineCount;
 
   if (!StartsWith(copy, '-')) {  // a single line
-    if (copy.View() == ">") BlankOut(">", args);
-    const Text word = ExtractWord(args.View(), 1);
-    BlankOut(word.View(), args);
-    if (word.View() == ">") BlankOut(">", args);
+    ConsumeSingleLine(copy, args);
     cmd.lastLine = cmd.firstLine;
     return true;
   }
@@ -218,10 +234,12 @@ bool ParseDelimitedTexts(EditorState& state, const CommandRow& row) {
   CommandArguments& cmd = state.command;
   LineText& args = state.argumentText;
 
+  // Only blanks are skipped: a tab in front of the texts is their
+  // delimiter, as any other character there would be.
   Text copy = args;
-  TrimLeadingWhite(copy);
+  TrimLeadingBlanks(copy);
   if (copy.Empty()) return true;
-  const unsigned char delimiter = copy.At(1);
+  const Char delimiter = copy.At(1);
   if (IsDigit(delimiter) || delimiter == '-' || delimiter == '>') return true;
 
   // A character typed at position q stands in relative column q - 5; a text

@@ -18,6 +18,10 @@ bool ParseDelimitedTexts(EditorState& state, const CommandRow& row);
 
 // Overwrites the first occurrence of part in s with as many blanks.
 void BlankOut(TextView part, TextBase& s);
+// Deletes the first occurrence of part from s.
+void DeleteFirst(TextView part, TextBase& s);
+// Whether the first character of s is c.
+bool StartsWith(const TextBase& s, Char c);
 // The first character of s that is no blank or tab is absent, a digit, or
 // '>' (which is blanked); false for anything else.
 bool StartsNumeric(TextBase& s);

@@ -12,10 +12,6 @@ namespace {
 constexpr int kMaxMask = 31;
 constexpr int kMaxKeyColumn = 160;
 
-bool StartsWith(const TextBase& s, unsigned char c) { return s.At(1) == c; }
-
-void DeleteFirst(TextView part, TextBase& s) { ReplaceFirst("", part, s); }
-
 // The first 31 characters of the argument text, squashed: what C reads.
 Text TripleWindow(const TextBase& args) {
   Text copy = args;

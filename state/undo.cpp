@@ -311,7 +311,7 @@ void StartTrack(UndoHistory& history, UndoTrack& track, LineTable& table, const 
 
 // Records what the last command changed in the table as one change.
 void Record(UndoHistory& history, UndoTrack& track, LineTable& table, const CommandRecord& command,
-            std::string_view commandLine) {
+            TextView commandLine) {
   UndoEntry entry;
   if (!CompareAndTake(track, table, command, entry.back)) return;
   entry.commandLine = Squashed(commandLine);
@@ -519,7 +519,7 @@ void BeginCommandHistory(EditorState& state, const CommandRow* row) {
   history.track.savedVersion = state.command.modified ? kUnknownVersion : history.track.version;
 }
 
-void EndCommandHistory(EditorState& state, std::string_view commandLine, const CommandRow* row) {
+void EndCommandHistory(EditorState& state, TextView commandLine, const CommandRow* row) {
   UndoHistory& history = state.history;
   if (!history.track.taken) return;
   const CommandRecord& command = state.command;

@@ -178,7 +178,7 @@ void ResetHistory(UndoHistory& history);
 void BeginCommandHistory(EditorState& state, const CommandRow* row);
 // After a command: records what it changed as one change, follows subset
 // mode in and out, and notes the lines a save or restore left.
-void EndCommandHistory(EditorState& state, std::string_view commandLine, const CommandRow* row);
+void EndCommandHistory(EditorState& state, TextView commandLine, const CommandRow* row);
 
 bool UndoChange(EditorState& state, const CommandRow& row);  // U
 bool RedoChange(EditorState& state, const CommandRow& row);  // REDO

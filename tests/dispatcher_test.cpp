@@ -41,9 +41,10 @@ TEST(Dispatcher, ShortFormsRewriteTheLine) {
       {"NL 1-5 -2", "NL", "   1-5 > -2"},
       {"NL 5 3 4", "NL", "   5 3 4"},
       {"NL /x/ 3", "NL", "   /x/ 3"},
-      // A second word that cannot be a count stays for the text parser.
-      {"NL 5 /x/new/", "NL", "   5 /x/new/"},
-      {"NL 5 >3", "NL", "   5 >3"},
+      // The second word is read as the count whatever it is.
+      {"NL 5 /x/new/", "NL", "   5 > /x/new/"},
+      {"NL 5 >3", "NL", "   5 > >3"},
+      {"NL 3 //", "NL", "   3 > //"},
   };
   // NL on a full line keeps its characters: the short form only applies when it fits.
   const std::string full = "NL 5" + std::string(155, ' ') + "3";

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <cwctype>
 #include <string>
 
 #include "text/simd.h"
@@ -216,6 +217,12 @@ long ReplaceRepeatedlyAs(TextView newText, TextView oldText, TextBase& s, long l
 bool IsDigit(Char c) { return c >= '0' && c <= '9'; }
 
 bool IsLetter(Char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsLetterIn(Char c, Charset charset) {
+  if (c < 0x80) return IsLetter(c);
+  if (charset != Charset::kUtf8 || IsKeptByte(c)) return false;
+  return std::iswalpha(static_cast<wint_t>(c)) != 0;
+}
 
 bool IsAllDigits(TextView s) {
   if (s.empty()) return false;

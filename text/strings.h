@@ -11,6 +11,9 @@ namespace tarnwick {
 // Character and text tests.
 bool IsDigit(Char c);
 bool IsLetter(Char c);  // ASCII A-Z, a-z
+// A letter as the character set has them: ASCII A-Z and a-z, and in UTF-8
+// every character the locale counts as alphabetic (a kept byte never).
+bool IsLetterIn(Char c, Charset charset);
 bool IsAllDigits(TextView s);   // false for the empty text
 bool IsAllLetters(TextView s);  // false for the empty text
 bool IsBlankText(TextView s);   // empty, or only blanks, tabs and CRs
