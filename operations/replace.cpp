@@ -1,8 +1,6 @@
 #include "operations/replace.h"
 
-#include <string>
 #include <string_view>
-#include <utility>
 
 #include "selection/listing.h"
 #include "selection/ranges.h"
@@ -11,9 +9,6 @@
 namespace tarnwick {
 
 namespace {
-
-constexpr int kDefaultTabWidth = 8;
-constexpr int kLargestTabWidth = 31;
 
 constexpr int kModeDirect = 1;
 constexpr int kModeTwoStep = 2;
@@ -106,16 +101,6 @@ void ReplaceEveryOccurrence(EditorState& state, LineRecord& line) {
 }
 
 }  // namespace
-
-bool CheckTabWidth(EditorState& state, const CommandRow& row) {
-  CommandRecord& command = state.command;
-  if (command.number3 < 0 || command.number3 > kLargestTabWidth) return false;
-  if (command.number3 == 0) command.number3 = kDefaultTabWidth;
-  command.text1 = "\t";
-  command.text2 = std::string(static_cast<std::size_t>(command.number3), ' ');
-  if (row.replace == ReplaceStep::kBlanksToTabs) std::swap(command.text1, command.text2);
-  return true;
-}
 
 bool ReplaceText(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;

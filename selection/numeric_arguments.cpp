@@ -1,5 +1,8 @@
 #include "selection/numeric_arguments.h"
 
+#include <string>
+#include <utility>
+
 #include "selection/arguments.h"
 #include "selection/mask.h"
 #include "text/numbers.h"
@@ -11,6 +14,8 @@ namespace {
 
 constexpr int kMaxMask = 31;
 constexpr int kMaxKeyColumn = 160;
+constexpr int kDefaultTabWidth = 8;
+constexpr int kLargestTabWidth = 31;
 
 // The first 31 characters of the argument text, squashed: what C reads.
 Text TripleWindow(const TextBase& args) {
@@ -34,6 +39,16 @@ bool ParseCount(EditorState& state, const CommandRow& row) {
   BlankOut(typed.View(), args);
   // II's count is the line it rewrites, read up to the line cap.
   state.command.number3 = TakeBoundedNumber(word, row.rewritesLine ? LargestLineNumber(state) : kLargestNumber);
+  return true;
+}
+
+bool CheckTabWidth(EditorState& state, const CommandRow& row) {
+  CommandRecord& command = state.command;
+  if (command.number3 < 0 || command.number3 > kLargestTabWidth) return false;
+  if (command.number3 == 0) command.number3 = kDefaultTabWidth;
+  command.text1 = "\t";
+  command.text2 = std::string(static_cast<std::size_t>(command.number3), ' ');
+  if (row.replace == ReplaceStep::kBlanksToTabs) std::swap(command.text1, command.text2);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The parsers of numbers and of the forms that belong to single commands:
-// count, signed number, the columns of C, the source line of ML, the sort key
-// and the check that a sample pattern fits its mask.
+// count (with the tab width of RT and IT), signed number, the columns of C,
+// the source line of ML, the sort key and the check that a sample pattern
+// fits its mask.
 #pragma once
 
 #include "state/state.h"
@@ -8,6 +9,9 @@
 namespace tarnwick {
 
 bool ParseCount(EditorState& state, const CommandRow& row);
+// RT and IT: the width in number3 (0 becomes 8, above 31 rejected) and the
+// filter texts tab and width blanks.
+bool CheckTabWidth(EditorState& state, const CommandRow& row);
 bool ParseSignedNumber(EditorState& state, const CommandRow& row);
 bool ParseColumnTriple(EditorState& state, const CommandRow& row);
 bool ParseTargetLine(EditorState& state, const CommandRow& row);

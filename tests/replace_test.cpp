@@ -7,6 +7,7 @@
 #include "state/command_codes.h"
 #include "state/state.h"
 #include "operations/replace.h"
+#include "selection/numeric_arguments.h"
 #include "platform/memory_console.h"
 #include "tests/test_support.h"
 
