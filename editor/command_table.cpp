@@ -101,7 +101,8 @@ constexpr std::array<CommandRow, kCommandRows> kCommandTable = std::to_array<Com
      .operation = AlignText, .delimiters = kOneText, .textInWindow = true},
     {.name = "D", .code = kD, .checks = C{HasArguments, ParseLineRange, ParseDelimitedTexts, NothingLeft},
      .operation = DeleteLines, .delimiters = kOneText},
-    {.name = "NL", .code = kNL, .checks = C{ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft},
+    {.name = "NL", .code = kNL,
+     .checks = C{ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft, SetNewLinesDefaults},
      .operation = NewLines, .delimiters = kOneOrTwoTexts},
     // Files, status, help and the settings.
     {.name = "SAV", .code = kSAV, .checks = kNoArguments, .operation = SaveCommand,

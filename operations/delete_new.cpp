@@ -83,17 +83,8 @@ bool DeleteLines(EditorState& state, const CommandRow& row) {
 
 bool NewLines(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
-
-  // Defaults when no range was typed: without a filter text only line 1,
-  // with one the whole file; without a count one line (before line 1 when
-  // there is no filter text either).
-  int count = command.number2;
-  if (command.firstLine == 0) {
-    command.firstLine = 1;
-    command.lastLine = command.text1.Empty() ? 1 : state.LineCount();
-    if (count == 0) count = command.text1.Empty() ? -1 : 1;
-  }
-  if (count == 0) count = 1;
+  // The range and a count other than 0, as SetNewLinesDefaults left them.
+  const int count = command.number2;
   const int perBase = std::abs(count);
 
   // An empty table (after D removed every line) has no base line: the new

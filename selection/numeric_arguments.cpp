@@ -79,6 +79,17 @@ bool ParseSignedNumber(EditorState& state, const CommandRow& /*row*/) {
   return true;
 }
 
+bool SetNewLinesDefaults(EditorState& state, const CommandRow& /*row*/) {
+  CommandRecord& command = state.command;
+  if (command.firstLine == 0) {
+    command.firstLine = 1;
+    command.lastLine = command.text1.Empty() ? 1 : state.LineCount();
+    if (command.number2 == 0) command.number2 = command.text1.Empty() ? -1 : 1;
+  }
+  if (command.number2 == 0) command.number2 = 1;
+  return true;
+}
+
 bool ParseColumnTriple(EditorState& state, const CommandRow& /*row*/) {
   LineText& args = state.argumentText;
   Text copy = args;

@@ -1,7 +1,7 @@
 // The parsers of numbers and of the forms that belong to single commands:
-// count (with the tab width of RT and IT), signed number, the columns of C,
-// the source line of ML, the sort key and the check that a sample pattern
-// fits its mask.
+// count (with the tab width of RT and IT), signed number (with the defaults
+// of NL), the columns of C, the source line of ML, the sort key and the check
+// that a sample pattern fits its mask.
 #pragma once
 
 #include "state/state.h"
@@ -13,6 +13,10 @@ bool ParseCount(EditorState& state, const CommandRow& row);
 // filter texts tab and width blanks.
 bool CheckTabWidth(EditorState& state, const CommandRow& row);
 bool ParseSignedNumber(EditorState& state, const CommandRow& row);
+// NL: the range and count when none was typed. No range: line 1 alone
+// without a filter text, the whole file with one; no count: one new line,
+// before line 1 when neither a range nor a filter text was typed.
+bool SetNewLinesDefaults(EditorState& state, const CommandRow& row);
 bool ParseColumnTriple(EditorState& state, const CommandRow& row);
 bool ParseTargetLine(EditorState& state, const CommandRow& row);
 bool ParseSortKey(EditorState& state, const CommandRow& row);

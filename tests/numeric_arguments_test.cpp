@@ -73,6 +73,19 @@ TEST(NumericArguments, CountsAndSignedNumbers) {
       // NL after its shorthand put a '>' behind the first word.
       {.typed = "NL 5 > 3", .firstLine = 5, .lastLine = 5, .number2 = 3},
       {.typed = "NL 1-3 > -2", .firstLine = 1, .lastLine = 3, .number2 = -2},
+      // NL's defaults: no range is line 1 alone, or the whole file under a
+      // filter text; no count is one line, before line 1 when neither a
+      // range nor a filter text was typed.
+      {.typed = "NL", .firstLine = 1, .lastLine = 1, .number2 = -1},
+      {.typed = "NL //", .firstLine = 1, .lastLine = 1, .number2 = -1},
+      {.typed = "NL /x/", .firstLine = 1, .lastLine = 100, .number2 = 1},
+      {.typed = "NL /x/new/", .firstLine = 1, .lastLine = 100, .number2 = 1},
+      {.typed = "NL > 3", .firstLine = 1, .lastLine = 1, .number2 = 3},
+      {.typed = "NL //t/ > -2", .firstLine = 1, .lastLine = 1, .number2 = -2},
+      {.typed = "NL /x/ > -2", .firstLine = 1, .lastLine = 100, .number2 = -2},
+      {.typed = "NL 5", .firstLine = 5, .lastLine = 5, .number2 = 1},
+      {.typed = "NL 2-4 /x/", .firstLine = 2, .lastLine = 4, .number2 = 1},
+      {.typed = "NL 5 > 0", .firstLine = 5, .lastLine = 5, .number2 = 1},
       // The source line of ML, compared as a whole value.
       {.typed = "ML 1-5 20", .lines = 20, .firstLine = 1, .lastLine = 5, .number3 = 20},
       {.typed = "ML 1-5 21", .lines = 20, .valid = false},
