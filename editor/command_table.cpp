@@ -32,7 +32,7 @@ constexpr C kReplace{HasArguments, ParseLineRange, ParseDelimitedTexts, NothingL
 constexpr C kTabs{ParseLineRange, ParseCount, NothingLeft, CheckTabWidth};
 constexpr C kMoveMatch{HasArguments, ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft,
                        CheckPatternMask};
-constexpr C kSortKey{ParseSortKey, NothingLeft};
+constexpr C kSortKey{ParseSortKey, NothingLeft, KeepSortKey};
 constexpr C kScramble{ParseLineRange, ParseDelimitedTexts, ParseCount, NothingLeft};
 constexpr C kNoArguments{NothingLeft};
 constexpr C kNone{};

@@ -137,7 +137,6 @@ bool ParseTargetLine(EditorState& state, const CommandRow& /*row*/) {
 bool ParseSortKey(EditorState& state, const CommandRow& /*row*/) {
   LineText& args = state.argumentText;
   const Text copy = Squashed(args.View());
-  // Worked on locally: a rejected command leaves the settings of the last sort.
   int keyStart = 1;
   int keyLength = kMaxKeyColumn;
   Text direction = "A";
@@ -165,9 +164,16 @@ bool ParseSortKey(EditorState& state, const CommandRow& /*row*/) {
   if (keyStart + keyLength > kMaxKeyColumn) keyLength = kMaxKeyColumn + 1 - keyStart;
   SquashUpper(direction);
   if (direction.View() != "A" && direction.View() != "D") return false;
-  state.sort.sortKeyStart = keyStart;
-  state.sort.sortKeyLength = keyLength;
-  state.sort.sortDescending = direction.View() == "D";
+  state.command.sortKeyStart = keyStart;
+  state.command.sortKeyLength = keyLength;
+  state.command.sortDescending = direction.View() == "D";
+  return true;
+}
+
+bool KeepSortKey(EditorState& state, const CommandRow& /*row*/) {
+  state.sort.sortKeyStart = state.command.sortKeyStart;
+  state.sort.sortKeyLength = state.command.sortKeyLength;
+  state.sort.sortDescending = state.command.sortDescending;
   return true;
 }
 

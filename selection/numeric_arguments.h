@@ -19,7 +19,11 @@ bool ParseSignedNumber(EditorState& state, const CommandRow& row);
 bool SetNewLinesDefaults(EditorState& state, const CommandRow& row);
 bool ParseColumnTriple(EditorState& state, const CommandRow& row);
 bool ParseTargetLine(EditorState& state, const CommandRow& row);
+// SD, SDE, SDX: the key columns and direction into the command record.
 bool ParseSortKey(EditorState& state, const CommandRow& row);
+// The last step of their chain: the accepted key becomes the lasting sort
+// settings, so that a rejected command leaves those of the last sort.
+bool KeepSortKey(EditorState& state, const CommandRow& row);
 bool CheckPatternMask(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

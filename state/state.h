@@ -27,6 +27,9 @@ using CommandSet = std::bitset<code::kCount>;
 
 enum class SortMode { kLineNumber, kKey };
 
+// The sort settings that last from one command to the next: the order of
+// the last sort, and the key of the last accepted SD, SDE or SDX (set by
+// KeepSortKey at the end of their chain).
 struct SortSettings {
   SortMode sortMode = SortMode::kKey;
   int sortKeyStart = 1;

@@ -199,16 +199,19 @@ TEST(ParseSortKey, KeyColumnsAndDirection) {
   }
 }
 
-// Each SD sets the key afresh; a rejected one leaves the last sort's key.
+// Each SD sets the key afresh; a rejected one leaves the last sort's key,
+// also when only a check after the key's own (a word left over) rejects it.
 TEST(ParseSortKey, EachCommandSetsTheKeyAfresh) {
   MemoryConsole console;
   EditorState state(console);
   AddBlankLines(state, 10);
   ASSERT_TRUE(RunTyped(state, "SD 10 5 D"));
-  EXPECT_FALSE(RunTyped(state, "SD 0 7"));
-  EXPECT_EQ(state.sort.sortKeyStart, 10);
-  EXPECT_EQ(state.sort.sortKeyLength, 5);
-  EXPECT_TRUE(state.sort.sortDescending);
+  for (const char* rejected : {"SD 0 7", "SDE 20 5 A B", "SDX 1 2 3", "SD 30 X"}) {
+    EXPECT_FALSE(RunTyped(state, rejected));
+    EXPECT_EQ(state.sort.sortKeyStart, 10) << rejected;
+    EXPECT_EQ(state.sort.sortKeyLength, 5) << rejected;
+    EXPECT_TRUE(state.sort.sortDescending) << rejected;
+  }
   ASSERT_TRUE(RunTyped(state, "SD 20"));
   EXPECT_EQ(state.sort.sortKeyStart, 20);
   EXPECT_EQ(state.sort.sortKeyLength, 141);
