@@ -22,9 +22,12 @@ inline bool IsLineStop(char c) {
   return u < 32 && (u == '\r' || u == '\n' || u == kEndMark);
 }
 
-// The first line stop at or after p. Sixteen bytes at a time are compared
-// with the three stops at once where the processor allows, eight at a time
-// elsewhere (passing over words in which no byte is below 32).
+}  // namespace
+
+// Sixteen bytes at a time are compared with the three stops at once where
+// the processor allows, eight at a time elsewhere (passing over words in
+// which no byte is below 32). Checked against reference::SkipOrdinary
+// (platform/files_reference.h).
 #if defined(TARNWICK_SSE2)
 const char* SkipOrdinary(const char* p, const char* limit) {
   const __m128i cr = _mm_set1_epi8('\r');
@@ -63,6 +66,8 @@ const char* SkipOrdinary(const char* p, const char* limit) {
   }
 }
 #endif
+
+namespace {
 
 // Stores the characters of a line's bytes, cut to the text's capacity;
 // gives whether the cut took characters away.

@@ -76,6 +76,10 @@ class InputFile {
   int endMarkLine_ = 0;
 };
 
+// The line scan of ReadLine: the first line stop (CR, LF or the end mark,
+// code 26) at or after p, or limit when there is none before it.
+const char* SkipOrdinary(const char* p, const char* limit);
+
 bool FileExists(FileSystem& files, const std::string& name);
 bool IsDirectory(FileSystem& files, const std::string& name);
 bool CanOpenForReading(FileSystem& files, const std::string& name);
