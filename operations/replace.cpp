@@ -6,6 +6,7 @@
 
 #include "selection/listing.h"
 #include "selection/ranges.h"
+#include "state/reasons.h"
 #include "text/strings.h"
 
 namespace tarnwick {
@@ -109,7 +110,7 @@ void ReplaceEveryOccurrence(EditorState& state, LineRecord& line) {
 
 bool CheckTabWidth(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
-  if (command.number3 < 0 || command.number3 > kLargestTabWidth) return false;
+  if (command.number3 < 0 || command.number3 > kLargestTabWidth) return Refuse(state, reason::kTabWidth);
   if (command.number3 == 0) command.number3 = kDefaultTabWidth;
   command.text1 = "\t";
   command.text2 = std::string(static_cast<std::size_t>(command.number3), ' ');
