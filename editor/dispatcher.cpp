@@ -140,8 +140,8 @@ std::string RefusalBeforeChecks(const EditorState& state, int entered) {
 
 // The rejection line, then its reason: on a terminal on a line of its own
 // below it; in batch mode, where the transcript stays as it is, on standard
-// error with the number of the line read and the line as typed.
-void ReportRejection(EditorState& state, const LineText& typed) {
+// error with the line's number in the input and the line as typed.
+void ReportRejection(EditorState& state, const LineText& typed, int lineNumber) {
   Console& console = state.console;
   const int entered = state.command.enteredCode;
   if (state.subsetMode &&
@@ -153,7 +153,7 @@ void ReportRejection(EditorState& state, const LineText& typed) {
   }
   const std::string why = state.rejectReason.empty() ? reason::kNoReasonGiven : state.rejectReason;
   if (console.Batch()) {
-    console.WriteError(kErrorAtLine + std::to_string(console.LinesRead()) + ": " + typed.Str() + ": " + why);
+    console.WriteError(kErrorAtLine + std::to_string(lineNumber) + ": " + typed.Str() + ": " + why);
   } else {
     console.WriteLine("   " + why);
   }
@@ -199,6 +199,10 @@ void Dispatch(EditorState& state, TextView line) {
   CommandRecord& command = state.command;
   // The command line is copied first: it may be pendingCommand, which PrepareCommand empties.
   const LineText typed(line);
+  // The line's number in the input: every line read so far counts, the
+  // answers to questions too. A line handed back by help has the number of
+  // the line that gave it.
+  const int lineNumber = state.console.LinesRead();
   const Text c = PrepareCommand(state, typed.View());
   int code = LookUpCommand(c.Str()).code;
   if (code == kNotFound) code = code::kRejected;
@@ -240,7 +244,7 @@ void Dispatch(EditorState& state, TextView line) {
 
   if (command.code == code::kRejected && !outOfMemory && !dropped) {
     state.somethingFailed = true;
-    ReportRejection(state, typed);
+    ReportRejection(state, typed, lineNumber);
   }
   try {
     // What a command that ran out of memory did change is kept as a change too.

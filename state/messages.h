@@ -49,8 +49,9 @@ constexpr const char* kFirstLine = ", the first is line ";
 constexpr const char* kBytesAfterEndMark = " bytes after an end mark (code 26) in line ";
 
 // On standard error in batch mode, for each refused command: "tarnwick:
-// line ", the number of lines read so far, ": ", the command line as
-// typed, ": " and the reason (state/reasons.h).
+// line ", the command line's number in the input (answers to questions
+// counted too), ": ", the command line as typed, ": " and the reason
+// (state/reasons.h).
 constexpr const char* kErrorAtLine = "tarnwick: line ";
 
 // Before the first prompt: a recovery file of the input file newer than the

@@ -119,7 +119,7 @@ TEST(Options, ArgumentListsOutputStatusAndFile) {
 // What the usage and the version say.
 TEST(Options, UsageAndVersionTexts) {
   const std::string usage = UsageText();
-  for (const char* part : {"Usage: tarnwick [--help | --version] [--max-lines N] [--] [FILE]", "--max-lines N", "batch mode", "recovery file",
+  for (const char* part : {"Usage: tarnwick [--help | --version] [-s] [--max-lines N] [--] [FILE]", "-s, --script", "--max-lines N", "batch mode", "recovery file",
                            "TARNWICK_HELP", "../share/tarnwick", "Exit status:", "  2      an unknown option"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
