@@ -197,7 +197,8 @@ bool QuitCommand(EditorState& state, const CommandRow& /*row*/) {
       state.newFileRequested = false;
       return false;
     }
-    state.console.Pause(10);
+    // A script's run does not wait: nobody is there to see the save end.
+    if (!state.scriptMode) state.console.Pause(10);
   }
   return true;
 }
