@@ -18,10 +18,10 @@ A command-driven column and line editor for plain text files.
                 FILE.doc. A name that begins with '-' is given after -- or
                 as ./NAME.
   -s, --script  run a file of commands, as in: tarnwick -s FILE < SCRIPT
-                (FILE is needed). In batch mode only what the commands
-                list is written to standard output: no banner, prompt,
-                echo of the lines read, listing of changed lines or
-                records read/written line. FILE must open and be read
+                (FILE is needed). In batch mode standard output gets
+                only what the commands write: no banner, prompt, echo of
+                the lines read, listing of changed lines or records
+                read/written line. FILE must open and be read
                 whole, else the run ends before any command with status 1;
                 a refused command or a failed save is named on standard
                 error and the status is 1. On a terminal -s only leaves out
