@@ -133,7 +133,7 @@ void SettleAfterMemoryFailure(EditorState& state) {
 std::string RefusalBeforeChecks(const EditorState& state, int entered) {
   const CommandRow* row = RowForCode(entered);
   if (row == nullptr) return reason::kNoSuchCommand;
-  if (state.subsetMode && BlockedInSubsetMode(entered)) return Named(*row, reason::kNotInSubsetMode);
+  if (state.subsetMode && BlockedInSubsetMode(entered)) return Named(*row, reason::kBlockedInSubsetMode);
   if (!state.subsetMode && OnlyInSubsetMode(entered)) return Named(*row, reason::kOnlyInSubsetMode);
   return reason::kDisabled;
 }

@@ -87,7 +87,7 @@ bool EnterSubsetMode(EditorState& state, const CommandRow& /*row*/) {
 
 bool LeaveSubsetMode(EditorState& state, const CommandRow& row) {
   // Without a parked full table there is nothing to return to.
-  if (!state.subsetMode) return Refuse(state, reason::kNotInSubset);
+  if (!state.subsetMode) return Refuse(state, reason::kNotInSubsetMode);
   ReturnFromSubset(state, row.keepsSubsetChanges);
   return true;
 }

@@ -18,7 +18,7 @@ namespace reason {
 // The command word and the command sets.
 constexpr const char* kNoSuchCommand = "no such command";
 constexpr const char* kDisabled = "disabled (see H DC)";
-constexpr const char* kNotInSubsetMode = " cannot run in subset mode";
+constexpr const char* kBlockedInSubsetMode = " cannot run in subset mode";
 constexpr const char* kOnlyInSubsetMode = " works only in subset mode (see H SM)";
 constexpr const char* kTakesNoArguments = " takes no arguments";
 constexpr const char* kNeedsArguments = " needs arguments";
@@ -71,7 +71,7 @@ constexpr const char* kPatternMisfit = "the pattern does not fit its mask at cha
 constexpr const char* kWindowColumn = "the window column must be 1 to 159";
 constexpr const char* kFillCharacter = " takes one character (a blank as ' ')";
 constexpr const char* kAlreadyInSubsetMode = "already in subset mode";
-constexpr const char* kNotInSubset = "not in subset mode";
+constexpr const char* kNotInSubsetMode = "not in subset mode";
 
 // Saving and restoring; the others are the system's own texts (strerror).
 constexpr const char* kChangedOnDisk = "the file has changed since it was read";
