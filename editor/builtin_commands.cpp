@@ -5,6 +5,7 @@
 #include "editor/command_table.h"
 #include "editor/startup.h"
 #include "state/messages.h"
+#include "state/reasons.h"
 #include "selection/ranges.h"
 #include "text/numbers.h"
 #include "text/strings.h"
@@ -21,13 +22,18 @@ int CommandCodeArgument(const EditorState& state) {
   return (code > code::kRejected && code < kNotFound) ? code : code::kRejected;
 }
 
+// DC or EC given a name that is no command's.
+bool RefuseUnknownName(EditorState& state) {
+  return Refuse(state, std::string(reason::kNoSuchCommand) + ": " + SquashedUpper(state.argumentText.View()).Str());
+}
+
 }  // namespace
 
 bool SetWindowColumn(EditorState& state, const CommandRow& /*row*/) {
   Text value = Squashed(state.argumentText.View());
   if (value.Empty()) value = "1";
   const int column = IsAllDigits(value.View()) ? TextToInt(value.View()) : 0;
-  if (column < 1 || column > 159) return false;
+  if (column < 1 || column > 159) return Refuse(state, reason::kWindowColumn);
   state.command.windowColumn = column;
   return true;
 }
@@ -38,14 +44,14 @@ bool ToggleEcho(EditorState& state, const CommandRow& /*row*/) {
   return true;
 }
 
-bool SetFillChar(EditorState& state, const CommandRow& /*row*/) {
+bool SetFillChar(EditorState& state, const CommandRow& row) {
   const Text value = Squashed(state.argumentText.View());
   if (value.Length() == 1) {
     state.command.fillChar = value.At(1);
   } else if (value.Length() == 3 && value.At(1) == value.At(3)) {
     state.command.fillChar = value.At(2);
   } else {
-    return false;
+    return Refuse(state, Named(row, reason::kFillCharacter));
   }
   return true;
 }
@@ -68,7 +74,7 @@ bool ShowStatus(EditorState& state, const CommandRow& /*row*/) {
 
 bool DisableCommand(EditorState& state, const CommandRow& /*row*/) {
   const int code = CommandCodeArgument(state);
-  if (code == code::kRejected) return false;
+  if (code == code::kRejected) return RefuseUnknownName(state);
   state.enabledCommands.reset(static_cast<std::size_t>(code));
   state.disabledCommands.set(static_cast<std::size_t>(code));
   return true;
@@ -76,7 +82,7 @@ bool DisableCommand(EditorState& state, const CommandRow& /*row*/) {
 
 bool EnableCommand(EditorState& state, const CommandRow& /*row*/) {
   const int code = CommandCodeArgument(state);
-  if (code == code::kRejected) return false;
+  if (code == code::kRejected) return RefuseUnknownName(state);
   state.enabledCommands.set(static_cast<std::size_t>(code));
   state.disabledCommands.reset(static_cast<std::size_t>(code));
   return true;

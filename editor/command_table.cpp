@@ -168,8 +168,10 @@ LookUpResult LookUpCommand(std::string_view word) {
 
 const CommandRow* RowForCode(int code) {
   if (code <= code::kRejected) return nullptr;
+  // The empty line's row carries L's contract without L's name, which a
+  // reason may show.
   for (const CommandRow& row : kCommandTable) {
-    if (row.code == code) return &row;
+    if (row.code == code && row.name[0] != '\0') return &row;
   }
   return nullptr;
 }
@@ -177,6 +179,11 @@ const CommandRow* RowForCode(int code) {
 bool BlockedInSubsetMode(int code) {
   return code >= code::kRejected && code < static_cast<int>(kSubsetOnlyBlocked.size()) &&
          kSubsetOnlyBlocked.test(static_cast<std::size_t>(code));
+}
+
+bool OnlyInSubsetMode(int code) {
+  return code >= code::kRejected && code < static_cast<int>(kSubsetOnlyAllowed.size()) &&
+         kSubsetOnlyAllowed.test(static_cast<std::size_t>(code));
 }
 
 }  // namespace tarnwick

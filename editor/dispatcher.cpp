@@ -1,11 +1,13 @@
 #include "editor/dispatcher.h"
 
 #include <new>
+#include <string>
 
 #include "state/command_codes.h"
 #include "editor/command_table.h"
 #include "state/messages.h"
 #include "state/prompts.h"
+#include "state/reasons.h"
 #include "state/undo.h"
 #include "selection/arguments.h"
 #include "text/strings.h"
@@ -126,12 +128,44 @@ void SettleAfterMemoryFailure(EditorState& state) {
   state.console.WriteLine(" not enough memory - command not completed");
 }
 
+// Why a command was refused before its checks ran: the word is no command's,
+// the command is disabled, or subset mode keeps it from running.
+std::string RefusalBeforeChecks(const EditorState& state, int entered) {
+  const CommandRow* row = RowForCode(entered);
+  if (row == nullptr) return reason::kNoSuchCommand;
+  if (state.subsetMode && BlockedInSubsetMode(entered)) return Named(*row, reason::kBlockedInSubsetMode);
+  if (!state.subsetMode && OnlyInSubsetMode(entered)) return Named(*row, reason::kOnlyInSubsetMode);
+  return reason::kDisabled;
+}
+
+// The rejection line, then its reason: on a terminal on a line of its own
+// below it; in batch mode, where the transcript stays as it is, on standard
+// error with the line's number in the input and the line as typed.
+void ReportRejection(EditorState& state, const LineText& typed, int lineNumber) {
+  Console& console = state.console;
+  const int entered = state.command.enteredCode;
+  if (state.subsetMode &&
+      (state.disabledCommands.test(static_cast<std::size_t>(entered)) || BlockedInSubsetMode(entered))) {
+    Beep(state);
+    console.WriteLine(kSubsetDisabled);
+  } else {
+    console.WriteLine(kInvalidCommand);
+  }
+  const std::string why = state.rejectReason.empty() ? reason::kNoReasonGiven : state.rejectReason;
+  if (console.Batch()) {
+    console.WriteError(kErrorAtLine + std::to_string(lineNumber) + ": " + typed.Str() + ": " + why);
+  } else {
+    console.WriteLine("   " + why);
+  }
+}
+
 }  // namespace
 
 Text PrepareCommand(EditorState& state, TextView line) {
   CommandRecord& command = state.command;
   state.argumentText = line;
   ResetCommandRecord(command);
+  state.rejectReason.clear();
   state.pendingCommand.Clear();
 
   Text c = Squashed(state.argumentText.View());
@@ -165,6 +199,10 @@ void Dispatch(EditorState& state, TextView line) {
   CommandRecord& command = state.command;
   // The command line is copied first: it may be pendingCommand, which PrepareCommand empties.
   const LineText typed(line);
+  // The line's number in the input: every line read so far counts, the
+  // answers to questions too. A line handed back by help has the number of
+  // the line that gave it.
+  const int lineNumber = state.console.LinesRead();
   const Text c = PrepareCommand(state, typed.View());
   int code = LookUpCommand(c.Str()).code;
   if (code == kNotFound) code = code::kRejected;
@@ -181,7 +219,14 @@ void Dispatch(EditorState& state, TextView line) {
   bool outOfMemory = false;
   bool dropped = false;
   try {
-    if (row == nullptr || row->operation == nullptr || !RunChecks(state, *row) || !row->operation(state, *row)) {
+    if (row == nullptr) {
+      Refuse(state, RefusalBeforeChecks(state, command.enteredCode));
+      command.code = code::kRejected;
+    } else if (row->operation == nullptr) {
+      // NF: alone it became Q before the lookup, so here it has arguments.
+      Refuse(state, Named(*row, reason::kTakesNoArguments));
+      command.code = code::kRejected;
+    } else if (!RunChecks(state, *row) || !row->operation(state, *row)) {
       command.code = code::kRejected;
     }
   } catch (const std::bad_alloc&) {
@@ -199,14 +244,7 @@ void Dispatch(EditorState& state, TextView line) {
 
   if (command.code == code::kRejected && !outOfMemory && !dropped) {
     state.somethingFailed = true;
-    const int entered = command.enteredCode;
-    if (state.subsetMode &&
-        (state.disabledCommands.test(static_cast<std::size_t>(entered)) || BlockedInSubsetMode(entered))) {
-      Beep(state);
-      state.console.WriteLine(kSubsetDisabled);
-    } else {
-      state.console.WriteLine(kInvalidCommand);
-    }
+    ReportRejection(state, typed, lineNumber);
   }
   try {
     // What a command that ran out of memory did change is kept as a change too.

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     // reports, instead of the signal ending the program with the file cut.
     std::signal(SIGXFSZ, SIG_IGN);
     auto console = tarnwick::MakeProcessConsole();
-    return tarnwick::RunProgram(*console, options.parameters, argc > 0 ? argv[0] : "", options.maxLines);
+    return tarnwick::RunProgram(*console, options.parameters, argc > 0 ? argv[0] : "", options.maxLines,
+                                options.script);
   } catch (const std::bad_alloc&) {
     // Memory ran out before there was a console to say it through.
     std::fputs(tarnwick::kNoMemoryToStart, stdout);

@@ -9,7 +9,7 @@ namespace tarnwick {
 namespace {
 
 constexpr const char* kUsage =
-    R"(Usage: tarnwick [--help | --version] [--max-lines N] [--] [FILE]
+    R"(Usage: tarnwick [--help | --version] [-s] [--max-lines N] [--] [FILE]
 A command-driven column and line editor for plain text files.
 
   FILE          the file to edit (one at most); without it the editor asks
@@ -17,6 +17,15 @@ A command-driven column and line editor for plain text files.
                 extension is looked up as FILE.pgn, FILE.txt, FILE.bat,
                 FILE.doc. A name that begins with '-' is given after -- or
                 as ./NAME.
+  -s, --script  run a file of commands, as in: tarnwick -s FILE < SCRIPT
+                (FILE is needed). In batch mode standard output gets
+                only what the commands write: no banner, prompt, echo of
+                the lines read, listing of changed lines or records
+                read/written line. FILE must open and be read
+                whole, else the run ends before any command with status 1;
+                a refused command or a failed save is named on standard
+                error and the status is 1. On a terminal -s only leaves out
+                the banner and the hint.
   --max-lines N the most lines the editor holds, 1 to 99999 (default
                 16380); a longer file is read up to N lines, and saving
                 over it asks first
@@ -26,7 +35,11 @@ A command-driven column and line editor for plain text files.
 
 When standard input is not a terminal, the editor runs in batch mode: the
 typed lines come from standard input, and standard output shows what the
-screen would, each line read written after its prompt.
+screen would, each line read written after its prompt, " invalid command"
+included. Standard error gets the lines that begin with "tarnwick:": why a
+command was refused ("tarnwick: line N: the line: the reason"), the
+recovery file, lost output. On a terminal the reason follows " invalid
+command" on the screen.
 
 While lines are modified, a yes/no question takes only y or n (yes, no;
 Q or QUIT too where it asks about quitting, meaning no); any other answer
@@ -46,10 +59,11 @@ program's directory, ../share/tarnwick beside the program's directory.
 Exit status:
   0      a normal end; in batch mode, everything asked for was done
   1      in batch mode: a command was rejected, a save failed, or the input
-         ended with unsaved changes; on a terminal: the input ended with
-         unsaved changes; and always: a bad file name, or not enough
-         memory to start
-  2      an unknown option, a bad --max-lines, or more than one file
+         ended with unsaved changes; with -s also: FILE could not be read
+         whole; on a terminal: the input ended with unsaved changes; and
+         always: a bad file name, or not enough memory to start
+  2      an unknown option, a bad --max-lines, more than one file, or -s
+         without a file
   128+N  ended by signal N
   231    a fatal error was reported
 )";
@@ -90,6 +104,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       if (options.maxLines == 0) badMaxLines = true;
     } else if (argument == "--") {
       optionsEnded = true;
+    } else if (argument == "-s" || argument == "--script") {
+      options.script = true;
     } else if (argument == "--help" || argument == "-h") {
       if (options.action == Options::Action::kEdit) options.action = Options::Action::kHelp;
     } else if (argument == "--version") {
@@ -104,6 +120,9 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   if (options.action == Options::Action::kEdit && badMaxLines) options.action = Options::Action::kBadMaxLines;
   if (options.action == Options::Action::kEdit && options.parameters.size() > 1) {
     options.action = Options::Action::kTooManyFiles;
+  }
+  if (options.action == Options::Action::kEdit && options.script && options.parameters.empty()) {
+    options.action = Options::Action::kScriptWithoutFile;
   }
   if (options.maxLines == 0) options.maxLines = kMaxLines;
   return options;
@@ -136,7 +155,11 @@ int AnswerOption(const Options& options, std::FILE* out, std::FILE* err) {
       break;
     case Options::Action::kTooManyFiles:
     case Options::Action::kBadMaxLines:
-      text = std::string(options.action == Options::Action::kTooManyFiles ? kOneFileAtMost : kBadMaxLines) + "\n";
+    case Options::Action::kScriptWithoutFile:
+      text = std::string(options.action == Options::Action::kTooManyFiles  ? kOneFileAtMost
+                         : options.action == Options::Action::kBadMaxLines ? kBadMaxLines
+                                                                            : kScriptNeedsFile) +
+             "\n";
       stream = err;
       status = 2;
       break;

@@ -1,5 +1,5 @@
-// The program's options: tarnwick [--help | --version] [--max-lines N] [--]
-// [FILE]. They are answered before any console is set up, so --help,
+// The program's options: tarnwick [--help | --version] [-s] [--max-lines N]
+// [--] [FILE]. They are answered before any console is set up, so --help,
 // --version and every usage error work the same from a terminal, a pipe or
 // a script.
 #pragma once
@@ -17,12 +17,14 @@ constexpr const char* kVersion = "3.2";
 
 struct Options {
   // kTooManyFiles: more than one parameter; kBadMaxLines: --max-lines
-  // without a number from 1 to 99999.
-  enum class Action { kEdit, kHelp, kVersion, kUnknown, kTooManyFiles, kBadMaxLines };
+  // without a number from 1 to 99999; kScriptWithoutFile: -s without a file,
+  // whose name the dialogue would otherwise take from the script.
+  enum class Action { kEdit, kHelp, kVersion, kUnknown, kTooManyFiles, kBadMaxLines, kScriptWithoutFile };
   Action action = Action::kEdit;
   std::vector<std::string> parameters;  // what the editor is given: the file name
   std::string unknown;                  // the option not known (kUnknown)
   int maxLines = kMaxLines;             // the line cap, --max-lines N or --max-lines=N
+  bool script = false;                  // -s or --script: running a file of commands
 };
 
 // Every argument before "--" that begins with '-' is an option; everything

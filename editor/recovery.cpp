@@ -84,7 +84,13 @@ void WriteEarlierRecoveries(EditorState& state) {
     // A link at the name is no recovery file of this program's.
     if (state.files.LinkStat(name, info) != 0) break;
     if (info.kind != FileKind::kRegular || (exists && info.modifiedNs <= loaded.modifiedNs)) continue;
-    state.console.WriteLine(" " + name + kRecoveryHolds + LocalMinute(info.modifiedNs) + kRecoveryNotRead);
+    const std::string note = " " + name + kRecoveryHolds + LocalMinute(info.modifiedNs) + kRecoveryNotRead;
+    // A script's standard output holds only what its commands list.
+    if (state.scriptMode) {
+      state.console.WriteError("tarnwick:" + note);
+    } else {
+      state.console.WriteLine(note);
+    }
   }
 }
 

@@ -28,14 +28,24 @@ constexpr const char* kNoMemory = "Not enough memory to go on";
 void RunOnce(EditorState& state) {
   Console& console = state.console;
   ResetRunState(state);
+  // A script's changed lines are not listed, as with echo off; E turns
+  // the echo on.
+  if (state.scriptMode) state.command.echo = false;
   InputFile input(state.files);
-  AskFileNames(state, input);
+  // A script's file is named by the parameter, never asked for; after NF
+  // the dialogue asks, as NF does.
+  const bool scriptFile = state.scriptMode && !state.restarting;
+  if (scriptFile) {
+    OpenScriptFile(state, input);
+  } else {
+    AskFileNames(state, input);
+  }
   if (state.LineCount() != 0) {
     // A new file: the answer at its append / overwrite / cancel question
     // decides how the first save writes it.
     ListMarkedLines(state);
   } else {
-    console.EndLine();
+    if (!state.scriptMode) console.EndLine();
     try {
       ReportIoError(state, kLoadPosition, LoadLines(state, input, state.lines));
     } catch (const std::bad_alloc&) {
@@ -45,19 +55,20 @@ void RunOnce(EditorState& state) {
       if (!state.prompted) throw;
       ShowMessageWindow(state, "Not enough memory to read " + state.inputName.Str());
     }
-    console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + state.inputName.Str());
+    if (scriptFile) EndUnlessReadWhole(state, input);
+    if (!state.scriptMode) console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + state.inputName.Str());
     WriteLoadLosses(state, input);
     NoteLoadedFile(state, input);
     input.Close();
     state.outputStatus = OutputStatus::kWritten;
   }
   WriteEarlierRecoveries(state);
-  if (!state.restarting) {
+  if (!state.restarting && !state.quietStart) {
     console.EndLine();
     console.WriteLine(" At any time enter H for help or Q to quit");
     console.EndLine();
   }
-  console.EndLine();
+  if (!state.scriptMode) console.EndLine();
   RunCommandLoop(state);
   if (state.help) FreeHelpIndex(state.help);
   state.lines.Clear();
@@ -66,8 +77,8 @@ void RunOnce(EditorState& state) {
 }  // namespace
 
 int RunProgram(Console& console, const std::vector<std::string>& parameters, const std::string& programPath,
-               int maxLines) {
-  return RunProgram(console, SystemFiles(), parameters, programPath, {}, maxLines);
+               int maxLines, bool script) {
+  return RunProgram(console, SystemFiles(), parameters, programPath, {}, maxLines, script);
 }
 
 namespace {
@@ -118,13 +129,17 @@ int RunEditor(EditorState& state) {
 }  // namespace
 
 int RunProgram(Console& console, FileSystem& files, const std::vector<std::string>& parameters,
-               const std::string& programPath, std::function<void(const EditorState&)> afterCommand, int maxLines) {
+               const std::string& programPath, std::function<void(const EditorState&)> afterCommand, int maxLines,
+               bool script) {
   // Built here, so that memory running out while the state is made is
   // caught as well; std::optional itself allocates nothing.
   std::optional<EditorState> state;
   try {
     state.emplace(console, files);
     state->maxLines = maxLines;
+    state->quietStart = script;
+    state->scriptMode = script && console.Batch();
+    if (state->scriptMode) console.SetQuiet();
     state->afterCommand = std::move(afterCommand);
     state->parameters = parameters;
     state->programPath = programPath;

@@ -1,11 +1,13 @@
 #include "editor/save_restore.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "operations/datasets.h"
 #include "state/messages.h"
 #include "state/prompts.h"
+#include "state/reasons.h"
 #include "editor/startup.h"
 #include "editor/careful_save.h"
 #include "platform/files.h"
@@ -33,12 +35,12 @@ bool AskBeforeSaving(EditorState& state, const std::string& name, WriteMode mode
   if (ChangedOnDisk(state, name) &&
       !AskYesNo(state, " the file has changed since it was read - save anyway? y/n > ")) {
     state.console.WriteLine(kFileNotSaved);
-    return false;
+    return Refuse(state, reason::kChangedOnDisk);
   }
   // Appending keeps the file's content: nothing of it is dropped.
   if (mode == WriteMode::kReplace && SavingDropsUnread(state, name) && !AskYesNo(state, kNotReadWholeQuestion)) {
     state.console.WriteLine(kFileNotSaved);
-    return false;
+    return Refuse(state, reason::kNotReadWhole);
   }
   return true;
 }
@@ -74,7 +76,7 @@ bool SaveFile(EditorState& state) {
   const WriteOutcome outcome = WriteTableSafely(state.files, state.lines, name, mode, lineEnd);
   if (outcome.refused) {
     state.console.WriteLine(kFileNotSaved);
-    return false;
+    return Refuse(state, reason::kNotARegularFile);
   }
   if (outcome.error != 0) {
     // Cutting an append back or restoring from the backup gives the file
@@ -85,12 +87,14 @@ bool SaveFile(EditorState& state) {
       state.console.WriteLine(" the previous content of the file is kept in " + outcome.backupKept);
     }
     WriteBackupLeft(state, outcome);
-    return false;
+    return Refuse(state, std::strerror(outcome.error));
   }
   // The stored lines lose their trailing blanks as the saved ones did.
   for (int i = 1; i <= state.LineCount(); ++i) TrimTrailingBlanks(state.lines.Line(i).text);
-  state.console.WriteLine(" " + std::to_string(state.LineCount()) + " records " + StatusWord(status) + " - " +
-                          JoinPath(state.baseDirectory, state.outputName).Str());
+  if (!state.scriptMode) {
+    state.console.WriteLine(" " + std::to_string(state.LineCount()) + " records " + StatusWord(status) + " - " +
+                            JoinPath(state.baseDirectory, state.outputName).Str());
+  }
   WriteLeftovers(state, outcome);
   NoteOutputStamp(state, name, outcome.written);
   // What the load left out is gone from the file now.
@@ -114,7 +118,7 @@ bool SaveAs(EditorState& state, const CommandRow& /*row*/) {
   if (name.Length() > kFileNameCapacity) {
     // Cut, the name would be another file's.
     state.console.WriteLine(kFileNotSaved);
-    return false;
+    return Refuse(state, std::strerror(ENAMETOOLONG));
   }
   if (name.Empty()) {
     UnderwriteField(state.console, "enter filename", state.outputName);
@@ -172,11 +176,11 @@ bool RestoreFile(EditorState& state, const CommandRow& /*row*/) {
   }
   if (error != 0) {
     WriteIoErrorMessage(state, kRestorePosition, error, name.Str());
-    return false;
+    return Refuse(state, std::strerror(error));
   }
   state.command.currentDataset = 1;
   state.lines = std::move(restored);
-  state.console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + name.Str());
+  if (!state.scriptMode) state.console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + name.Str());
   WriteLoadLosses(state, input);
   NoteLoadedFile(state, input);
   input.Close();
@@ -193,7 +197,8 @@ bool QuitCommand(EditorState& state, const CommandRow& /*row*/) {
       state.newFileRequested = false;
       return false;
     }
-    state.console.Pause(10);
+    // A script's run does not wait: nobody is there to see the save end.
+    if (!state.scriptMode) state.console.Pause(10);
   }
   return true;
 }

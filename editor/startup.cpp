@@ -1,11 +1,15 @@
 #include "editor/startup.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/options.h"
 #include "state/messages.h"
 #include "state/program_exit.h"
 #include "state/prompts.h"
+#include "state/reasons.h"
 #include "text/strings.h"
 #include "platform/timing.h"
 
@@ -32,6 +36,21 @@ void WriteBadFileName(Console& console) {
   console.EndLine();
   console.WriteLine(" bad file name");
   console.EndLine();
+}
+
+// A count with its thousands grouped by commas, as in 16,380.
+std::string Grouped(long long n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > (n < 0 ? 1 : 0); at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return digits;
+}
+
+// Ends a script's run before any command, naming the file and what is wrong.
+[[noreturn]] void RefuseScriptFile(EditorState& state, const std::string& name, const std::string& what) {
+  state.console.WriteError("tarnwick: " + name + ": " + what);
+  EndProgram(1);
 }
 
 // Asks at the file-name prompt and gives the squashed answer.
@@ -71,7 +90,7 @@ void AskFileNames(EditorState& state, InputFile& input) {
     if (!state.parameters.empty()) AssignDecoded(answer, state.parameters.front(), state.charset);
     SquashBlanks(answer);
     showNames = false;
-    WriteBanner(console, state.maxLines);
+    if (!state.quietStart) WriteBanner(console, state.maxLines);
     if (!answer.Empty()) {
       haveAnswer = true;
     } else {
@@ -122,6 +141,49 @@ void AskFileNames(EditorState& state, InputFile& input) {
   }
 }
 
+void OpenScriptFile(EditorState& state, InputFile& input) {
+  Text answer;
+  if (!state.parameters.empty()) AssignDecoded(answer, state.parameters.front(), state.charset);
+  SquashBlanks(answer);
+  if (answer.Empty()) {
+    state.console.WriteError(kScriptNeedsFile);
+    EndProgram(2);
+  }
+  // The name is the file's whatever it is: no question about a one-letter
+  // name, and a name too long is refused rather than cut.
+  if (answer.Length() > kFileNameCapacity) RefuseScriptFile(state, answer.Str(), std::strerror(ENAMETOOLONG));
+  state.inputName = answer;
+  if (CharPosFrom('.', 1, state.inputName.View()) < 0) state.inputName = AddDefaultExtension(state, state.inputName);
+  state.outputName = state.inputName;
+  if (const int error = input.Open(state.inputName.Str())) RefuseScriptFile(state, state.inputName.Str(), std::strerror(error));
+}
+
+void EndUnlessReadWhole(EditorState& state, InputFile& input) {
+  std::vector<std::string> losses;
+  if (!input.AtEnd()) {
+    // The lines beyond the cap are counted, so that the message says how
+    // far the cap must go.
+    long long lines = state.LineCount();
+    LineText rest;
+    while (!input.AtEnd() && input.ReadLine(rest, state.charset) == 0) ++lines;
+    if (input.Error() != 0) RefuseScriptFile(state, input.Name(), std::strerror(input.Error()));
+    losses.push_back(Grouped(lines) + kLinesMoreThan + Grouped(state.maxLines));
+  }
+  const std::string longest = Grouped(kLineCapacity) + kCharacters;
+  if (input.CutLines() == 1) {
+    losses.push_back("line " + Grouped(input.FirstCutLine()) + kLineTooLong + longest);
+  } else if (input.CutLines() > 1) {
+    losses.push_back(Grouped(input.CutLines()) + kLinesTooLong + longest + kFirstLine +
+                     Grouped(input.FirstCutLine()));
+  }
+  if (input.EndMarkLine() > 0 && input.BytesAfterEndMark() > 0) {
+    losses.push_back(Grouped(input.BytesAfterEndMark()) + kBytesAfterEndMark + Grouped(input.EndMarkLine()));
+  }
+  if (losses.empty()) return;
+  for (const std::string& loss : losses) state.console.WriteError("tarnwick: " + input.Name() + ": " + loss);
+  EndProgram(1);
+}
+
 void CreateNewFile(EditorState& state) {
   state.outputStatus = OutputStatus::kNotYetOpened;
   if (!OpenOutputFile(state, state.outputName, /*makeMissing=*/true)) {
@@ -152,7 +214,8 @@ int LoadLines(EditorState& state, InputFile& input, LineTable& into) {
     line.deleteMark = false;
     line.listMark = false;
     line.dataset = 1;
-    if (into.Count() % kMemoryCheckEvery == 0 && TenthsSince(started) > kMemoryCheckTenths) {
+    // A script's run goes on: its answer would be the script's next line.
+    if (!state.scriptMode && into.Count() % kMemoryCheckEvery == 0 && TenthsSince(started) > kMemoryCheckTenths) {
       Beep(state);
       if (!AskYesNo(state, " memory low....continue? y/n > ")) CloseAndExit(state);
       state.console.EndLine();
@@ -162,7 +225,9 @@ int LoadLines(EditorState& state, InputFile& input, LineTable& into) {
   if (error == 0) error = input.Error();
   if (error != 0) return error;
   state.crLfLineEnds = input.OnlyCrLfLineEnds();
-  if (into.Count() >= state.maxLines) {
+  // A script's file is refused as a whole instead (EndUnlessReadWhole).
+  const bool scriptFile = state.scriptMode && !state.prompted;
+  if (into.Count() >= state.maxLines && !scriptFile) {
     Console& console = state.console;
     console.EndLine();
     console.WriteLine(" Lines read have reached maximum: " + std::to_string(state.maxLines));
@@ -235,17 +300,24 @@ bool ChangedOnDisk(EditorState& state, const std::string& name) {
          info.inode != stamp.inode;
 }
 
+namespace {
+
+// Refuses with the system's text for the error.
+bool RefuseWithError(EditorState& state, int error) { return Refuse(state, std::strerror(error)); }
+
+}  // namespace
+
 bool OpenOutputFile(EditorState& state, const TextBase& name, bool makeMissing) {
   state.outputStatus = OutputStatus::kWritten;
   const std::string path = name.Str();
-  if (NamesNoFile(path)) return false;
+  if (NamesNoFile(path)) return Refuse(state, reason::kNotAFileName);
   // A directory can be neither read nor made into a file, and a FIFO or a
   // socket could make the save wait for ever: such a name is refused at once.
   FileInfo info;
   const bool exists = state.files.Stat(path, info) == 0;
-  if (exists && (info.kind == FileKind::kDirectory || info.kind == FileKind::kFifo ||
-                 info.kind == FileKind::kSocket)) {
-    return false;
+  if (exists && info.kind == FileKind::kDirectory) return RefuseWithError(state, EISDIR);
+  if (exists && (info.kind == FileKind::kFifo || info.kind == FileKind::kSocket)) {
+    return Refuse(state, reason::kNotARegularFile);
   }
   // A file that exists but cannot be read is still asked about, so that it is
   // never replaced without the user's word.
@@ -253,12 +325,19 @@ bool OpenOutputFile(EditorState& state, const TextBase& name, bool makeMissing) 
     // The save writes a new file beside the name and renames it there: the
     // directory must take it.
     const std::string directory = DirectoryOf(path);
-    return IsDirectory(state.files, directory) && state.files.CheckWritable(directory) == 0;
+    FileInfo place;
+    if (const int error = state.files.Stat(directory, place)) return RefuseWithError(state, error);
+    if (place.kind != FileKind::kDirectory) return RefuseWithError(state, ENOTDIR);
+    if (const int error = state.files.CheckWritable(directory)) return RefuseWithError(state, error);
+    return true;
   }
   if (!exists) {
     FileSystem::Handle handle = -1;
-    if (state.files.Open(path, OpenMode::kCreateNew, 0666, handle) != 0) return false;
-    return state.files.Close(handle) == 0;
+    if (const int error = state.files.Open(path, OpenMode::kCreateNew, 0666, handle)) {
+      return RefuseWithError(state, error);
+    }
+    if (const int error = state.files.Close(handle)) return RefuseWithError(state, error);
+    return true;
   }
   Console& console = state.console;
   console.EndLine();
@@ -280,7 +359,8 @@ bool OpenOutputFile(EditorState& state, const TextBase& name, bool makeMissing) 
     // Nothing is discarded yet: the save replaces the file as a whole, and
     // until then it keeps its content.
     state.outputStatus = OutputStatus::kCreated;
-    return state.files.CheckWritable(path) == 0;
+    if (const int error = state.files.CheckWritable(path)) return RefuseWithError(state, error);
+    return true;
   }
   if (choice == 'A') {
     state.outputStatus = OutputStatus::kAppended;
@@ -289,11 +369,11 @@ bool OpenOutputFile(EditorState& state, const TextBase& name, bool makeMissing) 
     if (error == 0) error = state.files.Close(handle);
     if (error != 0) {
       WriteIoErrorMessage(state, kAppendOpenPosition, error, path);
-      return false;
+      return RefuseWithError(state, error);
     }
     return true;
   }
-  return false;
+  return Refuse(state, reason::kCancelled);
 }
 
 FileName AddDefaultExtension(const EditorState& state, const TextBase& name) {

@@ -14,6 +14,14 @@ void ReadProgramParameter(EditorState& state);
 // On return either input is open for reading and the table is empty, or a new
 // file has been created and the table holds its ten lines.
 void AskFileNames(EditorState& state, InputFile& input);
+// A script's run (-s in batch mode): the file named by the parameter, as it
+// stands, must open; otherwise the run ends (status 1, a line on standard
+// error) before anything is read or asked.
+void OpenScriptFile(EditorState& state, InputFile& input);
+// After a script's file was loaded: a file not read whole (lines beyond the
+// cap, cut lines, data after an end mark) ends the run with status 1 and a
+// line on standard error for each loss; the file is left as it is.
+void EndUnlessReadWhole(EditorState& state, InputFile& input);
 void CreateNewFile(EditorState& state);
 // Reads the open input into the table, up to the line cap; gives the read
 // error (0: all read). A file longer than the cap is named on standard

@@ -12,7 +12,8 @@
 // read as std::bad_alloc).
 //
 // After every command the state is checked: the table's limits, line numbers
-// and marks, subset mode against the two tables, the window column. Every end
+// and marks, subset mode against the two tables, the window column, and that
+// every rejection on the screen comes with its reason. Every end
 // of the program must come back here as a status (an exit() or an exception
 // that escapes is a crash); no file is left open. An input that ends at the
 // prompt keeps unsaved edits in the recovery file. Only after an injected
@@ -40,6 +41,8 @@
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
 #include "state/line_store.h"
+#include "state/messages.h"
+#include "state/reasons.h"
 #include "state/state.h"
 #include "tests/mapped_run.h"
 #include "text/text.h"
@@ -172,6 +175,24 @@ void CheckTable(const LineTable& table, const char* name, bool numbered) {
     Check(!line.listMark, "a list mark left", i);
     Check(!line.deleteMark, "a delete mark left", i);
     Check(line.dataset == 0 || line.dataset == 1, "a dataset other than 0 or 1", i);
+  }
+}
+
+// The screen a command wrote (the console plays a terminal): every
+// rejection line is followed by the reason of the refusal, indented, and
+// every refusal has a reason of its own.
+void CheckReasons(std::string_view screen) {
+  std::size_t start = 0;
+  while (start < screen.size()) {
+    const std::size_t end = screen.find('\n', start);
+    if (end == std::string_view::npos) return;
+    const std::string_view line = screen.substr(start, end - start);
+    start = end + 1;
+    if (line != kInvalidCommand && line != std::string("\a") + kSubsetDisabled) continue;
+    const std::size_t next = screen.find('\n', start);
+    const std::string_view why = screen.substr(start, next == std::string_view::npos ? next : next - start);
+    if (why.substr(0, 3) != "   " || why.size() <= 3) Fail("a rejection without its reason: " + std::string(why));
+    if (why.substr(3) == reason::kNoReasonGiven) Fail("a refusal that recorded no reason");
   }
 }
 
@@ -408,6 +429,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   LastState last;
   const int status = RunProgram(console, files, {kFileName}, "/fuzz/tarnwick", [&](const EditorState& state) {
     CheckState(state);
+    CheckReasons(console.output);
     // Nothing left to type but interrupts and directives: the prompt that
     // comes next ends the input.
     const bool lastCommand =

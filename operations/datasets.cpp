@@ -4,6 +4,7 @@
 
 #include "state/command_codes.h"
 #include "selection/ranges.h"
+#include "state/reasons.h"
 
 namespace tarnwick {
 
@@ -53,7 +54,7 @@ bool CombineDatasets(EditorState& state, const CommandRow& /*row*/) {
 
 bool EnterSubsetMode(EditorState& state, const CommandRow& /*row*/) {
   // A second SM would park the subset over the full table and lose it.
-  if (state.subsetMode) return false;
+  if (state.subsetMode) return Refuse(state, reason::kAlreadyInSubsetMode);
   // The copies are made before anything is switched: when memory runs out
   // on the way, the editor is still in the full table as before.
   // The subset has exactly one entry per copied line and never grows.
@@ -86,7 +87,7 @@ bool EnterSubsetMode(EditorState& state, const CommandRow& /*row*/) {
 
 bool LeaveSubsetMode(EditorState& state, const CommandRow& row) {
   // Without a parked full table there is nothing to return to.
-  if (!state.subsetMode) return false;
+  if (!state.subsetMode) return Refuse(state, reason::kNotInSubsetMode);
   ReturnFromSubset(state, row.keepsSubsetChanges);
   return true;
 }

@@ -56,7 +56,9 @@ bool BatchConsole::Take(int maxChars, std::string& line, bool interruptEnds) {
     if (!EndSignal()) {
       // The echo a terminal gives: the whole typed line and its line end,
       // passed on as it is read.
-      const LineReader::Result result = in_.Read(keep, line, [this](std::string_view part) { Put(part); });
+      const LineReader::Result result = in_.Read(keep, line, [this](std::string_view part) {
+        if (!quiet_) Put(part);
+      });
       if (result == LineReader::Result::kLine) break;
       if (result == LineReader::Result::kInterrupted && !EndSignal()) {
         TakeInterruptSignal();
@@ -64,15 +66,22 @@ bool BatchConsole::Take(int maxChars, std::string& line, bool interruptEnds) {
           EndLine();
           return false;
         }
-        ShowPromptAgain();
+        if (!quiet_ || !WrittenOnLine().empty()) ShowPromptAgain();
         continue;
       }
     }
     if (!outputLost_) std::fflush(out_);
     throw InputEnded{EndSignal()};
   }
-  EndLine();
+  NoteLineRead();
+  // Quiet, only a question's text needs its line ended.
+  if (!quiet_ || !WrittenOnLine().empty()) EndLine();
   return true;
+}
+
+std::string BatchConsole::ReadCommandLine(std::string_view prompt, int maxChars) {
+  if (!quiet_) return Console::ReadCommandLine(prompt, maxChars);
+  return ReadLine(maxChars);
 }
 
 std::string BatchConsole::ReadLine(int maxChars) {

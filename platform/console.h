@@ -64,6 +64,14 @@ class Console {
   virtual void WriteNote(std::string_view text) { WriteError(text); }
   // Batch mode: a script's exit status also says whether everything was done.
   virtual bool Batch() const { return false; }
+  // A script's run in batch mode (-s): from now on no command prompt is
+  // written and no line read is echoed; a question's text still ends its
+  // line once the answer has been read. A terminal shows what is typed
+  // anyway and leaves this alone.
+  virtual void SetQuiet() {}
+  // The lines read so far, answers to questions included: a report in batch
+  // mode names a command line by this count.
+  int LinesRead() const { return linesRead_; }
   // Whether the locale's character set is UTF-8: typed lines are then read
   // as UTF-8 and every text written is UTF-8; otherwise a character is a byte.
   virtual bool Utf8() const { return false; }
@@ -115,6 +123,8 @@ class Console {
     if (currentLine_.size() < kPromptLimit) currentLine_.append(text.substr(0, kPromptLimit - currentLine_.size()));
   }
   void NoteLineEnd() { currentLine_.clear(); }
+  // A whole line has been read.
+  void NoteLineRead() { ++linesRead_; }
   // The text written on the current line so far: the prompt of a read.
   const std::string& WrittenOnLine() const { return currentLine_; }
   // After an interrupted read: the prompt again on a new line.
@@ -127,6 +137,7 @@ class Console {
  private:
   static constexpr std::size_t kPromptLimit = 160;
   std::string currentLine_;
+  int linesRead_ = 0;
 };
 
 // The console for this process: the terminal when standard input is one,

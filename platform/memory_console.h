@@ -30,7 +30,18 @@ class MemoryConsole : public Console {
   std::string typedAhead;  // keys kept from cursor queries, read first
   std::vector<int> pauses;  // the pauses asked for, in tenths, none slept
   int pageLines = kPageLines;  // as a terminal of some height gives it
+  // Whether it plays batch mode (standard input no terminal) rather than a
+  // terminal, and a script's run in batch mode (SetQuiet): no prompt and
+  // no echo.
+  bool batch = false;
+  bool quiet = false;
 
+  bool Batch() const override { return batch; }
+  void SetQuiet() override { quiet = true; }
+  std::string ReadCommandLine(std::string_view prompt, int maxChars) override {
+    if (!quiet) Write(prompt);
+    return ReadLine(maxChars);
+  }
   void Write(std::string_view text) override { output.append(text); }
   void EndLine() override {
     output.push_back('\n');
@@ -63,6 +74,7 @@ class MemoryConsole : public Console {
             return false;
           }
           const std::string prompt = output.substr(output.rfind('\n') + 1);
+          if (quiet && prompt.empty()) continue;
           EndLine();
           output += prompt;
           continue;
@@ -70,10 +82,13 @@ class MemoryConsole : public Console {
         line = typedAhead + line;
         typedAhead.clear();
       }
-      if (echoInput) {
+      NoteLineRead();
+      if (echoInput && !quiet) {
         output += line;
         output.push_back('\n');
         ++row;
+      } else if (quiet && !output.empty() && output.back() != '\n') {
+        EndLine();  // after a question's text
       }
       if (static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
       result = line;

@@ -228,6 +228,7 @@ bool TerminalConsole::Take(int maxChars, std::string& result, bool interruptEnds
     line = typed + line;
     if (line.size() > keep) line.resize(keep);
     result = line;
+    NoteLineRead();
     return true;
   }
 }
@@ -248,6 +249,7 @@ std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxCha
     switch (lineEditor_->Read(promptText.c_str(), line, &typedAhead_)) {
       case LineEditor::Result::kLine:
         if (maxChars >= 0 && static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
+        NoteLineRead();
         return line;
       case LineEditor::Result::kEnded:
         EndLine();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "state/reasons.h"
 #include "text/numbers.h"
 #include "text/strings.h"
 
@@ -54,6 +55,20 @@ TextView Significant(TextView digits) {
 bool TooLarge(TextView digits) {
   const TextView significant = Significant(digits);
   return significant.size() > 5 || TextToInt(significant) > kLargestNumber;
+}
+
+// Why count delimiters do not suit the row: a text left open, or more
+// texts than the command takes.
+std::string DelimiterReason(const CommandRow& row, int count) {
+  const DelimiterRange wanted = row.delimiters;
+  if (count < wanted.least) {
+    if (wanted.least == 2) return reason::kTextNotClosed;
+    if (count <= 1) return reason::kFirstTextNotClosed;
+    return count == 2 ? reason::kSecondTextNotClosed : reason::kThirdTextNotClosed;
+  }
+  if (wanted.most <= 2) return Named(row, reason::kTakesOneText);
+  if (wanted.least == 2) return Named(row, reason::kTakesOneOrTwoTexts);
+  return Named(row, wanted.most == 3 ? reason::kTakesTwoTexts : reason::kTakesThreeTexts);
 }
 
 }  // namespace
@@ -129,10 +144,18 @@ void ExpandEscapes(TextBase& t, int& end) {
   end -= before - t.Length();
 }
 
-bool HasArguments(EditorState& state, const CommandRow& /*row*/) { return !IsBlankText(state.argumentText.View()); }
+bool HasArguments(EditorState& state, const CommandRow& row) {
+  if (IsBlankText(state.argumentText.View())) return Refuse(state, Named(row, reason::kNeedsArguments));
+  return true;
+}
 
-bool NothingLeft(EditorState& state, const CommandRow& /*row*/) {
-  if (!Squashed(state.argumentText.View()).Empty()) return false;
+bool NothingLeft(EditorState& state, const CommandRow& row) {
+  const Text left = Squashed(state.argumentText.View());
+  if (!left.Empty()) {
+    // As the whole chain of a row, it says that the command takes none.
+    if (row.checks.front() == NothingLeft) return Refuse(state, Named(row, reason::kTakesNoArguments));
+    return Refuse(state, reason::kUnexpected + Quoted(left.Str()));
+  }
   state.argumentText.Clear();
   return true;
 }
@@ -166,7 +189,7 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
     }
     return true;
   }
-  if (first == '-') return false;
+  if (first == '-') return Refuse(state, reason::kRangeStartsWithDash);
   if (!IsDigit(first)) return true;  // no range given
 
   // Digits glued to something other than a blank, '-' or '>' are a column
@@ -189,15 +212,15 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
 
   // A dashed range: n-m or n-*.
   copy.Erase(1, 1);
-  if (copy.Empty()) return false;
+  if (copy.Empty()) return Refuse(state, reason::kRangeNeedsNumber);
   if (StartsWith(copy, '*')) {
     copy.Erase(1, 1);
   } else if (IsDigit(copy.At(1))) {
     cmd.lastLine = TakeBoundedNumber(copy, LargestLineNumber(state));
-    if (cmd.lastLine < cmd.firstLine) return false;
+    if (cmd.lastLine < cmd.firstLine) return Refuse(state, reason::kRangeBackwards);
     if (cmd.lastLine > lineCount) cmd.lastLine = lineCount;
   } else {
-    return false;
+    return Refuse(state, reason::kRangeNeedsNumber);
   }
 
   // Consume the range: everything up to the first character that cannot be
@@ -223,7 +246,7 @@ bool ParseTextColumn(EditorState& state, const CommandRow& /*row*/) {
   TrimLeadingWhite(copy);
   if (copy.Empty() || !IsDigit(copy.At(1))) return true;
   const int i = FirstNotIn(kDigits, copy.View());
-  if (i == 0) return false;  // a bare number where texts must follow
+  if (i == 0) return Refuse(state, reason::kColumnNeedsText);  // a bare number where texts must follow
   const ShortText digits = copy.Sub(1, i - 1);
   DeleteFirst(digits.View(), state.argumentText);
   state.command.number1 = BoundedDigitsValue(digits.View());
@@ -284,7 +307,9 @@ bool ParseDelimitedTexts(EditorState& state, const CommandRow& row) {
   if (complete < 2) cmd.text2Start = cmd.text2End = 0;
   if (complete < 1) cmd.text1Start = cmd.text1End = 0;
 
-  if (row.textInWindow && cmd.text1Start <= 0) return false;
+  if (row.textInWindow && cmd.text1Start <= 0) {
+    return Refuse(state, complete == 0 ? DelimiterReason(row, count) : std::string(reason::kTextLeftOfWindow));
+  }
 
   // The texts, read from the copy behind the first delimiter; positions in it
   // are columns counted from text 1.
@@ -300,7 +325,8 @@ bool ParseDelimitedTexts(EditorState& state, const CommandRow& row) {
 
   BlankUpTo(args, LastCharPos(delimiter, args.View()));
 
-  return count >= row.delimiters.least && count <= row.delimiters.most;
+  if (count < row.delimiters.least || count > row.delimiters.most) return Refuse(state, DelimiterReason(row, count));
+  return true;
 }
 
 }  // namespace tarnwick

@@ -143,7 +143,9 @@ bool ListSample(EditorState& state, const CommandRow& row) {
 void ListMarkedLines(EditorState& state, ListingStyle style) {
   const CommandRecord& command = state.command;
   Console& console = state.console;
-  bool show = !(style.silentWithoutEcho && !command.echo);
+  // A script's echo is off only so that its changed lines are not listed:
+  // LX lists there whatever the echo.
+  bool show = !(style.silentWithoutEcho && !command.echo && !state.scriptMode);
   std::string line;
   line.reserve(kListingWidth * kMaxCharBytes);
 

@@ -37,6 +37,22 @@ constexpr const char* kRaiseTheCap = " lines; --max-lines raises the cap up to 9
 // The options: more than one file, and a cap out of its range (status 2).
 constexpr const char* kOneFileAtMost = "tarnwick: one file at most; try --help";
 constexpr const char* kBadMaxLines = "tarnwick: --max-lines takes a number from 1 to 99999; try --help";
+constexpr const char* kScriptNeedsFile = "tarnwick: -s needs a file; try --help";
+
+// A script's file that cannot be read whole ends the run before any command:
+// "tarnwick: ", the name, ": " and one of these (numbers grouped by commas).
+constexpr const char* kLinesMoreThan = " lines, more than ";  // the lines in the file, this, the cap
+constexpr const char* kLineTooLong = " is longer than ";       // "line ", its number, this, 160, kCharacters
+constexpr const char* kLinesTooLong = " lines are longer than ";  // the count, this, 160, kCharacters, kFirstLine
+constexpr const char* kCharacters = " characters";
+constexpr const char* kFirstLine = ", the first is line ";
+constexpr const char* kBytesAfterEndMark = " bytes after an end mark (code 26) in line ";
+
+// On standard error in batch mode, for each refused command: "tarnwick:
+// line ", the command line's number in the input (answers to questions
+// counted too), ": ", the command line as typed, ": " and the reason
+// (state/reasons.h).
+constexpr const char* kErrorAtLine = "tarnwick: line ";
 
 // Before the first prompt: a recovery file of the input file newer than the
 // file. A blank, its name, kRecoveryHolds, the time of its last change

@@ -44,6 +44,8 @@ bool AskYesNo(EditorState& state, std::string_view question, Question kind) {
 }
 
 void PressEnter(EditorState& state) {
+  // A script's next line is no answer to a pause it did not ask for.
+  if (state.scriptMode) return;
   state.console.EndLine();
   state.console.Write(" Press Enter to continue... ");
   state.console.ReadLine(kLineCapacity);
@@ -56,6 +58,8 @@ void TerminatingError(EditorState& state, std::string_view text) {
   console.EndLine();
   console.Write("Terminating Error: ");
   console.WriteLine(text);
+  // A script's run asks nothing: the fatal report ends it at once.
+  if (state.scriptMode) ShowMessageWindow(state, text);
   console.Write("Press Enter to Halt...");
   const std::string reply = console.ReadLine(5);
   if (reply.empty()) EndProgram(0);

@@ -27,6 +27,7 @@ struct QuestionDropped {};
 // included, writes " please answer y or n" and asks again, and Ctrl-C
 // throws QuestionDropped.
 bool AskYesNo(EditorState& state, std::string_view question, Question kind = Question::kOrdinary);
+// Not in a script's run (scriptMode), which asks nothing no command asked for.
 void PressEnter(EditorState& state);
 [[noreturn]] void CloseAndExit(EditorState& state);
 [[noreturn]] void TerminatingError(EditorState& state, std::string_view text);

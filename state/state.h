@@ -111,6 +111,16 @@ struct EditorState {
   bool newFileRequested = false;
   // A command was rejected or a save failed: a script then ends with status 1.
   bool somethingFailed = false;
+  // Why the command running was refused: the first reason a check or an
+  // operation recorded (state/reasons.h); empty while none was.
+  std::string rejectReason;
+  // -s: the banner and the hint are left out. In batch mode (scriptMode)
+  // the run is a script's: the console neither prompts nor echoes, changed
+  // lines are not listed (echo starts off), no records read or written line
+  // is shown, the file must be read whole, and no question is asked that no
+  // command asked for (the memory question, the pauses).
+  bool quietStart = false;
+  bool scriptMode = false;
   bool restarting = false;
   // The command prompt has been shown: start-up is over.
   bool prompted = false;

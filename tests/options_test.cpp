@@ -100,6 +100,14 @@ TEST(Options, ArgumentListsOutputStatusAndFile) {
       {{"notes.txt", "--max-lines"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
       {{"--max-lines", "5x"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
       {{"--max-lines", "0", "--version"}, version, "", 0, ""},
+      // A script's run: it needs its file, which must open; quiet, Q alone
+      // writes nothing.
+      {{"-s"}, "", std::string(kScriptNeedsFile) + "\n", 2, ""},
+      {{"--script", "--max-lines", "5"}, "", std::string(kScriptNeedsFile) + "\n", 2, ""},
+      {{"-s", "a.txt", "b.txt"}, "", "tarnwick: one file at most; try --help\n", 2, ""},
+      {{"-s", "notes.txt"}, "", "", 0, ""},
+      {{"notes.txt", "--script"}, "", "", 0, ""},
+      {{"-s", "missing.txt"}, "", "tarnwick: missing.txt: No such file or directory\n", 1, ""},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -119,7 +127,7 @@ TEST(Options, ArgumentListsOutputStatusAndFile) {
 // What the usage and the version say.
 TEST(Options, UsageAndVersionTexts) {
   const std::string usage = UsageText();
-  for (const char* part : {"Usage: tarnwick [--help | --version] [--max-lines N] [--] [FILE]", "--max-lines N", "batch mode", "recovery file",
+  for (const char* part : {"Usage: tarnwick [--help | --version] [-s] [--max-lines N] [--] [FILE]", "-s, --script", "--max-lines N", "batch mode", "recovery file",
                            "TARNWICK_HELP", "../share/tarnwick", "Exit status:", "  2      an unknown option"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }

@@ -204,7 +204,7 @@ TEST(Saving, ReadOnlyTargetIsNotReplaced) {
   editor.files.SetPermissionBits("notes.txt", 0444);
   editor.Run("R 1 /one/ONE/");
   const std::string out = editor.Run("SAV");
-  EXPECT_EQ(out, Error(387, EACCES, "notes.txt") + std::string(kInvalidCommand) + "\n");
+  EXPECT_EQ(out, Error(387, EACCES, "notes.txt") + std::string(kInvalidCommand) + "\n   Permission denied\n");
   EXPECT_EQ(editor.files.Content("notes.txt"), "one\r\ntwo\r\n");
 }
 
@@ -271,7 +271,8 @@ TEST(Saving, AskedWhenTheFileChangedOnDisk) {
   editor.Run("R 1 /one/ONE/");
   editor.files.Touch("notes.txt", "theirs\r\n");
   std::string out = editor.Run("SAV", {"n"});
-  EXPECT_EQ(out, std::string(question) + "n\n" + kFileNotSaved + "\n" + kInvalidCommand + "\n");
+  EXPECT_EQ(out, std::string(question) + "n\n" + kFileNotSaved + "\n" + kInvalidCommand +
+                     "\n   the file has changed since it was read\n");
   EXPECT_EQ(editor.files.Content("notes.txt"), "theirs\r\n");
   EXPECT_TRUE(editor.state.command.modified);
   out = editor.Run("SAV", {"y"});
@@ -284,7 +285,7 @@ TEST(Saving, AskedWhenTheFileChangedOnDisk) {
 TEST(Saving, NamesTooLongAreRefusedNotCut) {
   Editor editor;
   const std::string name(200, 'n');
-  EXPECT_EQ(editor.Run("SA " + name), std::string(kFileNotSaved) + "\n" + kInvalidCommand + "\n");
+  EXPECT_EQ(editor.Run("SA " + name), std::string(kFileNotSaved) + "\n" + kInvalidCommand + "\n   File name too long\n");
   EXPECT_EQ(editor.state.outputName.Str(), "notes.txt");
   EXPECT_EQ(editor.files.Names(), std::vector<std::string>{"notes.txt"});
 
@@ -339,7 +340,7 @@ TEST(Restore, ReadsTheFileBeforeGivingUpTheLines) {
   editor.Run("R 2 /two/TWO/");
   ASSERT_EQ(editor.files.Remove("saved.txt"), 0);
   const std::string out = editor.Run("RES");
-  EXPECT_EQ(out, Error(360, ENOENT, "saved.txt") + kInvalidCommand + "\n");
+  EXPECT_EQ(out, Error(360, ENOENT, "saved.txt") + kInvalidCommand + "\n   No such file or directory\n");
   EXPECT_EQ(editor.state.lines.Line(1).text.Str(), "ONE");
   EXPECT_EQ(editor.state.lines.Line(2).text.Str(), "TWO");
   EXPECT_TRUE(editor.state.command.modified);
@@ -407,7 +408,9 @@ TEST(Saving, SystemFilesChangedAndDeletedUnderTheEditor) {
             std::string::npos)
       << out;
   EXPECT_EQ(ReadFile(file), "theirs, longer\r\n");
-  EXPECT_NE(out.find(">RES\n" + Error(360, ENOENT, saved) + " invalid command\n>I\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(">RES\n" + Error(360, ENOENT, saved) + " invalid command\n   No such file or directory\n>I\n"),
+            std::string::npos)
+      << out;
   // The edit survived the failed RES: Q still offers to save it.
   EXPECT_NE(out.find(">Q\n save current file? y/n > n\n"), std::string::npos) << out;
   fs::remove_all(dir);
