@@ -135,7 +135,7 @@ constexpr std::array<CommandRow, kCommandRows> kCommandTable = std::to_array<Com
     // Taking changes back and putting them back.
     {.name = "U", .code = kU, .checks = kNoArguments, .operation = UndoChange},
     {.name = "UND", .code = kU, .checks = kNoArguments, .operation = UndoChange},  // UNDO, cut to three characters
-    {.name = "RED", .code = kREDO, .checks = kNoArguments, .operation = RedoChange},  // REDO
+    {.name = "RED", .code = kREDO, .title = "REDO", .checks = kNoArguments, .operation = RedoChange},  // REDO
     {.name = "___", .code = kRejected, .checks = kNone},  // sentinel
 });
 

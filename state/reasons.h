@@ -96,7 +96,7 @@ inline bool Refuse(EditorState& state, std::string_view why) {
 
 // A reason that names the command: the row's name and the text.
 inline std::string Named(const CommandRow& row, std::string_view text) {
-  std::string named(row.name);
+  std::string named(*row.title != '\0' ? row.title : row.name);
   named.append(text);
   return named;
 }

@@ -361,7 +361,7 @@ TEST(Undo, Messages) {
             " undone: r 1 /apple/pear/\n redone: r 1 /apple/pear/\n undone: r 1 /apple/pear/\n");
   // Arguments are refused; DC and EC take the commands like any other.
   EXPECT_EQ(editor.Said({"U 1", "REDO x"}),
-            " invalid command\n   U takes no arguments\n invalid command\n   RED takes no arguments\n");
+            " invalid command\n   U takes no arguments\n invalid command\n   REDO takes no arguments\n");
   EXPECT_EQ(editor.Said({"DC U", "U", "REDO", "EC U", "U"}),
             " invalid command\n   disabled (see H DC)\n redone: r 1 /apple/pear/\n undone: r 1 /apple/pear/\n");
   // Subset mode: U does not reach back past its entry.
