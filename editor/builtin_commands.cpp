@@ -4,6 +4,7 @@
 
 #include "editor/command_table.h"
 #include "editor/startup.h"
+#include "state/prompts.h"
 #include "state/messages.h"
 #include "state/reasons.h"
 #include "selection/ranges.h"
@@ -40,7 +41,7 @@ bool SetWindowColumn(EditorState& state, const CommandRow& /*row*/) {
 
 bool ToggleEcho(EditorState& state, const CommandRow& /*row*/) {
   state.command.echo = !state.command.echo;
-  state.console.WriteLine(state.command.echo ? " echo on" : " echo off");
+  Tell(state, state.command.echo ? " echo on" : " echo off");
   return true;
 }
 
@@ -57,7 +58,7 @@ bool SetFillChar(EditorState& state, const CommandRow& row) {
 }
 
 bool KillHint(EditorState& state, const CommandRow& /*row*/) {
-  state.console.WriteLine(" issue the command while a list is scrolling (see Help Kill)");
+  Tell(state, " issue the command while a list is scrolling (see Help Kill)");
   return true;
 }
 

@@ -125,7 +125,8 @@ void SettleAfterMemoryFailure(EditorState& state) {
   state.pendingCommand.Clear();
   state.command.modified = true;
   state.command.code = code::kRejected;
-  state.console.WriteLine(" not enough memory - command not completed");
+  Tell(state, " not enough memory - command not completed");
+  NotDone(state, reason::kOutOfMemoryReason);
 }
 
 // Why a command was refused before its checks ran: the word is no command's,
@@ -136,6 +137,12 @@ std::string RefusalBeforeChecks(const EditorState& state, int entered) {
   if (state.subsetMode && BlockedInSubsetMode(entered)) return Named(*row, reason::kBlockedInSubsetMode);
   if (!state.subsetMode && OnlyInSubsetMode(entered)) return Named(*row, reason::kOnlyInSubsetMode);
   return reason::kDisabled;
+}
+
+// In batch mode a reason goes to standard error with the line's number in
+// the input and the line as typed.
+void WriteReasonLine(EditorState& state, const LineText& typed, int lineNumber, std::string_view why) {
+  state.console.WriteError(kErrorAtLine + std::to_string(lineNumber) + ": " + typed.Str() + ": " + std::string(why));
 }
 
 // The rejection line, then its reason: on a terminal on a line of its own
@@ -153,7 +160,7 @@ void ReportRejection(EditorState& state, const LineText& typed, int lineNumber) 
   }
   const std::string why = state.rejectReason.empty() ? reason::kNoReasonGiven : state.rejectReason;
   if (console.Batch()) {
-    console.WriteError(kErrorAtLine + std::to_string(lineNumber) + ": " + typed.Str() + ": " + why);
+    WriteReasonLine(state, typed, lineNumber, why);
   } else {
     console.WriteLine("   " + why);
   }
@@ -166,6 +173,7 @@ Text PrepareCommand(EditorState& state, TextView line) {
   state.argumentText = line;
   ResetCommandRecord(command);
   state.rejectReason.clear();
+  state.notDoneReason.clear();
   state.pendingCommand.Clear();
 
   Text c = Squashed(state.argumentText.View());
@@ -245,6 +253,10 @@ void Dispatch(EditorState& state, TextView line) {
   if (command.code == code::kRejected && !outOfMemory && !dropped) {
     state.somethingFailed = true;
     ReportRejection(state, typed, lineNumber);
+  } else if (!state.notDoneReason.empty()) {
+    // The command's own message has said on the screen what it could not do.
+    state.somethingFailed = true;
+    if (state.console.Batch()) WriteReasonLine(state, typed, lineNumber, state.notDoneReason);
   }
   try {
     // What a command that ran out of memory did change is kept as a change too.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "state/prompts.h"
 #include "state/command_codes.h"
 #include "selection/ranges.h"
 #include "state/reasons.h"
@@ -18,14 +19,14 @@ constexpr const char* kSubsetModeAbandoned = " subset mode abandoned";
 
 bool StayAfterX(EditorState& state, const CommandRow& /*row*/) {
   state.command.xStay = true;
-  state.console.WriteLine(std::string(" stay in ") + DatasetName(state.command.currentDataset) +
+  Tell(state, std::string(" stay in ") + DatasetName(state.command.currentDataset) +
                           " after x-commands");
   return true;
 }
 
 bool GoAfterX(EditorState& state, const CommandRow& /*row*/) {
   state.command.xStay = false;
-  state.console.WriteLine(std::string(" go to ") + DatasetName(OtherDataset(state.command.currentDataset)) +
+  Tell(state, std::string(" go to ") + DatasetName(OtherDataset(state.command.currentDataset)) +
                           " with x-commands");
   return true;
 }
@@ -41,14 +42,14 @@ bool ExchangeDatasets(EditorState& state, const CommandRow& /*row*/) {
     LineRecord& line = state.lines.Line(i);
     line.dataset = static_cast<uint8_t>(OtherDataset(line.dataset));
   }
-  state.console.WriteLine(" datasets exchanged");
+  Tell(state, " datasets exchanged");
   return true;
 }
 
 bool CombineDatasets(EditorState& state, const CommandRow& /*row*/) {
   for (int i = 1; i <= state.LineCount(); ++i) state.lines.Line(i).dataset = 1;
   state.command.currentDataset = 1;
-  state.console.WriteLine(" all lines combined to primary");
+  Tell(state, " all lines combined to primary");
   return true;
 }
 
@@ -81,7 +82,7 @@ bool EnterSubsetMode(EditorState& state, const CommandRow& /*row*/) {
   state.savedLines = std::move(state.lines);
   state.subsetMode = true;
   state.lines = std::move(subset);
-  state.console.WriteLine(kEnteringSubsetMode);
+  Tell(state, kEnteringSubsetMode);
   return true;
 }
 
@@ -114,7 +115,7 @@ void ReturnFromSubset(EditorState& state, bool keep) {
   state.lines = std::move(state.savedLines);
   state.savedLines = LineTable{};
   state.subsetMode = false;
-  state.console.WriteLine(keep ? kExitingSubsetMode : kSubsetModeAbandoned);
+  Tell(state, keep ? kExitingSubsetMode : kSubsetModeAbandoned);
 }
 
 }  // namespace tarnwick

@@ -10,6 +10,8 @@
 
 #include "selection/listing.h"
 #include "selection/ranges.h"
+#include "state/prompts.h"
+#include "state/reasons.h"
 
 namespace tarnwick {
 
@@ -38,7 +40,8 @@ void AppendNewLine(EditorState& state, const TextBase& text, uint8_t dataset) {
 }
 
 void WriteLimitMessage(EditorState& state) {
-  state.console.WriteLine(std::string(kTotalLinesExceed) + std::to_string(state.maxLines));
+  Tell(state, std::string(kTotalLinesExceed) + std::to_string(state.maxLines));
+  NotDone(state, reason::kBeyondLineCap + std::to_string(state.maxLines) + reason::kLinesSuffix);
 }
 
 void EndNewLines(EditorState& state) {
@@ -140,7 +143,7 @@ bool DeleteLines(EditorState& state, const CommandRow& row) {
     Renumber(state.lines);
   }
 
-  state.console.WriteLine(" " + std::to_string(deleted) + std::string(deleted == 1 ? kLineDeleted : kLinesDeleted));
+  Tell(state, " " + std::to_string(deleted) + std::string(deleted == 1 ? kLineDeleted : kLinesDeleted));
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "state/prompts.h"
+#include "state/reasons.h"
 #include "selection/listing.h"
 #include "selection/ranges.h"
 
@@ -266,7 +267,8 @@ bool SortLines(EditorState& state, const CommandRow& row) {
     ++selected;
   }
   if (selected == 0 || last - first + 1 != selected) {
-    state.console.WriteLine(kNotContiguous);
+    Tell(state, kNotContiguous);
+    NotDone(state, reason::kNotContiguousReason);
     ClearListMarks(state);
     return true;
   }

@@ -122,7 +122,7 @@ void ExchangeMarkedLines(EditorState& state) {
 }
 
 void ShowDatasetName(EditorState& state, bool primary) {
-  state.console.WriteLine(std::string(" ") + DatasetName(primary ? 1 : 0) + " dataset");
+  Tell(state, std::string(" ") + DatasetName(primary ? 1 : 0) + " dataset");
 }
 
 const char* DatasetName(int dataset) { return dataset == 0 ? "hidden" : "primary"; }

@@ -43,6 +43,10 @@ bool AskYesNo(EditorState& state, std::string_view question, Question kind) {
   }
 }
 
+void Tell(EditorState& state, std::string_view text) {
+  if (!state.scriptMode) state.console.WriteLine(text);
+}
+
 void PressEnter(EditorState& state) {
   // A script's next line is no answer to a pause it did not ask for.
   if (state.scriptMode) return;

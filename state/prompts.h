@@ -27,6 +27,11 @@ struct QuestionDropped {};
 // included, writes " please answer y or n" and asks again, and Ctrl-C
 // throws QuestionDropped.
 bool AskYesNo(EditorState& state, std::string_view question, Question kind = Question::kOrdinary);
+// Writes a message that reports what a command did or could not do. A
+// script's run (scriptMode) leaves it out, so that its standard output holds
+// only what it lists; what could not be done reaches standard error as the
+// command's reason (NotDone).
+void Tell(EditorState& state, std::string_view text);
 // Not in a script's run (scriptMode), which asks nothing no command asked for.
 void PressEnter(EditorState& state);
 [[noreturn]] void CloseAndExit(EditorState& state);

@@ -84,6 +84,14 @@ constexpr const char* kNotAFileName = "not a file name";
 // none is left without one.
 constexpr const char* kNoReasonGiven = "refused";
 
+// Commands that ran but could not do what was asked.
+constexpr const char* kBeyondLineCap = "the table would hold more than ";  // followed by the cap and " lines"
+constexpr const char* kLinesSuffix = " lines";
+constexpr const char* kNotContiguousReason = "the lines of the current dataset are not one stretch of the table";
+constexpr const char* kNothingToUndoReason = "nothing to undo";
+constexpr const char* kNothingToRedoReason = "nothing to redo";
+constexpr const char* kOutOfMemoryReason = "not enough memory; the command was not completed";
+
 }  // namespace reason
 
 // Records why the command is refused, unless a reason was recorded already:
@@ -92,6 +100,14 @@ constexpr const char* kNoReasonGiven = "refused";
 inline bool Refuse(EditorState& state, std::string_view why) {
   if (state.rejectReason.empty()) state.rejectReason = why;
   return false;
+}
+
+// A command that ran but could not do what was asked (its message says so on
+// the screen): the run counts as failed and, in batch mode, the reason goes to
+// standard error as a refusal's does. Gives true: the command is not refused.
+inline bool NotDone(EditorState& state, std::string_view why) {
+  if (state.notDoneReason.empty()) state.notDoneReason = why;
+  return true;
 }
 
 // A reason that names the command: the row's name and the text.

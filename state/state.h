@@ -114,6 +114,9 @@ struct EditorState {
   // Why the command running was refused: the first reason a check or an
   // operation recorded (state/reasons.h); empty while none was.
   std::string rejectReason;
+  // Why a command that ran was not carried out (NL beyond the cap, SD on lines
+  // that are not contiguous, U with nothing to undo); empty when it was.
+  std::string notDoneReason;
   // -s: the banner and the hint are left out. In batch mode (scriptMode)
   // the run is a script's: the console neither prompts nor echoes, changed
   // lines are not listed (echo starts off), no records read or written line

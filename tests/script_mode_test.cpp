@@ -33,8 +33,8 @@ TEST(ScriptMode, OnATerminalOnlyTheBannerAndTheHintGo) {
   EXPECT_EQ(console.output, "\n 2 records read - notes.txt\n\n>L 1\n" + Listed(1, "one") + kRuler + ">Q\n");
 }
 
-// In batch mode: no prompt, no echo, no listing of the changed lines; a
-// question a command asks is written and ends its line once answered from
+// In batch mode: no prompt, no echo, no listing of the changed lines, no
+// report of what a command did (" 0 lines deleted"); a question a command asks is written and ends its line once answered from
 // the script; the save writes no count, and Q's pause is left out.
 TEST(ScriptMode, InBatchOnlyListingsAndQuestionsAreWritten) {
   MemoryConsole console;
@@ -43,11 +43,41 @@ TEST(ScriptMode, InBatchOnlyListingsAndQuestionsAreWritten) {
   files.SetFile("notes.txt", "one\ntwo\n");
   console.lines = {"R 1 /one/ONE/", "LA", "D /none/", "Q", "y"};
   EXPECT_EQ(RunScript(console, files), 0);
-  EXPECT_EQ(console.output, Listed(1, "ONE") + Listed(2, "two") + kRuler + " 0 lines deleted\n" +
-                                " save current file? y/n > \n");
+  EXPECT_EQ(console.output, Listed(1, "ONE") + Listed(2, "two") + kRuler + " save current file? y/n > \n");
   EXPECT_EQ(files.Content("notes.txt"), "ONE\ntwo\n");
   EXPECT_TRUE(console.pauses.empty());
   EXPECT_EQ(console.messages, "");
+}
+
+// A command that runs but cannot do what was asked (NL beyond the cap, SD on
+// lines that are not one stretch) fails the run like a refusal: in a script
+// its reason goes to standard error and nothing to standard output; later
+// commands still run.
+TEST(ScriptMode, ACommandThatCannotBeDoneFailsTheRunWithItsReason) {
+  MemoryConsole console;
+  console.batch = true;
+  MemoryFileSystem files;
+  files.SetFile("notes.txt", "b\na\nc\n");
+  console.lines = {"NL 1 5", "S", "LX 2", "SD", "PX", "SD", "SAV", "Q"};
+  EXPECT_EQ(RunScript(console, files, 5), 1);
+  EXPECT_EQ(console.output, Listed(2, "a") + kRuler);
+  EXPECT_EQ(console.messages,
+            "tarnwick: line 1: NL 1 5: the table would hold more than 5 lines\n"
+            "tarnwick: line 4: SD: the lines of the current dataset are not one stretch of the table\n");
+  EXPECT_EQ(files.Content("notes.txt"), "a\nb\nc\n");
+}
+
+// Without -s the screen shows the command's own message as always; the
+// reason goes to standard error and the run ends with status 1.
+TEST(ScriptMode, WithoutScriptModeTheMessageStaysOnTheScreen) {
+  MemoryConsole console;
+  console.batch = true;
+  MemoryFileSystem files;
+  files.SetFile("notes.txt", "b\na\nc\n");
+  console.lines = {"NL 1 5", "Q", "n"};
+  EXPECT_EQ(RunProgram(console, files, {"notes.txt"}, "/bin/tarnwick", {}, 5), 1);
+  EXPECT_NE(console.output.find(">NL 1 5\n total lines exceed 5\n>Q\n"), std::string::npos) << console.output;
+  EXPECT_EQ(console.messages, "tarnwick: line 1: NL 1 5: the table would hold more than 5 lines\n");
 }
 
 // A file over the cap ends the run before any command: nothing is read
