@@ -186,14 +186,16 @@ TEST(ParseDelimitedTexts, TextsAndColumnsAsTyped) {
       {.typed = "LA /a/b/c/d/e/", .text1 = {"a", 0, 0}, .text2 = {"b", 2, 2}, .text3 = {"c", 4, 4}},
       {.typed = "ML 1-5 /a/b/ 3", .text1 = {"a", 4, 4}, .text2 = {"b", 6, 6}},
       // A tab after the command word or the range separates like a blank;
-      // one directly in front of the texts is their delimiter.
+      // one directly in front of the texts is their delimiter. The texts
+      // after a tab stand where the terminal shows them, from its next tab
+      // stop (every 8 cells from the prompt's).
       {.typed = "LA\t/x/", .valid = false},
-      {.typed = "LA\t/x/\t", .text1 = {"/x/", -1, 1}},
+      {.typed = "LA\t/x/\t", .text1 = {"/x/", 3, 5}},
       {.typed = "NL\t//", .valid = false},
-      {.typed = "LA 5\t/x/", .text1 = {"x", 2, 2}},
-      {.typed = "R 5\t/a/b/", .text1 = {"a", 1, 1}, .text2 = {"b", 3, 3}},
+      {.typed = "LA 5\t/x/", .text1 = {"x", 4, 4}},
+      {.typed = "R 5\t/a/b/", .text1 = {"a", 4, 4}, .text2 = {"b", 6, 6}},
       {.typed = "LA\t"},
-      {.typed = "D\t1-3 /x/", .text1 = {"x", 3, 3}},
+      {.typed = "D\t1-3 /x/", .text1 = {"x", 8, 8}},
       {.typed = "O\t5 3/x/", .text1 = {"x", 3, 3}, .number1 = 3},
   };
   for (const Case& c : cases) {

@@ -135,7 +135,11 @@ TEST(AlignText, TheContentStartsAtTheAsterisk) {
       {"A /*     / left-justifies", kA, At(1, 1, false, "*     "), "  ab  xyz", "ab    xyz"},
       {"A /   *  / starts in the fourth column", kA, At(1, 1, false, "   *  "), "ab    xyz", "   ab xyz"},
       {"A cuts what does not fit", kA, At(1, 1, false, "   * "), "abcd z", "   abz"},
-      {"A keeps tabs inside the field", kA, At(1, 2, false, "  *  "), "x\tab  y", "x  \taby"},
+      // The tab, at screen cell 9, takes relative cells 4 to 10; aligned to
+      // the field's first cell (screen cell 7) it takes one, and the blanks
+      // after it keep y in its cell.
+      {"A keeps tabs inside the field", kA, At(1, 2, false, "*" + Blanks(13)), "x  \tab   y",
+       "x\tab" + Blanks(11) + "y"},
       {"A on a line ending before b appends the field", kA, At(1, 6, false, "*  "), "abc", "abc   "},
       {"A typed under a window from column 11", kA, At(11, 12, false, " *"), "1234567890 q", "1234567890  q"},
   };

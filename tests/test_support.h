@@ -66,13 +66,18 @@ inline bool Settled(const EditorState& state) {
   return true;
 }
 
-// Listing line of a text with the window at column w and fill '-', ended by a line end.
+// Listing line of a text of bytes with the window at column w and fill '-',
+// ended by a line end. The fill ends the line under the ruler's last cell:
+// a tab runs to the next multiple of 8 cells counted from the start of the
+// screen line.
 inline std::string ListedAt(int number, int w, const std::string& text) {
   const std::string n = std::to_string(number);
   const std::size_t from = static_cast<std::size_t>(w - 1);
-  std::string line = std::string(5 - n.size(), ' ') + n + " " + (text.size() > from ? text.substr(from, 70) : "");
-  line.resize(76, '-');
-  return line + "\n";
+  const std::string shown = text.size() > from ? text.substr(from, 70) : "";
+  std::size_t cell = 6;
+  for (const char c : shown) cell += c == '\t' ? 8 - cell % 8 : 1;
+  const std::string line = std::string(5 - n.size(), ' ') + n + " " + shown;
+  return line + std::string(cell < 76 ? 76 - cell : 0, '-') + "\n";
 }
 
 inline std::string Listed(int number, const std::string& text) { return ListedAt(number, 1, text); }
