@@ -2,6 +2,7 @@
 // the listing lines and rulers the commands are expected to write.
 #pragma once
 
+#include <clocale>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "editor/command_table.h"
+#include "platform/memory_console.h"
 #include "state/state.h"
 
 namespace tarnwick::test {
@@ -20,6 +22,32 @@ inline const CommandRow& Row(int code) {
   if (row == nullptr) throw std::logic_error("no row for code " + std::to_string(code));
   return *row;
 }
+
+// The C.UTF-8 locale while a test runs, for the C library's character
+// classes and widths; the locale before it afterwards.
+class Utf8Locale {
+ public:
+  Utf8Locale() {
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    saved_ = current != nullptr ? current : "C";
+    ok_ = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
+  }
+  ~Utf8Locale() { std::setlocale(LC_ALL, saved_.c_str()); }
+  Utf8Locale(const Utf8Locale&) = delete;
+  Utf8Locale& operator=(const Utf8Locale&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string saved_;
+  bool ok_ = false;
+};
+
+// The in-memory console of a UTF-8 locale: the editor on it reads and
+// writes UTF-8.
+class Utf8Console : public MemoryConsole {
+ public:
+  bool Utf8() const override { return true; }
+};
 
 inline std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
