@@ -39,6 +39,12 @@ Field FieldOn(const CommandRecord& command, const ListedCells& cells) {
   return {span.first, span.count};
 }
 
+// The line as its listing shows it, as far as the cells text 1 was typed in.
+ListedCells TypedCellsOf(const EditorState& state, const LineText& text) {
+  const CommandRecord& command = state.command;
+  return ListedCells(text.View(), command.windowColumn, state.charset, std::max(command.text1Start, command.text1End));
+}
+
 // Whether the field begins on the line. A text that would begin left of
 // column 1 has no columns to go to: the caller refuses the command. Left of
 // the window a cell is a column, whatever the line holds.
@@ -155,7 +161,7 @@ bool OverlayText(EditorState& state, const CommandRow& row) {
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
     const Field field = ByColumnNumber(command)
                             ? NumberedField(command)
-                            : FieldOn(command, ListedCells(text.View(), command.windowColumn, state.charset));
+                            : FieldOn(command, TypedCellsOf(state, text));
     PadTo(text, field.b - 1);
     text.Erase(field.b, field.w);
     text.Insert(field.b, replacement);
@@ -176,7 +182,7 @@ bool AlignText(EditorState& state, const CommandRow& row) {
   CellSpan typed[kMaxText];
   if (!ByColumnNumber(command)) TypedTemplate(state, typed);
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
-    const ListedCells cells(text.View(), command.windowColumn, state.charset);
+    const ListedCells cells = TypedCellsOf(state, text);
     const Field field = FieldOn(command, cells);
     Text content(text.Sub(field.b, field.w));
     TrimLeadingBlanks(content);
@@ -224,7 +230,7 @@ bool RearrangeText(EditorState& state, const CommandRow& row) {
   CellSpan typed[kMaxText];
   if (!ByColumnNumber(command)) TypedTemplate(state, typed);
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
-    const ListedCells cells(text.View(), command.windowColumn, state.charset);
+    const ListedCells cells = TypedCellsOf(state, text);
     const Field field = FieldOn(command, cells);
     const Text result = ByColumnNumber(command)
                             ? RearrangedField(command.text1.View(), text.Sub(field.b, field.w))

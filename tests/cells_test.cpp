@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,6 +127,38 @@ TEST(Cells, ColumnsUnderTypedCells) {
     const ColumnSpan got = ListedCells(line.View(), c.window, c.charset).ColumnsUnder(c.first, c.last);
     EXPECT_EQ(got.first, c.expected.first) << c.what;
     EXPECT_EQ(got.count, c.expected.count) << c.what;
+    // Laid out only as far as the cells asked about: the same columns.
+    const ColumnSpan near =
+        ListedCells(line.View(), c.window, c.charset, std::max(c.first, c.last)).ColumnsUnder(c.first, c.last);
+    EXPECT_EQ(near.first, c.expected.first) << c.what << ", laid out up to the cells asked about";
+    EXPECT_EQ(near.count, c.expected.count) << c.what << ", laid out up to the cells asked about";
+  }
+}
+
+// A line laid out only as far as a typed text reaches gives the columns and
+// the spans the whole line does, for random lines and typed cells.
+TEST(Cells, LaidOutAsFarAsTheTextReaches) {
+  Utf8Locale locale;
+  if (!locale.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  const std::u32string alphabet = {U'a', U'\t', U'\u4E2D', U'\u0301', U'\U0001F600', kKept};
+  std::mt19937 random(11);
+  const auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int round = 0; round < 4000; ++round) {
+    std::u32string chars(static_cast<std::size_t>(number(0, 40)), U' ');
+    for (Char& c : chars) c = alphabet[static_cast<std::size_t>(number(0, static_cast<int>(alphabet.size()) - 1))];
+    const LineText line(TextView{chars});
+    const int window = number(1, 5);
+    const int first = number(-2, 60);
+    const int last = first + number(-1, 8);
+    const ListedCells whole(line.View(), window, Charset::kUtf8);
+    const ListedCells near(line.View(), window, Charset::kUtf8, std::max(first, last));
+    const ColumnSpan a = whole.ColumnsUnder(first, last), b = near.ColumnsUnder(first, last);
+    ASSERT_EQ(a.first, b.first) << "round " << round;
+    ASSERT_EQ(a.count, b.count) << "round " << round;
+    for (int column = a.first; column < a.first + a.count; ++column) {
+      ASSERT_EQ(whole.SpanOf(column).first, near.SpanOf(column).first) << "round " << round << ", column " << column;
+      ASSERT_EQ(whole.SpanOf(column).last, near.SpanOf(column).last) << "round " << round << ", column " << column;
+    }
   }
 }
 

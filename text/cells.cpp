@@ -27,10 +27,11 @@ int CellsTaken(TextView s, int at, Charset charset, TabCells tabs) {
   return at - start;
 }
 
-int LayOutCells(TextView s, int at, Charset charset, CellSpan* spans) {
+int LayOutCells(TextView s, int at, Charset charset, CellSpan* spans, int stop, std::size_t* laidOut) {
   bool any = false;  // a character of some width laid out before
   std::size_t leading = 0;  // characters of no width before the first of some width
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  std::size_t i = 0;
+  for (; i < s.size(); ++i) {
     const int width = CellsAt(s[i], at, charset);
     if (width == 0) {
       if (any) {
@@ -40,13 +41,16 @@ int LayOutCells(TextView s, int at, Charset charset, CellSpan* spans) {
       }
       continue;
     }
+    // Past the stop: the character before, with its accents, was the last.
+    if (any && at > stop) break;
     spans[i] = {at, at + width - 1};
     for (; leading > 0; --leading) spans[i - leading] = {at, at};
     any = true;
     at += width;
   }
   // Only characters of no width: they stand where the next one would.
-  for (; leading > 0; --leading) spans[s.size() - leading] = {at, at};
+  for (; leading > 0; --leading) spans[i - leading] = {at, at};
+  if (laidOut != nullptr) *laidOut = i;
   return at;
 }
 
@@ -62,11 +66,14 @@ void FitCells(TextBase& s, int at, int cells, Charset charset) {
   for (; used < cells && !s.Full(); ++used) s.Append(' ');
 }
 
-ListedCells::ListedCells(TextView text, int windowColumn, Charset charset) : window_(windowColumn < 1 ? 1 : windowColumn) {
+ListedCells::ListedCells(TextView text, int windowColumn, Charset charset, int throughCell)
+    : window_(windowColumn < 1 ? 1 : windowColumn) {
   const TextView shown = text.substr(static_cast<std::size_t>(window_ - 1), static_cast<std::size_t>(kMaxText));
-  shown_ = static_cast<int>(shown.size());
   constexpr int kToRelative = kListedTextCell - 1;
-  cells_ = LayOutCells(shown, kListedTextCell, charset, spans_) - kListedTextCell;
+  const int stop = throughCell >= kNoStop - kToRelative ? kNoStop : throughCell + kToRelative;
+  std::size_t laidOut = 0;
+  cells_ = LayOutCells(shown, kListedTextCell, charset, spans_, stop, &laidOut) - kListedTextCell;
+  shown_ = static_cast<int>(laidOut);
   for (int i = 0; i < shown_; ++i) {
     spans_[i].first -= kToRelative;
     spans_[i].last -= kToRelative;

@@ -54,11 +54,16 @@ struct CellSpan {
   int last = 0;
 };
 
+constexpr int kNoStop = 1 << 30;
+
 // Lays out s from screen cell at: the cells each of its characters stands
 // in, into spans (room for s.size()). A character of no width at the start
 // stands in the cell at which the next one begins. Gives the cell after the
-// last one taken.
-int LayOutCells(TextView s, int at, Charset charset, CellSpan* spans);
+// last one taken. Given a stop, it lays out only up to the character that
+// reaches screen cell stop, with the accents on it, and says in laidOut how
+// many characters that is.
+int LayOutCells(TextView s, int at, Charset charset, CellSpan* spans, int stop = kNoStop,
+                std::size_t* laidOut = nullptr);
 
 // Cuts s to the characters that fit in the given cells laid out from screen
 // cell at, and fills them up with blanks.
@@ -74,10 +79,13 @@ struct ColumnSpan {
 // expanded), in relative cells, so that a text typed under the listing can
 // be put on the characters it stood under. Beyond the line's end, and left
 // of the window column, a cell is a column, as the fill and the typed blanks
-// there are.
+// there are. Given the last relative cell it will be asked about, it lays
+// out the line only that far (a text typed near the start of long lines
+// need not measure them whole); the spans of columns beyond are then not
+// known.
 class ListedCells {
  public:
-  ListedCells(TextView text, int windowColumn, Charset charset);
+  ListedCells(TextView text, int windowColumn, Charset charset, int throughCell = kNoStop);
 
   // The relative cells the character in column stands in.
   CellSpan SpanOf(int column) const;
@@ -91,7 +99,7 @@ class ListedCells {
   int ColumnIn(int cell, bool first) const;
 
   int window_ = 1;
-  int shown_ = 0;  // the line's columns from the window column on
+  int shown_ = 0;  // the line's columns from the window column on that were laid out
   int cells_ = 0;  // the relative cells they take
   CellSpan spans_[kMaxText];
 };
