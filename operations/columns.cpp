@@ -28,13 +28,14 @@ struct Field {
 bool ByColumnNumber(const CommandRecord& command) { return command.number1 != 0; }
 
 // With a column number the field begins at that column and spans as many
-// columns as text 1 has characters. Typed under a listing, it is the
-// characters the listing of this line shows in the cells text 1 was typed
-// in: a wide character under either of its cells, a tab under any cell of
-// its expansion, an accent with the letter it stands on.
+// columns as text 1 has characters.
 Field NumberedField(const CommandRecord& command) { return {command.number1, command.text1.Length()}; }
+
+// Typed under a listing, the field is the characters the listing of the line
+// shows in the cells text 1 was typed in: a wide character under either of
+// its cells, a tab under any cell of its expansion, an accent with the
+// letter it stands on.
 Field FieldOn(const CommandRecord& command, const ListedCells& cells) {
-  if (ByColumnNumber(command)) return NumberedField(command);
   const ColumnSpan span = cells.ColumnsUnder(command.text1Start, command.text1End);
   return {span.first, span.count};
 }
@@ -61,6 +62,14 @@ void TypedTemplate(const EditorState& state, CellSpan* spans) {
     spans[k].first -= kToRelative;
     spans[k].last -= kToRelative;
   }
+}
+
+// The field's characters without the blanks at either end (tabs stay).
+Text TrimmedContent(const LineText& text, const Field& field) {
+  Text content(text.Sub(field.b, field.w));
+  TrimLeadingBlanks(content);
+  TrimTrailingBlanks(content);
+  return content;
 }
 
 // Blanks up to column length, when the text is shorter.
@@ -159,9 +168,7 @@ bool OverlayText(EditorState& state, const CommandRow& row) {
   const TextView replacement = SecondTextTyped(command) ? command.text2.View() : command.text1.View();
   const std::string shift(static_cast<std::size_t>(command.windowColumn - 1), ' ');
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
-    const Field field = ByColumnNumber(command)
-                            ? NumberedField(command)
-                            : FieldOn(command, TypedCellsOf(state, text));
+    const Field field = ByColumnNumber(command) ? NumberedField(command) : FieldOn(command, TypedCellsOf(state, text));
     PadTo(text, field.b - 1);
     text.Erase(field.b, field.w);
     text.Insert(field.b, replacement);
@@ -182,29 +189,26 @@ bool AlignText(EditorState& state, const CommandRow& row) {
   CellSpan typed[kMaxText];
   if (!ByColumnNumber(command)) TypedTemplate(state, typed);
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
-    const ListedCells cells = TypedCellsOf(state, text);
-    const Field field = FieldOn(command, cells);
-    Text content(text.Sub(field.b, field.w));
-    TrimLeadingBlanks(content);
-    TrimTrailingBlanks(content);
+    Field field;
+    Text aligned;
     if (ByColumnNumber(command)) {
-      Text aligned(std::string(static_cast<std::size_t>(s), ' '));
-      aligned.Append(content.View());
+      field = NumberedField(command);
+      aligned = std::string(static_cast<std::size_t>(s), ' ');
+      aligned.Append(TrimmedContent(text, field).View());
       FitWidth(aligned, field.w);
-      content = aligned;
     } else {
       // In cells: the content starts in the asterisk's cell, and the field
       // keeps the cells it takes on the screen.
+      const ListedCells cells = TypedCellsOf(state, text);
+      field = FieldOn(command, cells);
       const int first = cells.SpanOf(field.b).first;
       const int last = field.w > 0 ? cells.SpanOf(field.b + field.w - 1).last : first - 1;
-      const int before = std::max(typed[s].first - first, 0);
-      Text aligned(std::string(static_cast<std::size_t>(before), ' '));
-      aligned.Append(content.View());
+      aligned = std::string(static_cast<std::size_t>(std::max(typed[s].first - first, 0)), ' ');
+      aligned.Append(TrimmedContent(text, field).View());
       FitCells(aligned, first + kListedTextCell - 1, last - first + 1, state.charset);
-      content = aligned;
     }
     text.Erase(field.b, field.w);
-    text.Insert(field.b, content.View());  // appended when the line ends before b
+    text.Insert(field.b, aligned.View());  // appended when the line ends before b
   });
   return true;
 }
@@ -230,11 +234,16 @@ bool RearrangeText(EditorState& state, const CommandRow& row) {
   CellSpan typed[kMaxText];
   if (!ByColumnNumber(command)) TypedTemplate(state, typed);
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
-    const ListedCells cells = TypedCellsOf(state, text);
-    const Field field = FieldOn(command, cells);
-    const Text result = ByColumnNumber(command)
-                            ? RearrangedField(command.text1.View(), text.Sub(field.b, field.w))
-                            : RearrangedCells(command.text1.View(), typed, text, cells, field);
+    Field field;
+    Text result;
+    if (ByColumnNumber(command)) {
+      field = NumberedField(command);
+      result = RearrangedField(command.text1.View(), text.Sub(field.b, field.w));
+    } else {
+      const ListedCells cells = TypedCellsOf(state, text);
+      field = FieldOn(command, cells);
+      result = RearrangedCells(command.text1.View(), typed, text, cells, field);
+    }
     text.Erase(field.b, field.w);
     text.Insert(field.b, result.View());
   });
