@@ -16,7 +16,8 @@ struct CommandArguments {
   int firstLine = 0;    // 0 = no range given
   int lastLine = 0;
   // The relative cells the delimited texts were typed in (see
-  // text/cells.h), or with a column number in front the columns it gives.
+  // text/cells.h); behind a column number, columns counted from it. C keeps
+  // its three column numbers here.
   int text1Start = 0, text1End = 0;
   int text2Start = 0, text2End = 0;
   int text3Start = 0, text3End = 0;
