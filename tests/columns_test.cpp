@@ -140,6 +140,10 @@ TEST(AlignText, TheContentStartsAtTheAsterisk) {
       // after it keep y in its cell.
       {"A keeps tabs inside the field", kA, At(1, 2, false, "*" + Blanks(13)), "x  \tab   y",
        "x\tab" + Blanks(11) + "y"},
+      // Moved two cells right, to screen cell 9, the tab would take seven
+      // cells where the field has three left: it no longer fits, and what
+      // follows it goes with it.
+      {"A cuts a tab that no longer fits", kA, At(1, 2, false, "  *  "), "x\tab  y", "x     y"},
       {"A on a line ending before b appends the field", kA, At(1, 6, false, "*  "), "abc", "abc   "},
       {"A typed under a window from column 11", kA, At(11, 12, false, " *"), "1234567890 q", "1234567890  q"},
   };
