@@ -199,6 +199,7 @@ Text PrepareCommand(EditorState& state, TextView line) {
   SquashUpper(c);
   NumberShorthand(c, state.argumentText);
   NewLinesShorthand(c, state.argumentText);
+  NoteTypedTabs(state);
   c.Truncate(3);
   return c;
 }

@@ -358,7 +358,9 @@ void CheckLoadAndSave(std::string_view file, bool utf8) {
 // directives is mapped; one with escapes, the scrambling commands, a
 // random sample or a file name asked for is not, nor one whose file goes on
 // after an end mark (the rest is counted in bytes), nor one that sorts lines
-// and holds punctuation that sorts among the letters.
+// and holds punctuation that sorts among the letters. One that places a text
+// where it was typed (O, A, II, MT without a column number) takes a script
+// of one-cell letters: wide ones would move the text onto other characters.
 void CheckMappedRun(std::string_view input, bool haveFile, std::string_view file,
                     const std::vector<std::string>& typed) {
   for (const char c : input) {
@@ -383,22 +385,25 @@ void CheckMappedRun(std::string_view input, bool haveFile, std::string_view file
     mappedLines.clear();
     for (const std::string& line : typed) mappedLines.push_back(mapped::MapTypedLine(map, line, facts));
     if (facts.refused) return;
-    if (map.WithMasks() || !facts.masked) break;
+    // Wide letters move a text typed under a listed line onto other
+    // characters: such a run takes a script of one-cell letters.
+    if ((map.WithMasks() || !facts.masked) && (map.OneCell() || !facts.typedColumns)) break;
   }
   if (facts.sorts) {
     for (const char c : input) {
       if (mapped::SortsAmongLetters(static_cast<unsigned char>(c))) return;
     }
   }
-  // Mask classes of the mapped letters are the C library's, in C.UTF-8.
+  // Mask classes and widths of the mapped letters are the C library's, in C.UTF-8.
   const std::string saved = std::setlocale(LC_ALL, nullptr);
   if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) return;
   const std::string bytesFile(file);
   const std::string mappedFile = map.Mapped(file);
   const mapped::SessionResult bytes = mapped::RunSession(false, haveFile ? &bytesFile : nullptr, typed, &Help());
   const mapped::SessionResult utf8 = mapped::RunSession(true, haveFile ? &mappedFile : nullptr, mappedLines, &Help());
-  std::setlocale(LC_ALL, saved.c_str());
+  // The listed lines are compared by the cells their characters take, also C.UTF-8's.
   const std::string diff = mapped::CompareRuns(map, bytes, utf8);
+  std::setlocale(LC_ALL, saved.c_str());
   if (!diff.empty()) Fail(std::string("the mapped run (") + mapped::ScriptName(map.script) + ") differs: " + diff);
 }
 

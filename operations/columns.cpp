@@ -7,6 +7,7 @@
 #include "selection/listing.h"
 #include "selection/ranges.h"
 #include "state/reasons.h"
+#include "text/cells.h"
 #include "text/strings.h"
 
 namespace tarnwick {
@@ -17,26 +18,59 @@ namespace {
 // them keeps the arithmetic small whatever was typed.
 constexpr int kColumnBound = 2 * kMaxText;
 
-// The field a text argument names: it begins at column b of the line (where
-// text 1 was typed, or the column number written in front of it) and spans
-// the w columns text 1 occupies.
+// The field a text argument names on one line: columns b to b + w - 1.
 struct Field {
   int b = 0;
   int w = 0;
 };
 
-Field TypedField(const CommandRecord& command) {
-  Field field;
-  field.b = command.number1 != 0 ? command.number1 : command.text1Start + command.windowColumn - 1;
-  field.w = command.text1.Length();
-  return field;
+// Whether the texts were placed by a column number typed in front of them
+// rather than by where they were typed.
+bool ByColumnNumber(const CommandRecord& command) { return command.number1 != 0; }
+
+// With a column number the field begins at that column and spans as many
+// columns as text 1 has characters.
+Field NumberedField(const CommandRecord& command) { return {command.number1, command.text1.Length()}; }
+
+// Typed under a listing, the field is the characters the listing of the line
+// shows in the cells text 1 was typed in: a wide character under either of
+// its cells, a tab under any cell of its expansion, an accent with the
+// letter it stands on.
+Field FieldOn(const CommandRecord& command, const ListedCells& cells) {
+  const ColumnSpan span = cells.ColumnsUnder(command.text1Start, command.text1End);
+  return {span.first, span.count};
 }
 
-// The typed field, when it begins on the line. A text that would begin left
-// of column 1 has no columns to go to: the caller refuses the command.
-bool TakeTypedField(const EditorState& state, Field& field) {
-  field = TypedField(state.command);
-  return field.b >= 1;
+// The line as its listing shows it, as far as the cells text 1 was typed in.
+ListedCells TypedCellsOf(const EditorState& state, const LineText& text) {
+  const CommandRecord& command = state.command;
+  return ListedCells(text.View(), command.windowColumn, state.charset, std::max(command.text1Start, command.text1End));
+}
+
+// Whether the field begins on the line. A text that would begin left of
+// column 1 has no columns to go to: the caller refuses the command. Left of
+// the window a cell is a column, whatever the line holds.
+bool FieldOnLine(const CommandRecord& command) {
+  return (ByColumnNumber(command) ? command.number1 : command.text1Start + command.windowColumn - 1) >= 1;
+}
+
+// The relative cells text 1 stands in, as it was typed, into spans.
+void TypedTemplate(const EditorState& state, CellSpan* spans) {
+  const CommandRecord& command = state.command;
+  constexpr int kToRelative = kListedTextCell - 1;
+  LayOutCells(command.text1.View(), command.text1Start + kToRelative, state.charset, spans);
+  for (int k = 0; k < command.text1.Length(); ++k) {
+    spans[k].first -= kToRelative;
+    spans[k].last -= kToRelative;
+  }
+}
+
+// The field's characters without the blanks at either end (tabs stay).
+Text TrimmedContent(const LineText& text, const Field& field) {
+  Text content(text.Sub(field.b, field.w));
+  TrimLeadingBlanks(content);
+  TrimTrailingBlanks(content);
+  return content;
 }
 
 // Blanks up to column length, when the text is shorter.
@@ -87,6 +121,33 @@ Text RearrangedField(TextView templ, TextView field) {
   return result;
 }
 
+// MT typed under the listing: each character of the field goes with the
+// first template character that stands over any of its cells, and the
+// characters under the digits 1 to 9 are taken digit by digit, in the
+// order of the line. Columns past the end of the line give nothing.
+Text RearrangedCells(TextView templ, const CellSpan* typed, const LineText& line, const ListedCells& cells,
+                     const Field& field) {
+  Text result;
+  if (templ.find('1') == TextView::npos) return result;
+  const bool separated = templ.find(' ') != TextView::npos;
+  Char digits[kMaxText];
+  const int last = std::min(field.b + field.w - 1, line.Length());
+  for (int column = field.b; column <= last; ++column) {
+    const CellSpan span = cells.SpanOf(column);
+    std::size_t t = 0;
+    while (t < templ.size() && (typed[t].last < span.first || typed[t].first > span.last)) ++t;
+    digits[column - field.b] = t < templ.size() ? templ[t] : Char{0};
+  }
+  for (Char digit = '1'; digit <= '9'; ++digit) {
+    for (int column = field.b; column <= last; ++column) {
+      if (digits[column - field.b] == digit) result.Append(line.At(column));
+    }
+    if (separated) result.Append(' ');
+  }
+  SquashBlanks(result);
+  return result;
+}
+
 }  // namespace
 
 bool CheckAlignAsterisk(EditorState& state, const CommandRow& row) {
@@ -107,16 +168,17 @@ bool TakeOverlayLine(EditorState& state, const CommandRow& /*row*/) {
 
 bool OverlayText(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;
-  Field field;
-  if (!TakeTypedField(state, field)) return Refuse(state, reason::kTextLeftOfLine);
+  if (!FieldOnLine(command)) return Refuse(state, reason::kTextLeftOfLine);
   const TextView replacement = SecondTextTyped(command) ? command.text2.View() : command.text1.View();
   const std::string shift(static_cast<std::size_t>(command.windowColumn - 1), ' ');
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
+    const Field field = ByColumnNumber(command) ? NumberedField(command) : FieldOn(command, TypedCellsOf(state, text));
     PadTo(text, field.b - 1);
     text.Erase(field.b, field.w);
     text.Insert(field.b, replacement);
     if (row.rewritesLine) {
-      text.Truncate(field.b + field.w - 1);
+      // The line ends where text 1 does, put in the field's place.
+      text.Truncate(field.b + command.text1.Length() - 1);
       text.Insert(1, shift);
     }
   });
@@ -125,17 +187,30 @@ bool OverlayText(EditorState& state, const CommandRow& row) {
 
 bool AlignText(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;
-  Field field;
-  if (!TakeTypedField(state, field)) return Refuse(state, reason::kTextLeftOfLine);
+  if (!FieldOnLine(command)) return Refuse(state, reason::kTextLeftOfLine);
   const std::size_t asterisk = command.text1.View().find('*');
   const int s = asterisk == TextView::npos ? 0 : static_cast<int>(asterisk);
+  CellSpan typed[kMaxText];
+  if (!ByColumnNumber(command)) TypedTemplate(state, typed);
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
-    Text content(text.Sub(field.b, field.w));
-    TrimLeadingBlanks(content);
-    TrimTrailingBlanks(content);
-    Text aligned(std::string(static_cast<std::size_t>(s), ' '));
-    aligned.Append(content.View());
-    FitWidth(aligned, field.w);
+    Field field;
+    Text aligned;
+    if (ByColumnNumber(command)) {
+      field = NumberedField(command);
+      aligned = std::string(static_cast<std::size_t>(s), ' ');
+      aligned.Append(TrimmedContent(text, field).View());
+      FitWidth(aligned, field.w);
+    } else {
+      // In cells: the content starts in the asterisk's cell, and the field
+      // keeps the cells it takes on the screen.
+      const ListedCells cells = TypedCellsOf(state, text);
+      field = FieldOn(command, cells);
+      const int first = cells.SpanOf(field.b).first;
+      const int last = field.w > 0 ? cells.SpanOf(field.b + field.w - 1).last : first - 1;
+      aligned = std::string(static_cast<std::size_t>(std::max(typed[s].first - first, 0)), ' ');
+      aligned.Append(TrimmedContent(text, field).View());
+      FitCells(aligned, first + kListedTextCell - 1, last - first + 1, state.charset);
+    }
     text.Erase(field.b, field.w);
     text.Insert(field.b, aligned.View());  // appended when the line ends before b
   });
@@ -159,10 +234,20 @@ bool CopyColumns(EditorState& state, const CommandRow& row) {
 
 bool RearrangeText(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;
-  Field field;
-  if (!TakeTypedField(state, field)) return Refuse(state, reason::kTextLeftOfLine);
+  if (!FieldOnLine(command)) return Refuse(state, reason::kTextLeftOfLine);
+  CellSpan typed[kMaxText];
+  if (!ByColumnNumber(command)) TypedTemplate(state, typed);
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
-    const Text result = RearrangedField(command.text1.View(), text.Sub(field.b, field.w));
+    Field field;
+    Text result;
+    if (ByColumnNumber(command)) {
+      field = NumberedField(command);
+      result = RearrangedField(command.text1.View(), text.Sub(field.b, field.w));
+    } else {
+      const ListedCells cells = TypedCellsOf(state, text);
+      field = FieldOn(command, cells);
+      result = RearrangedCells(command.text1.View(), typed, text, cells, field);
+    }
     text.Erase(field.b, field.w);
     text.Insert(field.b, result.View());
   });

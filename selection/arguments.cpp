@@ -4,6 +4,7 @@
 #include <string>
 
 #include "state/reasons.h"
+#include "text/cells.h"
 #include "text/numbers.h"
 #include "text/strings.h"
 
@@ -69,6 +70,39 @@ std::string DelimiterReason(const CommandRow& row, int count) {
   if (wanted.most <= 2) return Named(row, reason::kTakesOneText);
   if (wanted.least == 2) return Named(row, reason::kTakesOneOrTwoTexts);
   return Named(row, wanted.most == 3 ? reason::kTakesTwoTexts : reason::kTakesThreeTexts);
+}
+
+// The screen cell at which each position of the argument text stands as it
+// was typed, into cells[1..Length()+1] (the last one the cell after the
+// text): the prompt takes cell 0, and a blank that was typed as a tab takes
+// the cells the tab did.
+void TypedCells(const EditorState& state, int* cells) {
+  const LineText& args = state.argumentText;
+  cells[1] = kTypedTextCell;
+  for (int q = 1; q <= args.Length(); ++q) {
+    Char c = args.At(q);
+    if (c == ' ' && state.command.typedTabs.test(static_cast<std::size_t>(q))) c = '\t';
+    cells[q + 1] = cells[q] + CellsAt(c, cells[q], state.charset);
+  }
+}
+
+// The relative cells of the text typed at positions from..to: from the first
+// cell of its first character that takes any to the last cell of its last
+// one. A text that takes no cell starts in the cell after the delimiter and
+// ends one before it.
+void CellsTypedIn(const int* cells, int from, int to, int& start, int& end) {
+  constexpr int kToRelative = kListedTextCell - 1;
+  int first = from;
+  while (first <= to && cells[first + 1] == cells[first]) ++first;
+  int last = to;
+  while (last >= first && cells[last + 1] == cells[last]) --last;
+  if (first > to) {
+    start = cells[from] - kToRelative;
+    end = start - 1;
+    return;
+  }
+  start = cells[first] - kToRelative;
+  end = cells[last + 1] - 1 - kToRelative;
 }
 
 }  // namespace
@@ -142,6 +176,12 @@ void ExpandEscapes(TextBase& t, int& end) {
   while (ReplaceFirst("\r", "&&Car", t)) {
   }
   end -= before - t.Length();
+}
+
+void NoteTypedTabs(EditorState& state) {
+  for (int q = 1; q <= state.argumentText.Length(); ++q) {
+    if (state.argumentText.At(q) == '\t') state.command.typedTabs.set(static_cast<std::size_t>(q));
+  }
 }
 
 bool HasArguments(EditorState& state, const CommandRow& row) {
@@ -259,66 +299,44 @@ bool ParseDelimitedTexts(EditorState& state, const CommandRow& row) {
 
   // Only blanks are skipped: a tab in front of the texts is their
   // delimiter, as any other character there would be.
-  Text copy = args;
-  TrimLeadingBlanks(copy);
-  if (copy.Empty()) return true;
-  const Char delimiter = copy.At(1);
+  const int first = FirstNotIn(" ", args.View());
+  if (first == 0) return true;
+  const Char delimiter = args.At(first);
   if (IsDigit(delimiter) || delimiter == '-' || delimiter == '>') return true;
 
-  // A character typed at position q stands in relative column q - 5; a text
-  // runs from the character after one delimiter to the one before the next.
+  // The first four delimiters; a text runs from the character after one
+  // delimiter to the one before the next.
   int count = 0;
+  int at[4] = {};
   for (int q = 1; q <= args.Length(); ++q) {
     if (args.At(q) != delimiter) continue;
+    if (count < 4) at[count] = q;
     ++count;
-    switch (count) {
-      case 1:
-        cmd.text1Start = q - 4;
-        break;
-      case 2:
-        cmd.text1End = q - 6;
-        cmd.text2Start = q - 4;
-        break;
-      case 3:
-        cmd.text2End = q - 6;
-        cmd.text3Start = q - 4;
-        break;
-      case 4:
-        cmd.text3End = q - 6;
-        break;
-      default:
-        break;
-    }
   }
   const int complete = count >= 4 ? 3 : (count > 0 ? count - 1 : 0);
+  int* starts[3] = {&cmd.text1Start, &cmd.text2Start, &cmd.text3Start};
+  int* ends[3] = {&cmd.text1End, &cmd.text2End, &cmd.text3End};
+  int cells[kLineCapacity + 2];
+  TypedCells(state, cells);
+  for (int k = 0; k < complete; ++k) CellsTypedIn(cells, at[k] + 1, at[k + 1] - 1, *starts[k], *ends[k]);
 
   // A column number in front moves text 1 to that absolute column; the other
   // texts keep their distance from it.
   if (cmd.number1 != 0) {
     const int shift = cmd.number1 - cmd.text1Start - state.command.windowColumn + 1;
-    int* starts[3] = {&cmd.text1Start, &cmd.text2Start, &cmd.text3Start};
-    int* ends[3] = {&cmd.text1End, &cmd.text2End, &cmd.text3End};
     for (int k = 0; k < complete; ++k) {
       *starts[k] += shift;
       *ends[k] += shift;
     }
   }
-  if (complete < 3) cmd.text3Start = cmd.text3End = 0;
-  if (complete < 2) cmd.text2Start = cmd.text2End = 0;
-  if (complete < 1) cmd.text1Start = cmd.text1End = 0;
 
   if (row.textInWindow && cmd.text1Start <= 0) {
     return Refuse(state, complete == 0 ? DelimiterReason(row, count) : std::string(reason::kTextLeftOfWindow));
   }
 
-  // The texts, read from the copy behind the first delimiter; positions in it
-  // are columns counted from text 1.
-  copy.Erase(1, 1);
   LineText* texts[3] = {&cmd.text1, &cmd.text2, &cmd.text3};
-  int starts[3] = {cmd.text1Start, cmd.text2Start, cmd.text3Start};
-  int* ends[3] = {&cmd.text1End, &cmd.text2End, &cmd.text3End};
   for (int k = 0; k < complete; ++k) {
-    *texts[k] = SliceText(copy.View(), starts[k] - cmd.text1Start + 1, *ends[k] - cmd.text1Start + 1);
+    *texts[k] = SliceText(args.View(), at[k] + 1, at[k + 1] - 1);
     ExpandEscapes(*texts[k], *ends[k]);
   }
   if (cmd.text1.Empty()) cmd.text1Empty = true;

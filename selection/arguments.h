@@ -10,6 +10,11 @@
 
 namespace tarnwick {
 
+// Notes where the argument text holds tabs (command.typedTabs), before the
+// parsers blank those that separate: the texts after a tab stand where the
+// terminal showed them, up to its next tab stop.
+void NoteTypedTabs(EditorState& state);
+
 bool HasArguments(EditorState& state, const CommandRow& row);
 bool NothingLeft(EditorState& state, const CommandRow& row);
 bool ParseLineRange(EditorState& state, const CommandRow& row);

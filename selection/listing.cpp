@@ -6,6 +6,7 @@
 #include <random>
 
 #include "selection/ranges.h"
+#include "text/cells.h"
 
 namespace tarnwick {
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int kNumberWidth = 5;
 constexpr int kTextOffset = kNumberWidth + 1;  // the text starts after the number and a blank
+static_assert(kTextOffset == kListedTextCell);
 constexpr int kMaxListedNumber = 99999;
 
 constexpr int kDefaultSample = 27;
@@ -57,26 +59,37 @@ void FormatNumber(int lineNumber, char* out) {
   }
 }
 
+// The copies of the fill character that end the line under the ruler's last
+// cell, after shown characters that take the given cells: none when they take
+// the 70 cells or more. A wide fill character goes in as often as it fits.
+std::size_t FillCount(const EditorState& state, int cells) {
+  if (cells >= kWindowColumns) return 0;
+  const Char fill = state.command.fillChar;
+  const int width = fill == '\t' ? 1 : CharWidth(fill, state.charset);
+  return static_cast<std::size_t>((kWindowColumns - cells) / (width < 1 ? 1 : width));
+}
+
 // Writes the listing line into out (its bytes as written to the console),
 // reusing out's room from line to line.
 void FormatInto(const EditorState& state, int lineNumber, TextView text, bool signs, std::string& out) {
   const CommandRecord& command = state.command;
   const std::size_t from = static_cast<std::size_t>(command.windowColumn < 1 ? 1 : command.windowColumn) - 1;
   const TextView shown = text.substr(from, kWindowColumns);
+  // Tabs are written raw and the terminal expands them; LH shows signs.
+  const std::size_t fill =
+      FillCount(state, CellsTaken(shown, kTextOffset, state.charset, signs ? TabCells::kOne : TabCells::kExpanded));
 
   if (shown.Width() == 1 && command.fillChar < 0x80 && !signs) {
-    // One byte per column: the fill over all 70 columns (one fixed-size
-    // store), then the shown columns over it.
-    out.resize(kListingWidth);
+    // One byte per character: the shown characters, then the fill.
+    out.resize(kTextOffset + shown.size() + fill);
     FormatNumber(lineNumber, out.data());
-    std::memset(out.data() + kTextOffset, static_cast<int>(command.fillChar), kWindowColumns);
     if (!shown.empty()) std::memcpy(out.data() + kTextOffset, shown.Narrow().data(), shown.size());
+    std::memset(out.data() + kTextOffset + shown.size(), static_cast<int>(command.fillChar), fill);
     return;
   }
   if (!signs) {
-    // The shown columns encoded at once, then the fill.
-    const std::size_t fill = static_cast<std::size_t>(kWindowColumns) - shown.size();
-    out.resize(kTextOffset + static_cast<std::size_t>(kWindowColumns) * kMaxCharBytes);
+    // The shown characters encoded at once, then the fill.
+    out.resize(kTextOffset + (static_cast<std::size_t>(kWindowColumns) + fill) * kMaxCharBytes);
     FormatNumber(lineNumber, out.data());
     char* end = EncodeTo(shown, out.data() + kTextOffset);
     if (command.fillChar < 0x80) {
@@ -91,10 +104,10 @@ void FormatInto(const EditorState& state, int lineNumber, TextView text, bool si
   }
   out.resize(kTextOffset);
   FormatNumber(lineNumber, out.data());
-  for (std::size_t k = 0; k < static_cast<std::size_t>(kWindowColumns); ++k) {
+  for (std::size_t k = 0; k < shown.size() + fill; ++k) {
     Char c = k < shown.size() ? shown[k] : command.fillChar;
-    if (signs && c == '\t') c = TabSign(state.charset);
-    else if (signs && c == '\r') c = ReturnSign(state.charset);
+    if (c == '\t') c = TabSign(state.charset);
+    else if (c == '\r') c = ReturnSign(state.charset);
     AppendEncoded(c, out);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "editor/command_table.h"
 #include "editor/dispatcher.h"
+#include "selection/arguments.h"
 #include "state/state.h"
 
 namespace tarnwick::argument_chain {
@@ -36,6 +37,7 @@ inline void AddBlankLines(EditorState& state, int n) {
 // check passed. A failure leaves kRejected, as the dispatcher would.
 inline bool RunChecks(EditorState& state, int code) {
   ResetCommandRecord(state.command);
+  NoteTypedTabs(state);
   state.command.code = code;
   state.command.enteredCode = code;
   const CommandRow* row = RowForCode(code);

@@ -186,14 +186,16 @@ TEST(ParseDelimitedTexts, TextsAndColumnsAsTyped) {
       {.typed = "LA /a/b/c/d/e/", .text1 = {"a", 0, 0}, .text2 = {"b", 2, 2}, .text3 = {"c", 4, 4}},
       {.typed = "ML 1-5 /a/b/ 3", .text1 = {"a", 4, 4}, .text2 = {"b", 6, 6}},
       // A tab after the command word or the range separates like a blank;
-      // one directly in front of the texts is their delimiter.
+      // one directly in front of the texts is their delimiter. The texts
+      // after a tab stand where the terminal shows them, from its next tab
+      // stop (every 8 cells from the prompt's).
       {.typed = "LA\t/x/", .valid = false},
-      {.typed = "LA\t/x/\t", .text1 = {"/x/", -1, 1}},
+      {.typed = "LA\t/x/\t", .text1 = {"/x/", 3, 5}},
       {.typed = "NL\t//", .valid = false},
-      {.typed = "LA 5\t/x/", .text1 = {"x", 2, 2}},
-      {.typed = "R 5\t/a/b/", .text1 = {"a", 1, 1}, .text2 = {"b", 3, 3}},
+      {.typed = "LA 5\t/x/", .text1 = {"x", 4, 4}},
+      {.typed = "R 5\t/a/b/", .text1 = {"a", 4, 4}, .text2 = {"b", 6, 6}},
       {.typed = "LA\t"},
-      {.typed = "D\t1-3 /x/", .text1 = {"x", 3, 3}},
+      {.typed = "D\t1-3 /x/", .text1 = {"x", 8, 8}},
       {.typed = "O\t5 3/x/", .text1 = {"x", 3, 3}, .number1 = 3},
   };
   for (const Case& c : cases) {
@@ -260,6 +262,47 @@ TEST(ParseDelimitedTexts, WideCharactersAsThemselves) {
   AssignDecoded(s, "  о5", Charset::kUtf8);
   EXPECT_FALSE(StartsNumeric(s));
   EXPECT_EQ(s.Str(), "  о5");
+}
+
+// In a UTF-8 locale the columns of a text are the cells it was typed in, as
+// the terminal shows the typed line after the prompt: a wide character takes
+// two, a combining accent none (it stands on the character before it), a tab
+// runs to the next stop. A column number still counts characters.
+TEST(ParseDelimitedTexts, ColumnsAreTheCellsTyped) {
+  test::Utf8Locale locale;
+  if (!locale.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  struct Span {
+    int start = 0, end = 0;
+  };
+  struct Case {
+    std::string typed;
+    Span text1, text2 = {};
+  };
+  const std::vector<Case> cases = {
+      {"O 1   /中/", {3, 4}},
+      {"O 1   /中x/y/", {3, 5}, {7, 7}},
+      {"O 1   /x中/", {3, 5}},
+      {"O 1   /e\u0301/", {3, 3}},             // the accent takes no cell
+      {"O 1   /\u0301x/", {3, 3}},             // it stands on the delimiter
+      {"O 1   /\u0301/", {3, 2}},              // a text of no cell
+      {"O 1   中x中", {4, 4}},                   // a wide delimiter
+      {"O 1   /😀/x/", {3, 4}, {6, 6}},
+      {"O 1  \t/x/", {4, 4}},                  // the tab runs to screen cell 8
+      {"O 1 10/中/", {10, 11}},                 // from the column number on
+      {"II   /中/ 3", {2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    test::Utf8Console console;
+    EditorState state(console);
+    AddBlankLines(state, 20);
+    AssignDecoded(state.argumentText, BlankFirstWord(c.typed), Charset::kUtf8);
+    ASSERT_TRUE(RunChecks(state, argument_chain::CodeOfTyped(c.typed)));
+    EXPECT_EQ(state.command.text1Start, c.text1.start);
+    EXPECT_EQ(state.command.text1End, c.text1.end);
+    EXPECT_EQ(state.command.text2Start, c.text2.start);
+    EXPECT_EQ(state.command.text2End, c.text2.end);
+  }
 }
 
 // A line number followed by text is read as II for that line: the dispatcher

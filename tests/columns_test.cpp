@@ -135,7 +135,15 @@ TEST(AlignText, TheContentStartsAtTheAsterisk) {
       {"A /*     / left-justifies", kA, At(1, 1, false, "*     "), "  ab  xyz", "ab    xyz"},
       {"A /   *  / starts in the fourth column", kA, At(1, 1, false, "   *  "), "ab    xyz", "   ab xyz"},
       {"A cuts what does not fit", kA, At(1, 1, false, "   * "), "abcd z", "   abz"},
-      {"A keeps tabs inside the field", kA, At(1, 2, false, "  *  "), "x\tab  y", "x  \taby"},
+      // The tab, at screen cell 9, takes relative cells 4 to 10; aligned to
+      // the field's first cell (screen cell 7) it takes one, and the blanks
+      // after it keep y in its cell.
+      {"A keeps tabs inside the field", kA, At(1, 2, false, "*" + Blanks(13)), "x  \tab   y",
+       "x\tab" + Blanks(11) + "y"},
+      // Moved two cells right, to screen cell 9, the tab would take seven
+      // cells where the field has three left: it no longer fits, and what
+      // follows it goes with it.
+      {"A cuts a tab that no longer fits", kA, At(1, 2, false, "  *  "), "x\tab  y", "x     y"},
       {"A on a line ending before b appends the field", kA, At(1, 6, false, "*  "), "abc", "abc   "},
       {"A typed under a window from column 11", kA, At(11, 12, false, " *"), "1234567890 q", "1234567890  q"},
   };
@@ -193,6 +201,59 @@ TEST(RearrangeText, DigitTemplates) {
       {"typed under a window from column 11", kMT, At(11, 13, false, "21"), "1234567890abcd", "1234567890abdc"},
   };
   RunCases(cases, RearrangeText);
+}
+
+// O, II, A and MT typed under a listed line in a UTF-8 locale: the text
+// goes onto the characters the listing shows in the cells it was typed in
+// (relative cells first..last), a wide character under either of its cells,
+// an accent with its letter, a tab under any cell of its expansion.
+TEST(ColumnOperations, TypedUnderWideCharactersAccentsAndTabs) {
+  test::Utf8Locale locale;
+  if (!locale.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  struct Case {
+    const char* name;
+    int code;
+    std::string line;
+    int first, last;
+    std::string text1, expected;
+  };
+  const std::string cjk = "中文字符测试 88";  // cells 1-12, a blank, 8 in 14 and 15
+  const std::string tabs = "echo\t\t7/tcp";    // tabs in cells 5-10 and 11-18
+  const std::vector<Case> cases = {
+      {"O /XX/ under 88 behind six wide characters", kO, cjk, 14, 15, "XX", "中文字符测试 XX"},
+      {"O /XX/ over a wide character replaces it", kO, cjk, 1, 2, "XX", "XX文字符测试 88"},
+      {"O /X/ under its first cell", kO, cjk, 1, 1, "X", "X文字符测试 88"},
+      {"O /X/ under its second cell", kO, cjk, 2, 2, "X", "X文字符测试 88"},
+      {"O /X/ under halves of two", kO, cjk, 2, 3, "X", "X字符测试 88"},
+      {"O /中/ over two one-cell letters", kO, "abcd", 1, 2, "中", "中cd"},
+      {"O beyond the end pads a cell a column", kO, "中", 5, 5, "x", "中  x"},
+      {"O /HERE/ under here behind an emoji", kO, "Emoji 😀 here 5", 10, 13, "HERE", "Emoji 😀 HERE 5"},
+      {"O /X/ over a letter and its accent", kO, "e\u0301 accent", 1, 1, "X", "X accent"},
+      {"O /8/ in screen cell 24, behind two tabs", kO, tabs, 19, 19, "8", "echo\t\t8/tcp"},
+      {"O /X/ inside a tab's cells", kO, tabs, 7, 7, "X", "echoX\t7/tcp"},
+      {"II /XX/ over a wide character", kII, cjk, 1, 2, "XX", "XX"},
+      {"II /X/ under its second cell", kII, cjk, 2, 2, "X", "X"},
+      {"A /*     / keeps the field's six cells", kA, "  中文 z", 1, 6, "*     ", "中文   z"},
+      {"A /  *   / from the field's third cell", kA, "中文    z", 1, 6, "  *   ", "  中文  z"},
+      {"A /   *  / cuts a wide character that does not fit", kA, "中文    z", 1, 6, "   *  ", "   中   z"},
+      {"MT /221133/ over three wide characters", kMT, "中文字", 1, 6, "221133", "文中字"},
+      {"MT /21/ takes an accent with its letter", kMT, "e\u0301x", 1, 2, "21", "xe\u0301"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Utf8Console console;
+    EditorState state(console);
+    AddLines(state, {""});
+    AssignDecoded(state.lines.Line(1).text, c.line, Charset::kUtf8);
+    CommandRecord& command = state.command;
+    command.lastLine = 1;
+    AssignDecoded(command.text1, c.text1, Charset::kUtf8);
+    command.text1Start = c.first;
+    command.text1End = c.last;
+    const Operation operation = c.code == kA ? AlignText : c.code == kMT ? RearrangeText : OverlayText;
+    EXPECT_TRUE(operation(state, Row(c.code)));
+    EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
+  }
 }
 
 TEST(ColumnOperations, HiddenLinesAndEchoOff) {

@@ -254,6 +254,54 @@ TEST(ListLines, LhWritesGlyphsOnAUtf8Console) {
   EXPECT_EQ(console.output, "    1 a\tb\r" + std::string(66, '-') + "\n" + kRulerAt1);
 }
 
+// The fill ends a listed line under the ruler's last cell: 70 cells less
+// those its shown characters take (wide ones two, an accent none, a tab up
+// to its stop, a sign of LH one); the same 70 characters are shown.
+TEST(FormatListLine, FilledToTheRulersLastCell) {
+  test::Utf8Locale locale;
+  if (!locale.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  struct Case {
+    const char* what;
+    Charset charset;
+    int code;
+    std::string text, shown;  // the line, and what the listing shows of it
+    std::size_t fills;
+    int windowColumn = 1;
+    std::string fill = "-";
+  };
+  std::string wide70, wide35;
+  for (int k = 0; k < 71; ++k) wide70 += "中";
+  for (int k = 0; k < 35; ++k) wide35 += "中";
+  const std::string tabs = "echo\t\t7/tcp";  // the tabs from cells 10 and 16 to 24
+  const std::vector<Case> cases = {
+      {"six wide characters", Charset::kUtf8, kL, "中文字符测试 88", "中文字符测试 88", 55},
+      {"an emoji", Charset::kUtf8, kL, "Emoji 😀 here 5", "Emoji 😀 here 5", 55},
+      {"a combining accent", Charset::kUtf8, kL, "e\u0301x", "e\u0301x", 68},
+      {"tabs to their stops", Charset::kUtf8, kL, tabs, tabs, 47},
+      {"tabs as signs in LH", Charset::kUtf8, kLH, tabs, "echo¬¬7/tcp", 59},
+      {"from window column 3", Charset::kUtf8, kL, "中文字符测试 88", "字符测试 88", 59, 3},
+      {"35 wide characters fill the window", Charset::kUtf8, kL, wide35, wide35, 0},
+      {"70 of 71 wide characters shown", Charset::kUtf8, kL, wide70, wide70.substr(0, 210), 0},
+      {"a wide fill character as often as it fits", Charset::kUtf8, kL, "abc", "abc", 33, 1, "中"},
+      {"in bytes each byte one cell", Charset::kBytes, kL, "中文", "中文", 64},
+      {"in bytes tabs to their stops", Charset::kBytes, kL, tabs, tabs, 47},
+  };
+  for (const Case& c : cases) {
+    test::Utf8Console utf8;
+    MemoryConsole bytes;
+    EditorState state(c.charset == Charset::kUtf8 ? static_cast<Console&>(utf8) : bytes);
+    state.command.windowColumn = c.windowColumn;
+    LineText fill;
+    AssignDecoded(fill, c.fill, c.charset);
+    state.command.fillChar = fill.At(1);
+    LineText text;
+    AssignDecoded(text, c.text, c.charset);
+    std::string expected = "    1 " + c.shown;
+    for (std::size_t k = 0; k < c.fills; ++k) expected += c.fill;
+    EXPECT_EQ(FormatListLine(state, 1, text.View(), Row(c.code).listing), expected) << c.what;
+  }
+}
+
 TEST(ListSample, DrawsDistinctLinesOfTheCurrentDatasetInTableOrder) {
   {
     // All ten of ten: 9999 draws find every line.

@@ -5,6 +5,15 @@
 // exactly what the first does under the same map. Shared by the property
 // test (tests/mapped_run_test.cpp) and the fuzz target.
 //
+// A listed line ends under the ruler's last cell, and a text typed under it
+// lands on the characters shown in the cells it was typed in. Where the map
+// gives letters of one cell (Cyrillic, Deseret, kept bytes) that is the
+// same in both runs. Where it gives wide ones (CJK, emoji) a listed line's
+// fill is shorter, which the comparison allows for, and a text typed under
+// a listed line covers other characters: those runs give O, A, II and MT a
+// column number, which places the text by characters, and type no other
+// command that places a text where it was typed.
+//
 // The map keeps case and order: A-Z and a-z go to two runs of one script,
 // the capitals below the small letters as in ASCII. Digits, blanks and the
 // ASCII punctuation below 'A' stay; they sort below every mapped letter as
@@ -31,6 +40,7 @@
 #include "selection/arguments.h"
 #include "selection/numeric_arguments.h"
 #include "state/state.h"
+#include "text/cells.h"
 #include "text/strings.h"
 #include "text/text.h"
 
@@ -90,6 +100,8 @@ struct LetterMap {
   bool WithMasks() const {
     return script == Script::kCyrillic || script == Script::kDeseret || script == Script::kCyrillicDeseret;
   }
+  // Every mapped letter takes one cell of the screen, as an ASCII one does.
+  bool OneCell() const { return script != Script::kCjk && script != Script::kEmoji; }
   // The locale counts the mapped letters as letters (the one-word search).
   bool AreLetters() const {
     return script == Script::kCyrillic || script == Script::kDeseret || script == Script::kCjk ||
@@ -227,9 +239,9 @@ inline bool IsRulerLine(std::string_view line) {
 }
 
 // A line of the byte run as a listing shows it: the number field, a blank,
-// the 70 columns.
+// the 70 columns (fewer characters when tabs take more than a cell).
 inline bool IsListingLine(std::string_view line) {
-  if (line.size() != 76 || line[5] != ' ') return false;
+  if (line.size() < 7 || line.size() > 76 || line[5] != ' ') return false;
   bool digit = false;
   for (std::size_t k = 0; k < 5; ++k) {
     const char c = line[k];
@@ -239,19 +251,59 @@ inline bool IsListingLine(std::string_view line) {
   return digit;
 }
 
-// "" when the UTF-8 output line is the byte run's line under the map, else
-// what differs. Each character is the byte run's own or its mapped letter
-// (commands and messages keep their ASCII letters); in a listed line every
-// letter of the text is mapped.
-inline std::string CompareLine(const LetterMap& map, std::string_view byteLine, std::string_view utf8Line,
-                               bool listing) {
+// The character a byte of the byte run's screen stands for in the UTF-8 run
+// where it is a letter of the user's text or a sign of LH.
+inline Char MappedChar(const LetterMap& map, unsigned char b) {
+  return IsAsciiLetter(b) ? map.Map(b) : b < 0x80 ? Char{b} : SignInUtf8(b);
+}
+
+// The fill after shown characters that take the given cells, as the listing
+// writes it (see selection/listing.cpp).
+inline std::size_t FillAfter(int cells, Char fill, Charset charset) {
+  if (cells >= 70) return 0;
+  const int width = fill == '\t' ? 1 : CharWidth(fill, charset);
+  return static_cast<std::size_t>((70 - cells) / (width < 1 ? 1 : width));
+}
+
+// "" when the UTF-8 listing line is the byte run's under the map, else what
+// differs. The fill ends each line under the ruler's last cell, so where the
+// map gives wide letters (or moves a tab's stop) it is shorter: the byte
+// line is split into its shown characters and its fill (a run of one
+// character at its end, of the length the shown characters leave), and the
+// UTF-8 line must be the mapped characters and the mapped fill they leave.
+inline std::string CompareListedLine(const LetterMap& map, std::string_view byteLine, std::string_view utf8Line) {
+  const std::u32string got = DecodeUtf8(utf8Line);
+  const std::string_view text = byteLine.substr(6);
+  std::size_t run = 0;
+  while (run < text.size() && text[text.size() - 1 - run] == text.back()) ++run;
+  std::u32string expected;
+  for (std::size_t k = 0; k <= run; ++k) {
+    const std::string_view shown = text.substr(0, text.size() - k);
+    if (FillAfter(CellsTaken(shown, 6, Charset::kBytes), static_cast<unsigned char>(text.back()), Charset::kBytes) != k) {
+      continue;
+    }
+    expected.clear();
+    for (std::size_t j = 0; j < 6; ++j) expected.push_back(static_cast<unsigned char>(byteLine[j]));
+    for (const char c : shown) expected.push_back(MappedChar(map, static_cast<unsigned char>(c)));
+    const int cells = CellsTaken(TextView(expected).substr(6), 6, Charset::kUtf8);
+    const Char fill = MappedChar(map, static_cast<unsigned char>(text.back()));
+    if (k > 0) expected.append(FillAfter(cells, fill, Charset::kUtf8), fill);
+    if (got == expected) return "";
+  }
+  return "expected " + Shown(expected) + "\n     got " + Shown(got);
+}
+
+// "" when the UTF-8 output line (not a listed one) is the byte run's line
+// under the map, else what differs. Each character is the byte run's own or
+// its mapped letter (commands and messages keep their ASCII letters).
+inline std::string CompareLine(const LetterMap& map, std::string_view byteLine, std::string_view utf8Line) {
   const std::u32string got = DecodeUtf8(utf8Line);
   std::u32string expected;
   bool fits = got.size() == byteLine.size();
   for (std::size_t k = 0; k < byteLine.size(); ++k) {
     const auto b = static_cast<unsigned char>(byteLine[k]);
-    const Char mapped = IsAsciiLetter(b) ? map.Map(b) : b < 0x80 ? Char{b} : SignInUtf8(b);
-    expected.push_back(listing && k >= 6 ? mapped : (k < got.size() && got[k] == b ? Char{b} : mapped));
+    const Char mapped = MappedChar(map, b);
+    expected.push_back(k < got.size() && got[k] == b ? Char{b} : mapped);
     if (fits && got[k] != expected.back()) fits = false;
   }
   if (fits) return "";
@@ -287,7 +339,7 @@ inline std::string CompareRuns(const LetterMap& map, const SessionResult& bytes,
   }
   for (std::size_t k = 0; k < a.size() || k < b.size(); ++k) {
     if (k >= a.size() || k >= b.size()) return "the screens differ in length at line " + std::to_string(k + 1);
-    const std::string diff = CompareLine(map, a[k], b[k], listed[k]);
+    const std::string diff = listed[k] ? CompareListedLine(map, a[k], b[k]) : CompareLine(map, a[k], b[k]);
     if (!diff.empty()) {
       return "screen line " + std::to_string(k + 1) + " (bytes: " + ShownBytes(a[k]) + ")\n  " + diff;
     }
@@ -296,7 +348,7 @@ inline std::string CompareRuns(const LetterMap& map, const SessionResult& bytes,
   const std::vector<std::string_view> n = SplitLines(utf8.messages);
   for (std::size_t k = 0; k < m.size() || k < n.size(); ++k) {
     if (k >= m.size() || k >= n.size()) return "the messages differ in length at line " + std::to_string(k + 1);
-    const std::string diff = CompareLine(map, m[k], n[k], false);
+    const std::string diff = CompareLine(map, m[k], n[k]);
     if (!diff.empty()) return "message line " + std::to_string(k + 1) + "\n  " + diff;
   }
   if (bytes.status != utf8.status) {
@@ -317,6 +369,7 @@ struct LineFacts {
   bool refused = false;  // escapes, scrambling, a random sample or a name asked for: the run is not compared
   bool masked = false;   // a command that reads a mask
   bool sorts = false;    // SD, SDE, SDX
+  bool typedColumns = false;  // O, A, II or MT placing a text where it was typed, without a column number
 };
 
 // The typed line (ASCII) with the letters of its texts mapped: every letter
@@ -359,6 +412,19 @@ inline std::string MapTypedLine(const LetterMap& map, const std::string& line, L
   }
   if (!texts) return line;
   if (line.find("&&") != std::string::npos) facts.refused = true;
+  bool columnChecked = false;
+  if (row != nullptr) {
+    for (ArgumentCheck check : row->checks) columnChecked = columnChecked || check == ParseTextColumn;
+  }
+  if (columnChecked) {
+    // Where the text was typed counts, unless a column number says where it goes.
+    CharsetConsole scratch(false);
+    EditorState probe(scratch);
+    PrepareCommand(probe, line);
+    ParseLineRange(probe, *row);
+    ParseTextColumn(probe, *row);
+    facts.typedColumns = facts.typedColumns || probe.command.number1 == 0;
+  }
   facts.masked = facts.masked || masked;
 
   // The mask: the characters between the second and the third delimiter,
@@ -424,6 +490,7 @@ class RunMaker {
     MappedRun run;
     run.map.script = static_cast<Script>(Pick({30, 15, 12, 8, 15, 10, 10}));
     masks_ = run.map.WithMasks();
+    columnNumbers_ = !run.map.OneCell();
     searchWords_ = run.map.AreLetters();
     // A few letters of each case, so that texts are found again and again.
     letters_.clear();
@@ -622,6 +689,7 @@ class RunMaker {
   int lineCount_ = 0;
   bool masks_ = true;
   bool searchWords_ = true;
+  bool columnNumbers_ = false;  // O, A, II and MT are given a column number
 };
 
 inline TypedLine RunMaker::Command() {
@@ -700,12 +768,12 @@ inline TypedLine RunMaker::EditCommand() {
     case 3: line = {{"RT", false}}; break;
     case 4: {
       // O and the number form of II: the text typed at its columns.
-      line = {{"O " + Range() + Pad() + "  " + (Chance(30) ? std::to_string(Between(1, 40)) : ""), false}};
+      line = {{"O " + Range() + Pad() + "  " + (columnNumbers_ || Chance(30) ? std::to_string(Between(1, 40)) : ""), false}};
       Texts(line, Chance(30) ? 2 : 1);
       break;
     }
     case 5: {
-      line = {{"A " + Range() + Pad() + "  " + (Chance(30) ? std::to_string(Between(1, 40)) : ""), false}};
+      line = {{"A " + Range() + Pad() + "  " + (columnNumbers_ || Chance(30) ? std::to_string(Between(1, 40)) : ""), false}};
       line.push_back({"/", false});
       std::string t = Text('/', 3);
       t += '*';
@@ -722,7 +790,7 @@ inline TypedLine RunMaker::EditCommand() {
                 {Text('\n', Chance(10) ? 150 : 12), true}};
       } else {
         // The long form: II, a column in front of the texts, the line.
-        line = {{"II " + Range() + Pad() + (Chance(50) ? std::to_string(Between(1, 30)) : ""), false}};
+        line = {{"II " + Range() + Pad() + (columnNumbers_ || Chance(50) ? std::to_string(Between(1, 30)) : ""), false}};
         Texts(line, Chance(30) ? 2 : 1);
         line.push_back({" " + number, false});
       }
@@ -737,7 +805,7 @@ inline TypedLine RunMaker::EditCommand() {
     }
     case 9: {
       // MT: the template digits under the field.
-      line = {{"MT " + Range() + Pad() + "  /", false}};
+      line = {{"MT " + Range() + Pad() + "  " + (columnNumbers_ ? std::to_string(Between(1, 40)) : "") + "/", false}};
       std::string t;
       const int n = Between(1, 6);
       for (int k = 0; k < n; ++k) t.push_back(Chance(20) ? ' ' : static_cast<char>('1' + Between(0, 8)));
@@ -770,7 +838,10 @@ inline TypedLine RunMaker::EditCommand() {
     default: {
       // Anything after a command word: the texts are the user's.
       static constexpr const char* kWords[] = {"R ", "D ", "LA ", "O ", "NL ", "L "};
-      line = {{kWords[Between(0, searchWords_ ? 5 : 4)], false}, {Text(' ', 10), true}};
+      const char* word = kWords[Between(0, searchWords_ ? 5 : 4)];
+      // O would put the text where it was typed.
+      if (columnNumbers_ && word == kWords[3]) word = kWords[0];
+      line = {{word, false}, {Text(' ', 10), true}};
       break;
     }
   }

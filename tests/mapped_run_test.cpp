@@ -3,7 +3,10 @@
 // of the typed texts mapped one-to-one to Cyrillic, Deseret, CJK or emoji
 // letters, or to bytes that are no UTF-8, run in UTF-8, show and save the
 // same under the map (see tests/mapped_run.h). Any parser or operation that
-// reads, compares or cuts a byte of a wider character breaks it.
+// reads, compares or cuts a byte of a wider character breaks it. With the
+// wide letters (CJK, emoji) a listed line's fill is shorter, and O, A, II
+// and MT are always given a column number: typed under a listed line, their
+// texts would stand on other characters than in the byte run.
 //
 // The ordinary run takes a fixed set of seeds (fewer under the sanitizers).
 // Whoever changes a parser or an operation runs many more, from any start:

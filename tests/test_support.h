@@ -2,6 +2,7 @@
 // the listing lines and rulers the commands are expected to write.
 #pragma once
 
+#include <clocale>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "editor/command_table.h"
+#include "platform/memory_console.h"
 #include "state/state.h"
 
 namespace tarnwick::test {
@@ -20,6 +22,32 @@ inline const CommandRow& Row(int code) {
   if (row == nullptr) throw std::logic_error("no row for code " + std::to_string(code));
   return *row;
 }
+
+// The C.UTF-8 locale while a test runs, for the C library's character
+// classes and widths; the locale before it afterwards.
+class Utf8Locale {
+ public:
+  Utf8Locale() {
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    saved_ = current != nullptr ? current : "C";
+    ok_ = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
+  }
+  ~Utf8Locale() { std::setlocale(LC_ALL, saved_.c_str()); }
+  Utf8Locale(const Utf8Locale&) = delete;
+  Utf8Locale& operator=(const Utf8Locale&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string saved_;
+  bool ok_ = false;
+};
+
+// The in-memory console of a UTF-8 locale: the editor on it reads and
+// writes UTF-8.
+class Utf8Console : public MemoryConsole {
+ public:
+  bool Utf8() const override { return true; }
+};
 
 inline std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
@@ -66,13 +94,18 @@ inline bool Settled(const EditorState& state) {
   return true;
 }
 
-// Listing line of a text with the window at column w and fill '-', ended by a line end.
+// Listing line of a text of bytes with the window at column w and fill '-',
+// ended by a line end. The fill ends the line under the ruler's last cell:
+// a tab runs to the next multiple of 8 cells counted from the start of the
+// screen line.
 inline std::string ListedAt(int number, int w, const std::string& text) {
   const std::string n = std::to_string(number);
   const std::size_t from = static_cast<std::size_t>(w - 1);
-  std::string line = std::string(5 - n.size(), ' ') + n + " " + (text.size() > from ? text.substr(from, 70) : "");
-  line.resize(76, '-');
-  return line + "\n";
+  const std::string shown = text.size() > from ? text.substr(from, 70) : "";
+  std::size_t cell = 6;
+  for (const char c : shown) cell += c == '\t' ? 8 - cell % 8 : 1;
+  const std::string line = std::string(5 - n.size(), ' ') + n + " " + shown;
+  return line + std::string(cell < 76 ? 76 - cell : 0, '-') + "\n";
 }
 
 inline std::string Listed(int number, const std::string& text) { return ListedAt(number, 1, text); }

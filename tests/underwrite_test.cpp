@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/memory_console.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
@@ -110,6 +111,42 @@ TEST(UnderwriteField, LongLabelIsCutAndRepliesAreReadUpTo127Characters) {
   EXPECT_NE(console.output.find(" " + std::string(63, 'L') + " > A\n"), std::string::npos);
   EXPECT_EQ(console.output.find(std::string(64, 'L')), std::string::npos);
   EXPECT_NE(console.output.find(" " + std::string(63, ' ') + " > "), std::string::npos);
+}
+
+// In a UTF-8 locale a reply character stands over the field's characters
+// in the cells it was typed in: under either half of a wide character it
+// replaces that character, a wide character typed over two narrow ones
+// replaces both, an accent goes with its letter. The file-name rule pads
+// the reply to the cells the field takes.
+TEST(UnderwriteField, RepliesStandOverTheCellsAbove) {
+  test::Utf8Locale locale;
+  if (!locale.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  struct Case {
+    const char* field;
+    std::string reply;
+    const char* result;
+  };
+  const std::vector<Case> cases = {
+      {"中文.txt", "X", "X文.txt"},
+      {"中文.txt", " X", "X文.txt"},
+      {"中文.txt", "XY", "XY文.txt"},
+      {"中文.txt", "X ", "X文.txt"},
+      {"中文.txt", "**", "文.txt"},
+      {"中文.txt", "  *", "中 .txt"},
+      {"ab.txt", "中", "中.txt"},
+      {"ab.txt", " 中", "a中txt"},
+      {"e\u0301.txt", "X", "X.txt"},
+      {"abc", "   中", "abc中"},
+      {"中文.txt", "ab.doc", "ab.doc"},
+  };
+  for (const Case& c : cases) {
+    test::Utf8Console console;
+    console.lines = {c.reply, ""};
+    FileName field;
+    AssignDecoded(field, c.field, Charset::kUtf8);
+    UnderwriteField(console, "enter filename", field);
+    EXPECT_EQ(field.Str(), c.result) << "field " << c.field << ", reply '" << c.reply << "'";
+  }
 }
 
 }  // namespace
