@@ -65,6 +65,7 @@ bool SaveFile(EditorState& state) {
                           JoinPath(state.baseDirectory, state.outputName).Str());
   NoteOutputStamp(state, name, outcome.written);
   command.modified = false;
+  NoteSaved(state.history);
   return true;
 }
 
@@ -144,6 +145,7 @@ bool RestoreFile(EditorState& state, const CommandRow& /*row*/) {
   input.Close();
   NoteOutputStamp(state, name.Str());
   state.command.modified = false;
+  NoteRestored(state.history);
   return true;
 }
 

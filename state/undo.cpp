@@ -1,8 +1,61 @@
+// The undo history at a glance.
+//
+//   table in use                       shadow: the table as the last command left it
+//   ------------                       ------------------------------------------------
+//   position  record                   records[i]  shadow[i] (KeptLine)   store
+//      1      #A "apple 12"               #A       off 0, room 8  ----->  |apple 12|
+//      2      #B "pear 7"                 #B       off 8, room 6  ----->  |pear 7|
+//      3      #C "plum 30"                #C       off 14, room 7 ----->  |plum 30|......|
+//                                                                          room to spare
+//
+// After every command the table is compared with the shadow (CompareAndTake),
+// in one of three cases:
+//
+//   records changed in place   every record where it was: the texts touched
+//                              since the last command are compared, the fields
+//                              of every line                (TakeChangesInPlace)
+//   records reloaded           every record new, every line the same (RES of an
+//                              unchanged file): no change   (AdoptReloadedRecords)
+//   lines moved, added, gone   records found by address; datasets and texts
+//   or re-datasetted           compared as above            (TakeMovedLines)
+//
+// What differs becomes one change: the way back to the version before, in one
+// log written once and read once (TableChange):
+//
+//   runs         the rebuilt table in order: records taken over from the table
+//                in use (positions only: a sort keeps no text) | gone lines
+//   gone lines   fields and text of each record no longer in the table
+//   lines back   position and old fields of each line that changed, with its
+//                old text only when the text changed (a dataset move keeps none)
+//
+// The shadow is then brought up to date in place, by the changed lines only: a
+// new text overwrites the kept one where it fits its room, else it moves to
+// the end of the store; only when the store has no room left for a command's
+// moved texts, or holds four times what it needs, is it written afresh from
+// the table (PlanShadowStore, the memory policy).
+//
+// The changes form two stacks:
+//
+//   undo  [oldest ........... newest] <-- each command's change
+//           ^ dropped beyond 200 changes or 64 MB (the bound)
+//   redo  [........... next to redo]      emptied by a new change
+//
+// U takes the newest change, rebuilds its version of the table and compares
+// again, which gives the change back the other way for REDO (and so on).
+//
+// Finding changed texts: a text records that it was touched (TextBase::
+// Touched), so only touched texts are compared. Comparing every text instead
+// reads the whole table and the whole shadow after every command: measured on
+// a full table, one more one-line change then costs four to six times as much
+// (see the README's bench notes), so the flag stays.
 #include "state/undo.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <utility>
 
 #include "state/command_codes.h"
 #include "state/messages.h"
@@ -15,295 +68,501 @@ namespace {
 
 constexpr uint64_t kUnknownVersion = 0;  // versions count from 1
 
-void AddRun(std::vector<TableChange::Run>& runs, bool stored, int from) {
-  if (!runs.empty() && runs.back().stored == stored && runs.back().from + runs.back().length == from) {
-    ++runs.back().length;
-  } else {
-    runs.push_back({stored, from, 1});
-  }
+// ---- The memory policy ----
+//
+// kGrowthRoom: bytes to spare given to a kept text that moves to the end of
+// the store because it outgrew its room. A line that grew is likely to grow
+// again by a word or a few characters; 16 bytes takes that in place (the
+// text's own block grows in steps of 16 characters for the same reason) at
+// a sixth of an average line's cost.
+constexpr std::size_t kGrowthRoom = 16;
+// kHeadroomShare: a store written afresh gets an eighth of its bytes to spare
+// for texts that move to its end. It is written afresh again only once that
+// room is used up, so each rewrite (one copy of the table's texts) follows at
+// least an eighth of a table of moved texts: at most eight bytes copied for
+// each byte moved, and a store at most an eighth larger than its texts.
+constexpr std::size_t kHeadroomShare = 8;
+// kShrinkShare: a store more than four times the size it would be written
+// afresh at is written afresh, so that a table that lost most of its lines
+// or their length gives the memory back. Between an eighth over and four
+// times over, a table that shrinks and grows again is not rewritten each time.
+constexpr std::size_t kShrinkShare = 4;
+
+// The room a store of the given bytes takes: exactly those, except that a
+// store of LargeAllocator's megabyte or more takes whole large pages and all
+// of them. A large page is faulted in once rather than 512 times (a fresh
+// 1.6 MB store: 0.08 ms against 0.8 ms for its small pages, measured on the
+// bench machine), and the room counted is then the memory held.
+std::size_t RoomFor(std::size_t bytes) {
+  if (bytes < LargeAllocator<char>::kLeast) return bytes;
+  return (bytes + kLargePage - 1) / kLargePage * kLargePage;
 }
 
-// The change that leaves the table as it is.
-void KeepAll(TableChange& change, int count) {
-  change.count = count;
-  change.runs.clear();
-  if (count > 0) change.runs.push_back({false, 0, count});
+struct StorePlan {
+  bool rewrite = false;   // write the store afresh from the table
+  std::size_t capacity;   // the capacity the store is to have
+};
+
+// How the shadow's store takes the texts a command moves to its end
+// (appended bytes) when the table's texts come to tableBytes.
+StorePlan PlanShadowStore(const KeptLines& store, std::size_t appended, std::size_t tableBytes) {
+  const std::size_t wanted = RoomFor(tableBytes + tableBytes / kHeadroomShare);
+  const bool full = store.Used() + appended > store.Capacity();
+  const bool oversized = store.Capacity() > kShrinkShare * wanted;
+  if (!full && !oversized) return {false, store.Capacity()};
+  // Written afresh in the store it has when that is large enough and not
+  // oversized: the pages are reused rather than new ones faulted in.
+  const bool reuse = !oversized && store.Capacity() >= wanted;
+  return {true, reuse ? store.Capacity() : wanted};
+}
+
+// Bytes a kept text of room bytes moves to the end of the store when it
+// becomes a text of size bytes (see KeptLines::Overwrite).
+std::size_t MovedBytes(std::size_t size, std::size_t room) { return size > room ? size + kGrowthRoom : 0; }
+
+// ---- Lines and their kept copies ----
+
+std::size_t StoredSize(const LineRecord& line) {
+  return static_cast<std::size_t>(line.text.Length()) * static_cast<std::size_t>(line.text.Width());
 }
 
 bool SameFields(const KeptLine& kept, const LineRecord& line, int32_t lineNumber) {
   return kept.lineNumber == lineNumber && kept.dataset == line.dataset && kept.sourceIndex == line.sourceIndex;
 }
 
-void TakeShadow(UndoTrack& track, LineTable& table) {
-  auto& entries = table.Entries();
-  track.records.clear();
-  track.records.reserve(entries.size());
-  for (const auto& line : entries) {
-    track.records.push_back(line.get());
-    line->text.ClearTouched();
+void CopyFieldsInto(KeptLine& kept, const LineRecord& line) {
+  kept.lineNumber = line.lineNumber;
+  kept.sourceIndex = static_cast<int32_t>(line.sourceIndex);
+  kept.dataset = line.dataset;
+}
+
+// Whether the line's text differs from kept line k: only a touched text can.
+bool TextChanged(const KeptLines& shadow, int k, const LineRecord& line) {
+  return line.text.Touched() && shadow.Text(k) != line.text.View();
+}
+
+}  // namespace
+
+// ---- KeptLines ----
+
+uint32_t KeptLines::AppendBytes(std::string_view stored, std::size_t room) {
+  const auto offset = static_cast<uint32_t>(bytes_.size());
+  bytes_.resize(bytes_.size() + room);
+  if (!stored.empty()) std::memcpy(bytes_.data() + offset, stored.data(), stored.size());
+  return offset;
+}
+
+void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line) {
+  const TextView text = line.text.View();
+  const std::string_view stored = text.Stored();
+  if (stored.size() <= kept.room) {
+    if (!stored.empty()) std::memcpy(bytes_.data() + kept.offset, stored.data(), stored.size());
+  } else {
+    unused_ += kept.room;
+    const std::size_t room = stored.size() + kGrowthRoom;
+    kept.offset = AppendBytes(stored, room);
+    kept.room = static_cast<uint16_t>(room);
   }
-  track.shadow.TakeAll(entries);
-  track.taken = true;
+  kept.length = static_cast<int16_t>(text.size());
+  kept.width = static_cast<uint8_t>(text.Width());
+  CopyFieldsInto(kept, line);
 }
 
-// The store of the shadow is made afresh once most of it is no longer used.
-void KeepShadowSmall(UndoTrack& track) {
-  KeptLines& shadow = track.shadow;
-  if (shadow.Unused() <= shadow.StoreSize() / 2) return;
-  std::vector<int> all(static_cast<std::size_t>(shadow.Count()));
-  for (int k = 0; k < shadow.Count(); ++k) all[static_cast<std::size_t>(k)] = k;
-  shadow.Keep(all);
+void KeptLines::CopyFields(int k, const LineRecord& line) { CopyFieldsInto(lines_[static_cast<std::size_t>(k)], line); }
+
+void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t capacity) {
+  if (bytes_.capacity() != capacity) {
+    bytes_ = {};  // the old store goes before the new one comes
+    bytes_.reserve(capacity);
+  }
+  std::size_t total = 0;
+  for (const auto& line : entries) total += StoredSize(*line);
+  bytes_.resize(total);
+  lines_.resize(entries.size());
+  unused_ = 0;
+  char* const out = bytes_.data();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    LineRecord& line = *entries[i];
+    const TextView text = line.text.View();
+    const std::string_view stored = text.Stored();
+    if (!stored.empty()) std::memcpy(out + at, stored.data(), stored.size());
+    KeptLine& kept = lines_[i];
+    kept.offset = static_cast<uint32_t>(at);
+    kept.room = static_cast<uint16_t>(stored.size());
+    kept.length = static_cast<int16_t>(text.size());
+    kept.width = static_cast<uint8_t>(text.Width());
+    CopyFieldsInto(kept, line);
+    line.text.ClearTouched();
+    at += stored.size();
+  }
 }
 
-// Where each record of the table stands: an open-addressing table of the
-// records' addresses, built once for a command that moved lines.
-class Places {
+namespace {
+
+// ---- The change log ----
+
+using LineHeader = TableChange::LineHeader;
+
+// Lays out a change: the log gets its exact size at once, then the runs, the
+// gone lines and the lines given back are written each at their own place.
+class ChangeWriter {
  public:
-  explicit Places(const std::vector<RecordRef>& entries) {
+  ChangeWriter(TableChange& change, int runs, int gone, std::size_t goneBytes, int back, std::size_t backBytes) {
+    change.runs = runs;
+    change.gone = gone;
+    change.linesBack = back;
+    change.goneStart = static_cast<std::size_t>(runs) * sizeof(TableChange::Run);
+    change.backStart = change.goneStart + static_cast<std::size_t>(gone) * sizeof(LineHeader) + goneBytes;
+    const std::size_t total = change.backStart + static_cast<std::size_t>(back) * sizeof(LineHeader) + backBytes;
+    change.log.reserve(RoomFor(total));
+    change.log.resize(total);
+    runAt_ = change.log.data();
+    goneAt_ = runAt_ + change.goneStart;
+    backAt_ = runAt_ + change.backStart;
+  }
+  void WriteRun(const TableChange::Run& run) {
+    std::memcpy(runAt_, &run, sizeof run);
+    runAt_ += sizeof run;
+  }
+  // Shadow line k, whose position in the rebuilt table is k: all of it, or
+  // its fields only.
+  void WriteGone(const KeptLines& shadow, int k) { goneAt_ = WriteLine(goneAt_, shadow, k, true); }
+  void WriteBack(const KeptLines& shadow, int k, bool text) { backAt_ = WriteLine(backAt_, shadow, k, text); }
+
+ private:
+  static char* WriteLine(char* at, const KeptLines& shadow, int k, bool text) {
+    const KeptLine& kept = shadow[k];
+    const LineHeader header{k, kept.lineNumber, kept.sourceIndex,
+                            text ? kept.length : TableChange::kFieldsOnly, kept.width, kept.dataset};
+    std::memcpy(at, &header, sizeof header);
+    at += sizeof header;
+    if (!text) return at;
+    const std::string_view stored = shadow.Text(kept).Stored();
+    if (!stored.empty()) std::memcpy(at, stored.data(), stored.size());
+    return at + stored.size();
+  }
+  char* runAt_;
+  char* goneAt_;
+  char* backAt_;
+};
+
+// Reads the kept line at `at` into the line (its fields, and its text unless
+// only the fields were kept) and gives where the next one begins.
+const char* ReadLineInto(const char* at, LineRecord& line) {
+  LineHeader header;
+  std::memcpy(&header, at, sizeof header);
+  at += sizeof header;
+  line.lineNumber = header.lineNumber;
+  line.sourceIndex = static_cast<decltype(line.sourceIndex)>(header.sourceIndex);
+  line.dataset = header.dataset;
+  line.deleteMark = false;
+  line.listMark = false;
+  if (header.length == TableChange::kFieldsOnly) return at;
+  const std::size_t bytes = static_cast<std::size_t>(header.length) * header.width;
+  line.text = TextView(at, static_cast<std::size_t>(header.length), header.width);
+  return at + bytes;
+}
+
+int PositionAt(const char* at) {
+  LineHeader header;
+  std::memcpy(&header, at, sizeof header);
+  return header.position;
+}
+
+void AddRun(std::vector<TableChange::Run>& runs, bool fromGone, int from) {
+  if (!runs.empty() && runs.back().fromGone == fromGone && runs.back().from + runs.back().length == static_cast<uint32_t>(from)) {
+    ++runs.back().length;
+  } else {
+    runs.push_back({static_cast<uint32_t>(from), 1, fromGone ? 1u : 0u});
+  }
+}
+
+// Builds the other version of the table from a change: the runs first, then
+// the lines given back.
+void Rebuild(const TableChange& change, LineTable& table) {
+  auto& entries = table.Entries();
+  const char* const log = change.log.data();
+  if (change.reordered) {
+    std::vector<RecordRef> rebuilt;
+    rebuilt.reserve(std::max(entries.capacity(), static_cast<std::size_t>(change.count)));
+    const char* gone = log + change.goneStart;
+    for (int r = 0; r < change.runs; ++r) {
+      TableChange::Run run;
+      std::memcpy(&run, log + static_cast<std::size_t>(r) * sizeof run, sizeof run);
+      for (uint32_t k = 0; k < run.length; ++k) {
+        if (run.fromGone) {
+          RecordRef line = table.NewRecord();
+          gone = ReadLineInto(gone, *line);
+          rebuilt.push_back(std::move(line));
+          continue;
+        }
+        const std::size_t j = run.from + k;
+        RecordRef& line = entries[j];
+        if (line->lineNumber == static_cast<int32_t>(j) + 1) line->lineNumber = static_cast<int32_t>(rebuilt.size()) + 1;
+        rebuilt.push_back(std::move(line));
+      }
+    }
+    entries.swap(rebuilt);
+  }
+  const char* back = log + change.backStart;
+  for (int k = 0; k < change.linesBack; ++k) {
+    back = ReadLineInto(back, *entries[static_cast<std::size_t>(PositionAt(back))]);
+  }
+}
+
+// ---- Comparing the table with the shadow ----
+
+// Where each record of the table stands: an open-addressing table of
+// positions, hashed by the records' addresses, in room reused each time.
+class RecordPositions {
+ public:
+  RecordPositions(const std::vector<RecordRef>& entries, std::vector<int32_t>& slots) : entries_(entries), slots_(slots) {
     std::size_t size = 16;
     while (size < 2 * entries.size()) size *= 2;
     mask_ = size - 1;
-    slots_.assign(size, Slot{nullptr, -1});
+    slots_.assign(size, -1);
     for (std::size_t j = 0; j < entries.size(); ++j) {
       std::size_t k = Hash(entries[j].get());
-      while (slots_[k].record != nullptr) k = (k + 1) & mask_;
-      slots_[k] = Slot{entries[j].get(), static_cast<int>(j)};
+      while (slots_[k] >= 0) k = (k + 1) & mask_;
+      slots_[k] = static_cast<int32_t>(j);
     }
   }
   // The position of the record, or -1.
   int Find(const LineRecord* record) const {
     for (std::size_t k = Hash(record);; k = (k + 1) & mask_) {
-      if (slots_[k].record == record) return slots_[k].position;
-      if (slots_[k].record == nullptr) return -1;
+      const int32_t j = slots_[k];
+      if (j < 0 || entries_[static_cast<std::size_t>(j)].get() == record) return j;
     }
   }
 
  private:
-  struct Slot {
-    const LineRecord* record;
-    int position;
-  };
   std::size_t Hash(const LineRecord* record) const {
     return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(record) >> 4) * 0x9E3779B97F4A7C15ULL >> 20) &
            mask_;
   }
-  std::vector<Slot> slots_;
+  const std::vector<RecordRef>& entries_;
+  std::vector<int32_t>& slots_;
   std::size_t mask_ = 0;
 };
+
+bool SameRecordsInPlace(const UndoTrack& track, const std::vector<RecordRef>& entries) {
+  if (track.records.size() != entries.size()) return false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (track.records[i] != entries[i].get()) return false;
+  }
+  return true;
+}
+
+// Every record where it was: a line differs in its fields or, when its text
+// was touched, in its text. The change keeps the old fields of each and the
+// old text of those whose text changed; the shadow takes the new contents in
+// place.
+bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change) {
+  KeptLines& shadow = track.shadow;
+  auto& changed = track.scratch.changed;
+  changed.clear();
+  std::size_t backBytes = 0, moved = 0, tableBytes = 0;
+  const int n = shadow.Count();
+  for (int i = 0; i < n; ++i) {
+    LineRecord& line = *entries[static_cast<std::size_t>(i)];
+    const std::size_t size = StoredSize(line);
+    tableBytes += size;
+    const bool text = TextChanged(shadow, i, line);
+    line.text.ClearTouched();
+    if (!text && SameFields(shadow[i], line, line.lineNumber)) continue;
+    changed.push_back({i, text});
+    if (!text) continue;
+    backBytes += shadow.Text(i).Stored().size();
+    moved += MovedBytes(size, shadow[i].room);
+  }
+  change.count = n;
+  if (changed.empty()) return false;
+  ChangeWriter writer(change, 0, 0, 0, static_cast<int>(changed.size()), backBytes);
+  for (const auto& c : changed) writer.WriteBack(shadow, c.position, c.text);
+
+  const StorePlan plan = PlanShadowStore(shadow, moved, tableBytes);
+  if (plan.rewrite) {
+    shadow.Rewrite(entries, plan.capacity);
+    return true;
+  }
+  for (const auto& c : changed) {
+    const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
+    if (c.text) {
+      shadow.Overwrite(c.position, line);
+    } else {
+      shadow.CopyFields(c.position, line);
+    }
+  }
+  return true;
+}
+
+// What the comparison of moved records found.
+struct Moves {
+  int gone = 0;                // shadow lines whose records are no longer in the table
+  std::size_t goneBytes = 0;   // of their kept texts
+  std::size_t backBytes = 0;   // of the kept texts of lines whose text changed
+  std::size_t moved = 0;       // bytes the shadow's store takes at its end
+  std::size_t tableBytes = 0;  // of the table's texts
+};
+
+// Finds where each record of the shadow went (scratch.newPlace) and where
+// each record of the table came from (scratch.oldPlace), the runs of the
+// rebuilt table and the lines that changed, in the shadow's order.
+Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
+  const KeptLines& shadow = track.shadow;
+  CompareScratch& s = track.scratch;
+  const int n = shadow.Count();
+  const int m = static_cast<int>(entries.size());
+  const RecordPositions positions(entries, s.slots);
+  s.newPlace.resize(static_cast<std::size_t>(n));
+  s.oldPlace.assign(static_cast<std::size_t>(m), -1);
+  s.changed.clear();
+  s.runs.clear();
+  Moves found;
+  for (int i = 0; i < n; ++i) {
+    const int j = positions.Find(track.records[static_cast<std::size_t>(i)]);
+    s.newPlace[static_cast<std::size_t>(i)] = j;
+    if (j < 0) {
+      AddRun(s.runs, true, found.gone++);
+      found.goneBytes += shadow.Text(i).Stored().size();
+      continue;
+    }
+    s.oldPlace[static_cast<std::size_t>(j)] = i;
+    AddRun(s.runs, false, j);
+    const LineRecord& line = *entries[static_cast<std::size_t>(j)];
+    // Renumbering is implied: a line numbered by its position gets its old position back.
+    const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
+    const bool text = TextChanged(shadow, i, line);
+    if (!text && SameFields(shadow[i], line, rebuiltNumber)) continue;
+    s.changed.push_back({i, text});
+    if (!text) continue;
+    found.backBytes += shadow.Text(i).Stored().size();
+    found.moved += MovedBytes(StoredSize(line), shadow[i].room);
+  }
+  for (int j = 0; j < m; ++j) {
+    const std::size_t size = StoredSize(*entries[static_cast<std::size_t>(j)]);
+    found.tableBytes += size;
+    if (s.oldPlace[static_cast<std::size_t>(j)] < 0) found.moved += MovedBytes(size, 0);
+  }
+  return found;
+}
+
+// Every record new and every line the same as the shadow's at its place.
+bool Reloaded(const UndoTrack& track, const std::vector<RecordRef>& entries, const Moves& found) {
+  const KeptLines& shadow = track.shadow;
+  if (found.gone != shadow.Count() || entries.size() != static_cast<std::size_t>(shadow.Count())) return false;
+  for (int i = 0; i < shadow.Count(); ++i) {
+    const LineRecord& line = *entries[static_cast<std::size_t>(i)];
+    if (!SameFields(shadow[i], line, line.lineNumber) || shadow.Text(i) != line.text.View()) return false;
+  }
+  return true;
+}
+
+// The same lines in new records (RES of an unchanged file): no change, the
+// shadow's records are the new ones.
+void AdoptReloadedRecords(UndoTrack& track, const std::vector<RecordRef>& entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    track.records[i] = entries[i].get();
+    entries[i]->text.ClearTouched();
+  }
+}
+
+// The shadow follows the records to their new places; the kept texts stay
+// where they are unless they changed, and the new records' texts are added.
+void FollowMovedRecords(UndoTrack& track, const std::vector<RecordRef>& entries, const Moves& found) {
+  KeptLines& shadow = track.shadow;
+  CompareScratch& s = track.scratch;
+  const std::size_t m = entries.size();
+  const StorePlan plan = PlanShadowStore(shadow, found.moved, found.tableBytes);
+  if (plan.rewrite) {
+    track.records.resize(m);
+    for (std::size_t j = 0; j < m; ++j) track.records[j] = entries[j].get();
+    shadow.Rewrite(entries, plan.capacity);
+    return;
+  }
+  for (int i = 0; i < shadow.Count(); ++i) {
+    if (s.newPlace[static_cast<std::size_t>(i)] < 0) shadow.Release(shadow[i]);
+  }
+  s.records.resize(m);
+  s.lines.resize(m);
+  for (std::size_t j = 0; j < m; ++j) {
+    LineRecord& line = *entries[j];
+    s.records[j] = &line;
+    KeptLine& kept = s.lines[j];
+    const int i = s.oldPlace[j];
+    if (i < 0) {
+      kept = KeptLine{};
+      shadow.Overwrite(kept, line);
+    } else {
+      kept = shadow[i];
+      if (TextChanged(shadow, i, line)) {
+        shadow.Overwrite(kept, line);
+      } else {
+        CopyFieldsInto(kept, line);
+      }
+    }
+    line.text.ClearTouched();
+  }
+  track.records.swap(s.records);
+  shadow.Lines().swap(s.lines);
+}
+
+// Lines came, went or moved: the change rebuilds the old table from the
+// records that are still there, in the old order, and the kept lines of
+// those that are gone; then the lines that changed get their old contents.
+bool TakeMovedLines(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change) {
+  const Moves found = FindMoves(track, entries);
+  if (Reloaded(track, entries, found)) {
+    change.count = static_cast<int>(entries.size());
+    AdoptReloadedRecords(track, entries);
+    return false;
+  }
+  const KeptLines& shadow = track.shadow;
+  const CompareScratch& s = track.scratch;
+  change.reordered = true;
+  change.count = shadow.Count();
+  ChangeWriter writer(change, static_cast<int>(s.runs.size()), found.gone, found.goneBytes,
+                      static_cast<int>(s.changed.size()), found.backBytes);
+  for (const TableChange::Run& run : s.runs) writer.WriteRun(run);
+  for (int i = 0; i < shadow.Count(); ++i) {
+    if (s.newPlace[static_cast<std::size_t>(i)] < 0) writer.WriteGone(shadow, i);
+  }
+  for (const auto& c : s.changed) writer.WriteBack(shadow, c.position, c.text);
+  FollowMovedRecords(track, entries, found);
+  return true;
+}
 
 // Compares the table with the shadow and brings the shadow (and its cursor)
 // up to date. Fills in how to get from the table back to the shadow's
 // version; gives false when the lines are the same, and the change then
 // leaves the table as it is.
 bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& command, TableChange& change) {
-  auto& entries = table.Entries();
-  KeptLines& shadow = track.shadow;
-  const int n = static_cast<int>(track.records.size());
-  const int m = static_cast<int>(entries.size());
+  const auto& entries = table.Entries();
   change = TableChange{};
   change.currentLine = track.currentLine;
   change.currentDataset = track.currentDataset;
   track.currentLine = command.currentLine;
   track.currentDataset = command.currentDataset;
-
-  bool samePlaces = n == m;
-  for (int i = 0; samePlaces && i < n; ++i) {
-    samePlaces = track.records[static_cast<std::size_t>(i)] == entries[static_cast<std::size_t>(i)].get();
-  }
-  if (samePlaces) {
-    // The usual case: every record where it was. Only the lines that differ
-    // are kept, and only a touched text can differ from its kept copy. They
-    // are found first, so that the change and the shadow get their room at
-    // once: grown by doubling, a change of every line of a full table held
-    // several copies of the table at its peak.
-    std::vector<int>& changed = change.overridePositions;
-    std::size_t oldBytes = 0;    // of the changed lines' kept contents
-    std::size_t movedBytes = 0;  // of the new contents that do not fit where their lines are kept
-    std::size_t leftRoom = 0;    // what those leave behind
-    for (int i = 0; i < n; ++i) {
-      LineRecord& line = *entries[static_cast<std::size_t>(i)];
-      bool same = SameFields(shadow[i], line, line.lineNumber);
-      if (line.text.Touched()) {
-        line.text.ClearTouched();
-        same = same && shadow.Text(i) == line.text.View();
-      }
-      if (same) continue;
-      changed.push_back(i);
-      oldBytes += shadow.Text(i).Stored().size();
-      const std::size_t now = line.text.View().Stored().size();
-      if (now > shadow[i].room) {
-        movedBytes += now + KeptLines::kGrowthRoom;
-        leftRoom += shadow[i].room;
-      }
-    }
-    if (oldBytes / 3 >= shadow.StoreCapacity() - oldBytes) {
-      // Most of the store holds contents that changed: the change takes the
-      // store as it is rather than a copy, and the shadow is stored afresh.
-      shadow.HandOver(changed, change.overrides, entries);
-    } else {
-      change.overrides.Reserve(changed.size(), oldBytes);
-      for (const int i : changed) change.overrides.AddFrom(shadow, i);
-      if (shadow.Unused() + leftRoom > (shadow.StoreSize() + movedBytes) / 2) {
-        // Most of the store would be left unused: the shadow is made afresh
-        // with the new contents in it.
-        KeptLines fresh;
-        std::size_t bytes = 0;
-        std::size_t next = 0;
-        for (int i = 0; i < n; ++i) {
-          const bool isChanged = next < changed.size() && changed[next] == i;
-          if (isChanged) ++next;
-          bytes += isChanged ? entries[static_cast<std::size_t>(i)]->text.View().Stored().size()
-                             : shadow.Text(i).Stored().size();
-        }
-        fresh.Reserve(static_cast<std::size_t>(n), bytes);
-        next = 0;
-        for (int i = 0; i < n; ++i) {
-          if (next < changed.size() && changed[next] == i) {
-            ++next;
-            fresh.Add(*entries[static_cast<std::size_t>(i)]);
-          } else {
-            fresh.AddFrom(shadow, i);
-          }
-        }
-        shadow = std::move(fresh);
-      } else {
-        shadow.Reserve(static_cast<std::size_t>(n), shadow.StoreSize() + movedBytes);
-        for (const int i : changed) shadow.Update(i, *entries[static_cast<std::size_t>(i)]);
-      }
-    }
-    KeepAll(change, n);
-    change.overridePositions.shrink_to_fit();
-    change.overrides.ShrinkToFit();
-    KeepShadowSmall(track);
-    return !change.overridePositions.empty();
-  }
-
-  bool sameLines = n == m;
-  for (int i = 0; sameLines && i < n; ++i) {
-    const LineRecord& line = *entries[static_cast<std::size_t>(i)];
-    sameLines = shadow.Holds(i, line, line.lineNumber);
-  }
-  if (sameLines) {
-    // New records holding the same lines (a reload of an unchanged file).
-    for (int i = 0; i < n; ++i) {
-      track.records[static_cast<std::size_t>(i)] = entries[static_cast<std::size_t>(i)].get();
-      entries[static_cast<std::size_t>(i)]->text.ClearTouched();
-    }
-    KeepAll(change, m);
-    return false;
-  }
-
-  // Lines came, went or moved: the old table is rebuilt from the records that
-  // are still there, in the old order, and the contents of those that are gone.
-  const Places places(entries);
-  std::vector<int> was(static_cast<std::size_t>(m), -1);  // old position of each record, -1 for a new one
-  std::size_t unused = 0;
-  change.count = n;
-  // First where each old record went and whether it still holds its kept
-  // content, so that the kept contents of the records that went and of those
-  // that changed are each copied once into a store of the size they need.
-  constexpr int kGone = -1;
-  constexpr int kChanged = -2;
-  std::vector<int> now(static_cast<std::size_t>(n));  // new position, kGone, or kChanged with the position in was
-  std::size_t goneLines = 0, goneBytes = 0, changedLines = 0, changedBytes = 0;
-  for (int i = 0; i < n; ++i) {
-    const int j = places.Find(track.records[static_cast<std::size_t>(i)]);
-    if (j < 0) {
-      now[static_cast<std::size_t>(i)] = kGone;
-      ++goneLines;
-      goneBytes += shadow.Text(i).Stored().size();
-      continue;
-    }
-    now[static_cast<std::size_t>(i)] = j;
-    was[static_cast<std::size_t>(j)] = i;
-    const LineRecord& line = *entries[static_cast<std::size_t>(j)];
-    // Renumbering is implied: a line numbered by its position gets its old position back.
-    const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
-    const bool same = SameFields(shadow[i], line, rebuiltNumber) &&
-                      (!line.text.Touched() || shadow.Text(i) == line.text.View());
-    if (!same) {
-      ++changedLines;
-      changedBytes += shadow.Text(i).Stored().size();
-      now[static_cast<std::size_t>(i)] = kChanged - j;
-    }
-  }
-  change.stored.Reserve(goneLines, goneBytes);
-  change.overrides.Reserve(changedLines, changedBytes);
-  change.overridePositions.reserve(changedLines);
-  for (int i = 0; i < n; ++i) {
-    const int where = now[static_cast<std::size_t>(i)];
-    if (where == kGone) {
-      AddRun(change.runs, true, change.stored.Count());
-      change.stored.AddFrom(shadow, i);
-      unused += shadow[i].room;
-      continue;
-    }
-    const bool changed = where <= kChanged;
-    AddRun(change.runs, false, changed ? kChanged - where : where);
-    if (changed) {
-      change.overridePositions.push_back(i);
-      change.overrides.AddFrom(shadow, i);
-    }
-  }
-  change.runs.shrink_to_fit();
-  change.stored.ShrinkToFit();
-  change.overridePositions.shrink_to_fit();
-  change.overrides.ShrinkToFit();
-
-  // The shadow follows the records to their new places; their characters
-  // stay where they are kept unless they changed.
-  std::vector<KeptLine> moved(static_cast<std::size_t>(m));
-  track.records.resize(static_cast<std::size_t>(m));
-  for (int j = 0; j < m; ++j) {
-    LineRecord& line = *entries[static_cast<std::size_t>(j)];
-    track.records[static_cast<std::size_t>(j)] = &line;
-    const int i = was[static_cast<std::size_t>(j)];
-    KeptLine& kept = moved[static_cast<std::size_t>(j)];
-    if (i >= 0) {
-      kept = shadow[i];
-      if (line.text.Touched() && shadow.Text(kept) != line.text.View()) shadow.Put(kept, line);
-      kept.lineNumber = line.lineNumber;
-      kept.dataset = line.dataset;
-      kept.sourceIndex = line.sourceIndex;
-    } else {
-      shadow.Put(kept, line);
-    }
-    line.text.ClearTouched();
-  }
-  shadow.ReplaceLines(std::move(moved), unused);
-  KeepShadowSmall(track);
-  return true;
+  if (SameRecordsInPlace(track, entries)) return TakeChangesInPlace(track, entries, change);
+  return TakeMovedLines(track, entries, change);
 }
 
-void Rebuild(const TableChange& change, LineTable& table) {
-  auto& entries = table.Entries();
-  std::vector<RecordRef> rebuilt;
-  rebuilt.reserve(entries.capacity() > static_cast<std::size_t>(change.count) ? entries.capacity()
-                                                                              : static_cast<std::size_t>(change.count));
-  for (const TableChange::Run& run : change.runs) {
-    for (int k = 0; k < run.length; ++k) {
-      if (run.stored) {
-        RecordRef line = table.NewRecord();
-        change.stored.Restore(run.from + k, *line);
-        rebuilt.push_back(std::move(line));
-      } else {
-        const int j = run.from + k;
-        RecordRef& line = entries[static_cast<std::size_t>(j)];
-        if (line->lineNumber == j + 1) line->lineNumber = static_cast<int32_t>(rebuilt.size()) + 1;
-        rebuilt.push_back(std::move(line));
-      }
-    }
-  }
-  for (int k = 0; k < change.overrides.Count(); ++k) {
-    change.overrides.Restore(k, *rebuilt[static_cast<std::size_t>(change.overridePositions[static_cast<std::size_t>(k)])]);
-  }
-  entries.swap(rebuilt);
-}
+// ---- The history ----
 
 std::size_t BytesOf(const UndoEntry& entry) { return sizeof(UndoEntry) + entry.back.Bytes(); }
 
 void StartTrack(UndoHistory& history, UndoTrack& track, LineTable& table, const CommandRecord& command) {
-  TakeShadow(track, table);
+  const auto& entries = table.Entries();
+  track.records.resize(entries.size());
+  std::size_t tableBytes = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    track.records[i] = entries[i].get();
+    tableBytes += StoredSize(*entries[i]);
+  }
+  track.shadow.Clear();
+  track.shadow.Rewrite(entries, PlanShadowStore(track.shadow, tableBytes, tableBytes).capacity);
+  track.taken = true;
   track.currentLine = command.currentLine;
   track.currentDataset = command.currentDataset;
   track.version = ++history.lastVersion;
@@ -331,10 +590,10 @@ void Record(UndoHistory& history, UndoTrack& track, LineTable& table, const Comm
   }
 }
 
-// Takes one entry from one stack to the other, rebuilding its version of the
-// table and keeping the way back.
+// Takes the newest entry of one stack to the other: rebuilds its version of
+// the table and keeps the way back.
 template <typename From, typename To>
-void Step(EditorState& state, From& from, To& to, uint64_t UndoEntry::*version, const char* done) {
+void ReturnToVersion(EditorState& state, From& from, To& to, uint64_t UndoEntry::*version, const char* done) {
   UndoTrack& track = state.history.track;
   UndoEntry entry = std::move(from.back());
   from.pop_back();
@@ -354,161 +613,81 @@ void Step(EditorState& state, From& from, To& to, uint64_t UndoEntry::*version, 
   to.push_back(std::move(entry));
 }
 
+// Entering subset mode: what the command changed in the full table is
+// recorded, then the subset's changes are its own until it is left.
+void EnterSubsetTrack(EditorState& state, std::string_view commandLine) {
+  UndoHistory& history = state.history;
+  Record(history, history.track, state.savedLines, state.command, commandLine);
+  const bool atSaved = history.track.version == history.track.savedVersion;
+  history.parked = std::move(history.track);
+  history.track = UndoTrack{};
+  StartTrack(history, history.track, state.lines, state.command);
+  history.track.savedVersion = atSaved ? history.track.version : kUnknownVersion;
+}
+
+void FollowCommand(EditorState& state, std::string_view commandLine, const CommandRow* row, FileEvent event) {
+  UndoHistory& history = state.history;
+  UndoTrack& track = history.track;
+  const CommandRecord& command = state.command;
+  if (state.subsetMode && !history.parked) {
+    EnterSubsetTrack(state, commandLine);
+    return;
+  }
+  if (!state.subsetMode && history.parked) {
+    // Leaving it: whatever came back to the full table is one change of it.
+    track = std::move(*history.parked);
+    history.parked.reset();
+    Record(history, track, state.lines, command, commandLine);
+  } else if (event == FileEvent::kSaved) {
+    // Saving only trims blanks at line ends; that is no change to take back.
+    TableChange trimmed;
+    CompareAndTake(track, state.lines, command, trimmed);
+  } else if (row != nullptr && row->keepsLines) {
+    // The lines are as the shadow holds them (the check below makes sure);
+    // only the cursor moved.
+    track.currentLine = command.currentLine;
+    track.currentDataset = command.currentDataset;
+  } else {
+    Record(history, track, state.lines, command, commandLine);
+  }
+  if (event != FileEvent::kNone) track.savedVersion = track.version;
+}
+
+std::string TrackMismatch(const UndoTrack& track, const LineTable& table, const std::string& which) {
+  const KeptLines& shadow = track.shadow;
+  const int n = table.Count();
+  if (static_cast<int>(track.records.size()) != n || shadow.Count() != n) {
+    return which + ": " + std::to_string(shadow.Count()) + " kept lines for " + std::to_string(n);
+  }
+  std::size_t rooms = 0;
+  for (int i = 0; i < n; ++i) {
+    const LineRecord& line = table.Line(i + 1);
+    const KeptLine& kept = shadow[i];
+    const std::string at = which + " line " + std::to_string(i + 1);
+    if (track.records[static_cast<std::size_t>(i)] != &line) return at + ": another record";
+    if (!SameFields(kept, line, line.lineNumber)) return at + ": fields";
+    if (shadow.Text(i) != line.text.View()) return at + ": text [" + shadow.Text(i).Str() + "]";
+    if (kept.room < shadow.Text(i).Stored().size() || kept.offset + kept.room > shadow.Used()) return at + ": room";
+    rooms += kept.room;
+  }
+  if (rooms + shadow.Unused() != shadow.Used()) return which + ": unused bytes miscounted";
+  return {};
+}
+
 }  // namespace
 
-// ---- KeptLines ----
-
-uint32_t KeptLines::Store(TextView text) {
-  const std::string_view stored = text.Stored();
-  const auto offset = static_cast<uint32_t>(bytes_.size());
-  bytes_.insert(bytes_.end(), stored.begin(), stored.end());
-  return offset;
-}
-
-void KeptLines::Put(KeptLine& kept, const LineRecord& line) {
-  const TextView text = line.text.View();
-  const std::string_view stored = text.Stored();
-  if (stored.size() <= kept.room) {
-    if (!stored.empty()) std::memcpy(bytes_.data() + kept.offset, stored.data(), stored.size());
-  } else {
-    // A kept line that outgrew its room (not a new one) gets some room to
-    // spare where it goes: a line that grew is likely to grow again.
-    const bool grew = kept.room > 0 || kept.length > 0;
-    unused_ += kept.room;
-    kept.offset = Store(text);
-    std::size_t room = stored.size();
-    if (grew) {
-      bytes_.resize(bytes_.size() + kGrowthRoom);
-      room += kGrowthRoom;
-    }
-    kept.room = static_cast<uint16_t>(room);
-  }
-  kept.length = static_cast<int16_t>(text.size());
-  kept.width = static_cast<uint8_t>(text.Width());
-  kept.lineNumber = line.lineNumber;
-  kept.sourceIndex = line.sourceIndex;
-  kept.dataset = line.dataset;
-}
-
-void KeptLines::Add(const LineRecord& line) {
-  KeptLine kept;
-  Put(kept, line);
-  lines_.push_back(kept);
-}
-
-void KeptLines::AddFrom(const KeptLines& other, int k) {
-  KeptLine kept = other[k];
-  kept.offset = Store(other.Text(kept));
-  kept.room = static_cast<uint16_t>(other.Text(kept).Stored().size());
-  lines_.push_back(kept);
-}
-
-void KeptLines::TakeAll(const std::vector<RecordRef>& entries) {
-  std::size_t bytes = 0;
-  for (const auto& line : entries) bytes += line->text.View().Stored().size();
-  lines_.clear();
-  lines_.resize(entries.size());
-  bytes_ = {};
-  bytes_.resize(bytes);
-  unused_ = 0;
-  char* const out = bytes_.data();
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const LineRecord& line = *entries[i];
-    const TextView text = line.text.View();
-    const std::string_view stored = text.Stored();
-    if (!stored.empty()) std::memcpy(out + at, stored.data(), stored.size());
-    KeptLine& kept = lines_[i];
-    kept.offset = static_cast<uint32_t>(at);
-    kept.room = static_cast<uint16_t>(stored.size());
-    kept.length = static_cast<int16_t>(text.size());
-    kept.lineNumber = line.lineNumber;
-    kept.sourceIndex = line.sourceIndex;
-    kept.width = static_cast<uint8_t>(text.Width());
-    kept.dataset = line.dataset;
-    at += stored.size();
-  }
-}
-
-void KeptLines::HandOver(const std::vector<int>& picked, KeptLines& to, const std::vector<RecordRef>& entries) {
-  to.lines_.reserve(picked.size());
-  std::size_t pickedBytes = 0;
-  for (const int k : picked) {
-    to.lines_.push_back(lines_[static_cast<std::size_t>(k)]);
-    pickedBytes += Text(k).Stored().size();
-  }
-  std::size_t freshBytes = 0;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const bool isPicked = next < picked.size() && static_cast<std::size_t>(picked[next]) == i;
-    if (isPicked) ++next;
-    freshBytes += isPicked ? entries[i]->text.View().Stored().size() : Text(lines_[i]).Stored().size();
-  }
-  to.bytes_ = std::move(bytes_);
-  to.unused_ = to.bytes_.size() - pickedBytes;
-  // Every line gets room for its content only, written in one pass.
-  bytes_ = {};
-  bytes_.resize(freshBytes);
-  unused_ = 0;
-  char* const out = bytes_.data();
-  std::size_t at = 0;
-  next = 0;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    KeptLine& kept = lines_[i];
-    std::string_view stored;
-    if (next < picked.size() && static_cast<std::size_t>(picked[next]) == i) {
-      ++next;
-      const LineRecord& line = *entries[i];
-      const TextView text = line.text.View();
-      stored = text.Stored();
-      kept.length = static_cast<int16_t>(text.size());
-      kept.width = static_cast<uint8_t>(text.Width());
-      kept.lineNumber = line.lineNumber;
-      kept.sourceIndex = line.sourceIndex;
-      kept.dataset = line.dataset;
-    } else {
-      stored = to.Text(kept).Stored();
-    }
-    if (!stored.empty()) std::memcpy(out + at, stored.data(), stored.size());
-    kept.offset = static_cast<uint32_t>(at);
-    kept.room = static_cast<uint16_t>(stored.size());
-    at += stored.size();
-  }
-}
-
-bool KeptLines::Holds(int k, const LineRecord& line, int32_t lineNumber) const {
-  return SameFields((*this)[k], line, lineNumber) && Text(k) == line.text.View();
-}
-
-void KeptLines::Restore(int k, LineRecord& line) const {
-  const KeptLine& kept = (*this)[k];
-  line.text = Text(kept);
-  line.lineNumber = kept.lineNumber;
-  line.sourceIndex = kept.sourceIndex;
-  line.dataset = kept.dataset;
-  line.deleteMark = false;
-  line.listMark = false;
-}
-
-void KeptLines::Update(int k, const LineRecord& line) { Put(lines_[static_cast<std::size_t>(k)], line); }
-
-void KeptLines::Keep(const std::vector<int>& picked) {
-  KeptLines kept;
-  std::size_t bytes = 0;
-  for (const int k : picked) bytes += Text(k).Stored().size();
-  kept.Reserve(picked.size(), bytes);
-  for (const int k : picked) kept.AddFrom(*this, k);
-  *this = std::move(kept);
-}
-
-std::size_t TableChange::Bytes() const {
-  return runs.capacity() * sizeof(Run) + stored.Bytes() + overridePositions.capacity() * sizeof(int) +
-         overrides.Bytes();
+std::string ShadowMismatch(const EditorState& state) {
+  const UndoHistory& history = state.history;
+  if (!history.track.taken) return {};
+  std::string found = TrackMismatch(history.track, state.lines, "table in use");
+  if (found.empty() && history.parked) found = TrackMismatch(*history.parked, state.savedLines, "parked table");
+  return found;
 }
 
 void ResetHistory(UndoHistory& history) {
   history.track = UndoTrack{};
   history.parked.reset();
+  history.fileEvent = FileEvent::kNone;
 }
 
 void BeginCommandHistory(EditorState& state, const CommandRow* row) {
@@ -521,38 +700,21 @@ void BeginCommandHistory(EditorState& state, const CommandRow* row) {
 
 void EndCommandHistory(EditorState& state, std::string_view commandLine, const CommandRow* row) {
   UndoHistory& history = state.history;
+  const FileEvent event = std::exchange(history.fileEvent, FileEvent::kNone);
   if (!history.track.taken) return;
-  const CommandRecord& command = state.command;
-  if (state.subsetMode && !history.parked) {
-    // Entering subset mode: the subset's changes are its own until it is left.
-    Record(history, history.track, state.savedLines, command, commandLine);
-    const bool atSaved = history.track.version == history.track.savedVersion;
-    history.parked = std::move(history.track);
-    history.track = UndoTrack{};
-    StartTrack(history, history.track, state.lines, command);
-    history.track.savedVersion = atSaved ? history.track.version : kUnknownVersion;
-    return;
+  FollowCommand(state, commandLine, row, event);
+#ifdef TARNWICK_CHECK_HISTORY
+  const std::string mismatch = ShadowMismatch(state);
+  if (!mismatch.empty()) {
+    std::fprintf(stderr, "tarnwick: the undo shadow differs from its table after \"%.*s\": %s\n",
+                 static_cast<int>(commandLine.size()), commandLine.data(), mismatch.c_str());
+    std::abort();
   }
-  if (!state.subsetMode && history.parked) {
-    // Leaving it: whatever came back to the full table is one change of it.
-    history.track = std::move(*history.parked);
-    history.parked.reset();
-    Record(history, history.track, state.lines, command, commandLine);
-    return;
-  }
-  // A save or a restore that went through leaves modified off.
-  const bool settled = row != nullptr && row->marksSavedLines && command.code != code::kRejected && !command.modified;
-  const bool saved = settled && !row->restoresFile;
-  const bool restored = settled && row->restoresFile;
-  if (saved) {
-    // Saving only trims blanks at line ends; that is no change to take back.
-    TableChange trimmed;
-    CompareAndTake(history.track, state.lines, command, trimmed);
-  } else {
-    Record(history, history.track, state.lines, command, commandLine);
-  }
-  if (saved || restored) history.track.savedVersion = history.track.version;
+#endif
 }
+
+void NoteSaved(UndoHistory& history) { history.fileEvent = FileEvent::kSaved; }
+void NoteRestored(UndoHistory& history) { history.fileEvent = FileEvent::kRestored; }
 
 bool UndoChange(EditorState& state, const CommandRow&) {
   UndoTrack& track = state.history.track;
@@ -560,7 +722,7 @@ bool UndoChange(EditorState& state, const CommandRow&) {
     state.console.WriteLine(kNothingToUndo);
     return true;
   }
-  Step(state, track.undo, track.redo, &UndoEntry::versionBefore, kUndone);
+  ReturnToVersion(state, track.undo, track.redo, &UndoEntry::versionBefore, kUndone);
   return true;
 }
 
@@ -570,7 +732,7 @@ bool RedoChange(EditorState& state, const CommandRow&) {
     state.console.WriteLine(kNothingToRedo);
     return true;
   }
-  Step(state, track.redo, track.undo, &UndoEntry::versionAfter, kRedone);
+  ReturnToVersion(state, track.redo, track.undo, &UndoEntry::versionAfter, kRedone);
   return true;
 }
 
