@@ -51,11 +51,16 @@
 #include "state/undo.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "state/command_codes.h"
 #include "state/messages.h"
@@ -88,16 +93,6 @@ constexpr std::size_t kHeadroomShare = 8;
 // times over, a table that shrinks and grows again is not rewritten each time.
 constexpr std::size_t kShrinkShare = 4;
 
-// The room a store of the given bytes takes: exactly those, except that a
-// store of LargeAllocator's megabyte or more takes whole large pages and all
-// of them. A large page is faulted in once rather than 512 times (a fresh
-// 1.6 MB store: 0.08 ms against 0.8 ms for its small pages, measured on the
-// bench machine), and the room counted is then the memory held.
-std::size_t RoomFor(std::size_t bytes) {
-  if (bytes < LargeAllocator<char>::kLeast) return bytes;
-  return (bytes + kLargePage - 1) / kLargePage * kLargePage;
-}
-
 struct StorePlan {
   bool rewrite = false;   // write the store afresh from the table
   std::size_t capacity;   // the capacity the store is to have
@@ -106,12 +101,14 @@ struct StorePlan {
 // How the shadow's store takes the texts a command moves to its end
 // (appended bytes) when the table's texts come to tableBytes.
 StorePlan PlanShadowStore(const KeptLines& store, std::size_t appended, std::size_t tableBytes) {
-  const std::size_t wanted = RoomFor(tableBytes + tableBytes / kHeadroomShare);
+  const std::size_t wanted = tableBytes + tableBytes / kHeadroomShare;
   const bool full = store.Used() + appended > store.Capacity();
   const bool oversized = store.Capacity() > kShrinkShare * wanted;
   if (!full && !oversized) return {false, store.Capacity()};
   // Written afresh in the store it has when that is large enough and not
-  // oversized: the pages are reused rather than new ones faulted in.
+  // oversized: its pages are reused. Pages new to the program are dear: on
+  // the bench machine 1.6 MB of them cost 0.8 to 1.4 ms to fault in, twenty
+  // times the copy of a table's texts into pages it holds.
   const bool reuse = !oversized && store.Capacity() >= wanted;
   return {true, reuse ? store.Capacity() : wanted};
 }
@@ -141,7 +138,102 @@ bool TextChanged(const KeptLines& shadow, int k, const LineRecord& line) {
   return line.text.Touched() && shadow.Text(k) != line.text.View();
 }
 
+// How the line's text differs from kept line k: not at all, or in the
+// characters between those the two share at their start and at their end
+// (none shared when they are stored at different widths).
+CompareScratch::Changed TextDifference(const KeptLines& shadow, int k, const LineRecord& line) {
+  CompareScratch::Changed found{k};
+  if (!line.text.Touched()) return found;
+  const TextView old = shadow.Text(k);
+  const TextView now = line.text.View();
+  if (old.Width() != now.Width()) {
+    found.text = old != now;
+    return found;
+  }
+  const SharedEnds shared = FindSharedEnds(old, now);
+  if (shared.start == old.size() && old.size() == now.size()) return found;
+  found.text = true;
+  found.prefix = static_cast<int16_t>(shared.start);
+  found.suffix = static_cast<int16_t>(shared.end);
+  return found;
+}
+
+// Bytes a change keeps for a changed shadow line (see TableChange::LineHeader).
+std::size_t LoggedBytes(const KeptLines& shadow, const CompareScratch::Changed& c) {
+  const KeptLine& kept = shadow[c.position];
+  std::size_t bytes = sizeof(TableChange::LineHeader) + (c.fields ? sizeof(TableChange::LineFields) : 0);
+  if (c.text) bytes += static_cast<std::size_t>(kept.length - c.prefix - c.suffix) * kept.width;
+  return bytes;
+}
+
+#if defined(__SSE2__)
+// One bit a byte: the sixteen bytes at a and b are equal.
+unsigned EqualBytes(const char* a, const char* b) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+}
+#endif
+
+// Bytes a and b have in common at their start, of the first n.
+std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16) {
+      const unsigned same = EqualBytes(a + i, b + i);
+      if (same != 0xFFFFu) return i + static_cast<std::size_t>(std::countr_one(same));
+    }
+    // The last sixteen, overlapping bytes already found equal.
+    const unsigned same = EqualBytes(a + n - 16, b + n - 16);
+    return same == 0xFFFFu ? n : n - 16 + static_cast<std::size_t>(std::countr_one(same));
+  }
+#endif
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Bytes the n bytes before aEnd and the n before bEnd have in common at their end.
+std::size_t CommonEnd(const char* aEnd, const char* bEnd, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16) {
+      const unsigned same = EqualBytes(aEnd - i - 16, bEnd - i - 16) << 16;
+      if (same != 0xFFFF0000u) return i + static_cast<std::size_t>(std::countl_one(same));
+    }
+    // The first sixteen, overlapping bytes already found equal.
+    const unsigned same = EqualBytes(aEnd - n, bEnd - n) << 16;
+    return same == 0xFFFF0000u ? n : n - 16 + static_cast<std::size_t>(std::countl_one(same));
+  }
+#endif
+  while (i < n && *(aEnd - i - 1) == *(bEnd - i - 1)) ++i;
+  return i;
+}
+
 }  // namespace
+
+SharedEnds FindSharedEnds(TextView old, TextView now) {
+  const std::string_view a = old.Stored();
+  const std::string_view b = now.Stored();
+  const std::size_t shorter = std::min(a.size(), b.size());
+  // Bytes to characters: the width is 1, 2 or 4.
+  const int shift = std::countr_zero(static_cast<unsigned>(old.Width()));
+  SharedEnds shared;
+  shared.start = CommonStart(a.data(), b.data(), shorter) >> shift;
+  shared.end = CommonEnd(a.data() + a.size(), b.data() + b.size(), shorter - (shared.start << shift)) >> shift;
+  return shared;
+}
+
+SharedEnds reference::FindSharedEnds(TextView old, TextView now) {
+  const std::size_t shorter = std::min(old.size(), now.size());
+  SharedEnds shared;
+  while (shared.start < shorter && old[shared.start] == now[shared.start]) ++shared.start;
+  while (shared.start + shared.end < shorter && old[old.size() - 1 - shared.end] == now[now.size() - 1 - shared.end]) {
+    ++shared.end;
+  }
+  return shared;
+}
 
 // ---- KeptLines ----
 
@@ -206,16 +298,18 @@ using LineHeader = TableChange::LineHeader;
 
 // Lays out a change: the log gets its exact size at once, then the runs, the
 // gone lines and the lines given back are written each at their own place.
+// The byte counts are those of LoggedBytes.
 class ChangeWriter {
  public:
-  ChangeWriter(TableChange& change, int runs, int gone, std::size_t goneBytes, int back, std::size_t backBytes) {
-    change.runs = runs;
+  ChangeWriter(TableChange& change, std::size_t runs, int gone, std::size_t goneBytes, std::size_t back,
+               std::size_t backBytes) {
+    change.runs = static_cast<int>(runs);
     change.gone = gone;
-    change.linesBack = back;
-    change.goneStart = static_cast<std::size_t>(runs) * sizeof(TableChange::Run);
-    change.backStart = change.goneStart + static_cast<std::size_t>(gone) * sizeof(LineHeader) + goneBytes;
-    const std::size_t total = change.backStart + static_cast<std::size_t>(back) * sizeof(LineHeader) + backBytes;
-    change.log.reserve(RoomFor(total));
+    change.linesBack = static_cast<int>(back);
+    change.goneStart = runs * sizeof(TableChange::Run);
+    change.backStart = change.goneStart + goneBytes;
+    const std::size_t total = change.backStart + backBytes;
+    change.log.reserve(total);
     change.log.resize(total);
     runAt_ = change.log.data();
     goneAt_ = runAt_ + change.goneStart;
@@ -226,42 +320,67 @@ class ChangeWriter {
     runAt_ += sizeof run;
   }
   // Shadow line k, whose position in the rebuilt table is k: all of it, or
-  // its fields only.
-  void WriteGone(const KeptLines& shadow, int k) { goneAt_ = WriteLine(goneAt_, shadow, k, true); }
-  void WriteBack(const KeptLines& shadow, int k, bool text) { backAt_ = WriteLine(backAt_, shadow, k, text); }
+  // what changed of it.
+  void WriteGone(const KeptLines& shadow, int k) {
+    CompareScratch::Changed all{k};
+    all.text = true;
+    all.fields = true;
+    goneAt_ = WriteLine(goneAt_, shadow, all);
+  }
+  void WriteBack(const KeptLines& shadow, const CompareScratch::Changed& c) { backAt_ = WriteLine(backAt_, shadow, c); }
 
  private:
-  static char* WriteLine(char* at, const KeptLines& shadow, int k, bool text) {
-    const KeptLine& kept = shadow[k];
-    const LineHeader header{k, kept.lineNumber, kept.sourceIndex,
-                            text ? kept.length : TableChange::kFieldsOnly, kept.width, kept.dataset};
+  static char* WriteLine(char* at, const KeptLines& shadow, const CompareScratch::Changed& c) {
+    const KeptLine& kept = shadow[c.position];
+    const auto middle = static_cast<int16_t>(kept.length - c.prefix - c.suffix);
+    const LineHeader header{c.position, c.text ? middle : TableChange::kSameText, c.prefix, c.suffix, kept.width,
+                            static_cast<uint8_t>(c.fields)};
     std::memcpy(at, &header, sizeof header);
     at += sizeof header;
-    if (!text) return at;
-    const std::string_view stored = shadow.Text(kept).Stored();
-    if (!stored.empty()) std::memcpy(at, stored.data(), stored.size());
-    return at + stored.size();
+    if (c.fields) {
+      const TableChange::LineFields fields{kept.lineNumber, kept.sourceIndex, kept.dataset};
+      std::memcpy(at, &fields, sizeof fields);
+      at += sizeof fields;
+    }
+    if (!c.text) return at;
+    const std::size_t bytes = static_cast<std::size_t>(middle) * kept.width;
+    if (bytes > 0) std::memcpy(at, shadow.Text(kept).Stored().data() + static_cast<std::size_t>(c.prefix) * kept.width, bytes);
+    return at + bytes;
   }
   char* runAt_;
   char* goneAt_;
   char* backAt_;
 };
 
-// Reads the kept line at `at` into the line (its fields, and its text unless
-// only the fields were kept) and gives where the next one begins.
+// Reads the kept line at `at` into the line and gives where the next one
+// begins. The line holds the text the change was taken against, whose start
+// and end the old text shares.
 const char* ReadLineInto(const char* at, LineRecord& line) {
   LineHeader header;
   std::memcpy(&header, at, sizeof header);
   at += sizeof header;
-  line.lineNumber = header.lineNumber;
-  line.sourceIndex = static_cast<decltype(line.sourceIndex)>(header.sourceIndex);
-  line.dataset = header.dataset;
+  if (header.hasFields) {
+    TableChange::LineFields fields;
+    std::memcpy(&fields, at, sizeof fields);
+    at += sizeof fields;
+    line.lineNumber = fields.lineNumber;
+    line.sourceIndex = static_cast<decltype(line.sourceIndex)>(fields.sourceIndex);
+    line.dataset = fields.dataset;
+  }
   line.deleteMark = false;
   line.listMark = false;
-  if (header.length == TableChange::kFieldsOnly) return at;
-  const std::size_t bytes = static_cast<std::size_t>(header.length) * header.width;
-  line.text = TextView(at, static_cast<std::size_t>(header.length), header.width);
-  return at + bytes;
+  if (header.middle == TableChange::kSameText) return at;
+  const TextView kept(at, static_cast<std::size_t>(header.middle), header.width);
+  if (header.prefix == 0 && header.suffix == 0) {
+    line.text = kept;
+  } else {
+    const TextView now = line.text.View();
+    Text old(now.substr(0, static_cast<std::size_t>(header.prefix)));
+    old.Append(kept);
+    old.Append(now.substr(now.size() - static_cast<std::size_t>(header.suffix)));
+    line.text = old;
+  }
+  return at + static_cast<std::size_t>(header.middle) * header.width;
 }
 
 int PositionAt(const char* at) {
@@ -355,9 +474,9 @@ bool SameRecordsInPlace(const UndoTrack& track, const std::vector<RecordRef>& en
 }
 
 // Every record where it was: a line differs in its fields or, when its text
-// was touched, in its text. The change keeps the old fields of each and the
-// old text of those whose text changed; the shadow takes the new contents in
-// place.
+// was touched, in its text. The change keeps the old fields of each and what
+// differs of the old text of those whose text changed; the shadow takes the
+// new contents in place.
 bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change) {
   KeptLines& shadow = track.shadow;
   auto& changed = track.scratch.changed;
@@ -368,32 +487,29 @@ bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries,
     LineRecord& line = *entries[static_cast<std::size_t>(i)];
     const std::size_t size = StoredSize(line);
     tableBytes += size;
-    const bool text = TextChanged(shadow, i, line);
+    CompareScratch::Changed c = TextDifference(shadow, i, line);
     line.text.ClearTouched();
-    if (!text && SameFields(shadow[i], line, line.lineNumber)) continue;
-    changed.push_back({i, text});
-    if (!text) continue;
-    backBytes += shadow.Text(i).Stored().size();
-    moved += MovedBytes(size, shadow[i].room);
+    c.fields = !SameFields(shadow[i], line, line.lineNumber);
+    if (!c.text && !c.fields) continue;
+    changed.push_back(c);
+    backBytes += LoggedBytes(shadow, c);
+    if (c.text) moved += MovedBytes(size, shadow[i].room);
   }
   change.count = n;
   if (changed.empty()) return false;
-  ChangeWriter writer(change, 0, 0, 0, static_cast<int>(changed.size()), backBytes);
-  for (const auto& c : changed) writer.WriteBack(shadow, c.position, c.text);
-
+  ChangeWriter writer(change, 0, 0, 0, changed.size(), backBytes);
   const StorePlan plan = PlanShadowStore(shadow, moved, tableBytes);
-  if (plan.rewrite) {
-    shadow.Rewrite(entries, plan.capacity);
-    return true;
-  }
   for (const auto& c : changed) {
+    writer.WriteBack(shadow, c);
+    if (plan.rewrite) continue;
     const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
     if (c.text) {
-      shadow.Overwrite(c.position, line);
+      shadow.Overwrite(shadow.Lines()[static_cast<std::size_t>(c.position)], line);
     } else {
       shadow.CopyFields(c.position, line);
     }
   }
+  if (plan.rewrite) shadow.Rewrite(entries, plan.capacity);
   return true;
 }
 
@@ -425,7 +541,7 @@ Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
     s.newPlace[static_cast<std::size_t>(i)] = j;
     if (j < 0) {
       AddRun(s.runs, true, found.gone++);
-      found.goneBytes += shadow.Text(i).Stored().size();
+      found.goneBytes += sizeof(TableChange::LineHeader) + sizeof(TableChange::LineFields) + shadow.Text(i).Stored().size();
       continue;
     }
     s.oldPlace[static_cast<std::size_t>(j)] = i;
@@ -433,12 +549,12 @@ Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
     const LineRecord& line = *entries[static_cast<std::size_t>(j)];
     // Renumbering is implied: a line numbered by its position gets its old position back.
     const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
-    const bool text = TextChanged(shadow, i, line);
-    if (!text && SameFields(shadow[i], line, rebuiltNumber)) continue;
-    s.changed.push_back({i, text});
-    if (!text) continue;
-    found.backBytes += shadow.Text(i).Stored().size();
-    found.moved += MovedBytes(StoredSize(line), shadow[i].room);
+    CompareScratch::Changed c = TextDifference(shadow, i, line);
+    c.fields = !SameFields(shadow[i], line, rebuiltNumber);
+    if (!c.text && !c.fields) continue;
+    s.changed.push_back(c);
+    found.backBytes += LoggedBytes(shadow, c);
+    if (c.text) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
   }
   for (int j = 0; j < m; ++j) {
     const std::size_t size = StoredSize(*entries[static_cast<std::size_t>(j)]);
@@ -522,13 +638,12 @@ bool TakeMovedLines(UndoTrack& track, const std::vector<RecordRef>& entries, Tab
   const CompareScratch& s = track.scratch;
   change.reordered = true;
   change.count = shadow.Count();
-  ChangeWriter writer(change, static_cast<int>(s.runs.size()), found.gone, found.goneBytes,
-                      static_cast<int>(s.changed.size()), found.backBytes);
+  ChangeWriter writer(change, s.runs.size(), found.gone, found.goneBytes, s.changed.size(), found.backBytes);
   for (const TableChange::Run& run : s.runs) writer.WriteRun(run);
   for (int i = 0; i < shadow.Count(); ++i) {
     if (s.newPlace[static_cast<std::size_t>(i)] < 0) writer.WriteGone(shadow, i);
   }
-  for (const auto& c : s.changed) writer.WriteBack(shadow, c.position, c.text);
+  for (const auto& c : s.changed) writer.WriteBack(shadow, c);
   FollowMovedRecords(track, entries, found);
   return true;
 }

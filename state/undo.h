@@ -59,7 +59,6 @@ class KeptLines {
   // Gives the kept line the line's content: its characters where it keeps
   // them when they fit its room, else at the end of the store.
   void Overwrite(KeptLine& kept, const LineRecord& line);
-  void Overwrite(int k, const LineRecord& line) { Overwrite(lines_[static_cast<std::size_t>(k)], line); }
   // Gives kept line k the line's fields, its text left as it is.
   void CopyFields(int k, const LineRecord& line);
   // A kept line no longer listed: its room is left unused.
@@ -77,7 +76,9 @@ class KeptLines {
   std::size_t Unused() const { return unused_; }
   std::size_t Capacity() const { return bytes_.capacity(); }
   // The memory held.
-  std::size_t Bytes() const { return lines_.capacity() * sizeof(KeptLine) + bytes_.capacity(); }
+  std::size_t Bytes() const {
+    return lines_.capacity() * sizeof(KeptLine) + LargeAllocator<char>::HeldBytes(bytes_.capacity());
+  }
 
  private:
   uint32_t AppendBytes(std::string_view stored, std::size_t room);
@@ -100,16 +101,25 @@ struct TableChange {
     uint32_t length : 31;
     uint32_t fromGone : 1;
   };
-  // A line as a change keeps it; its stored characters follow it in the log.
+  // A line as a change keeps it: this header, then its old fields when they
+  // are not the line's own (a gone line's always are), then the characters
+  // of its old text between those it shares with the line's text at their
+  // start and at their end, so that a change of a few characters a line
+  // keeps a few. A gone line keeps its whole text.
   struct LineHeader {
     int32_t position;  // in the rebuilt table, 0-based
+    int16_t middle;    // characters kept; kSameText: the text stays as it is
+    int16_t prefix;    // characters the old text shares with the line's at its start
+    int16_t suffix;    // and at its end
+    uint8_t width;     // bytes per character of the characters kept
+    uint8_t hasFields;
+  };
+  struct LineFields {
     int32_t lineNumber;
     int32_t sourceIndex;
-    int16_t length;  // characters; kFieldsOnly: the text stays as it is
-    uint8_t width;
     uint8_t dataset;
   };
-  static constexpr int16_t kFieldsOnly = -1;
+  static constexpr int16_t kSameText = -1;
 
   bool reordered = false;  // false: every record stays where it is
   int count = 0;           // lines of the rebuilt table
@@ -122,7 +132,8 @@ struct TableChange {
   int currentLine = 1;
   int currentDataset = 1;
 
-  std::size_t Bytes() const { return log.capacity(); }
+  // The memory held.
+  std::size_t Bytes() const { return LargeAllocator<char>::HeldBytes(log.capacity()); }
 };
 
 // One change in either stack: in the undo stack `back` rebuilds the version
@@ -140,7 +151,10 @@ struct UndoEntry {
 struct CompareScratch {
   struct Changed {
     int32_t position;
-    bool text;  // its text changed, not only its fields
+    bool text = false;    // its text changed
+    bool fields = false;  // its fields changed
+    int16_t prefix = 0;   // characters the old and new texts share at their start
+    int16_t suffix = 0;   // and at their end
   };
   std::vector<Changed> changed;
   std::vector<int32_t> slots;     // the open-addressing table of RecordPositions
@@ -203,6 +217,19 @@ void NoteSaved(UndoHistory& history);
 // The lines in use were read from the file again: a change like any other,
 // after which these lines are the saved ones.
 void NoteRestored(UndoHistory& history);
+
+// The characters two texts stored at the same width have in common at their
+// start, and then in what is left of the shorter at their end: what a change
+// keeps of an old text is what lies between. Compares sixteen bytes at a
+// time where the processor can; reference::FindSharedEnds is the plain version.
+struct SharedEnds {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+SharedEnds FindSharedEnds(TextView old, TextView now);
+namespace reference {
+SharedEnds FindSharedEnds(TextView old, TextView now);
+}  // namespace reference
 
 bool UndoChange(EditorState& state, const CommandRow& row);  // U
 bool RedoChange(EditorState& state, const CommandRow& row);  // REDO

@@ -421,7 +421,7 @@ TEST(Undo, AChangeCostsWhatItChanged) {
   // The way back from an empty table keeps every line (its fields and its
   // text, "line 1" the shortest); the way forward again almost nothing.
   Dispatch(state, "D 1-*");
-  EXPECT_GT(track.undo.back().bytes, std::size_t{kMaxLines} * (sizeof(TableChange::LineHeader) + std::string("line 1").size()));
+  EXPECT_GT(track.undo.back().bytes, std::size_t{kMaxLines} * (sizeof(TableChange::LineHeader) + sizeof(TableChange::LineFields) + std::string("line 1").size()));
   Dispatch(state, "U");
   EXPECT_LT(track.redo.back().bytes, small);
   EXPECT_EQ(state.LineCount(), kMaxLines);
