@@ -56,6 +56,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -81,36 +82,39 @@ constexpr uint64_t kUnknownVersion = 0;  // versions count from 1
 // text's own block grows in steps of 16 characters for the same reason) at
 // a sixth of an average line's cost.
 constexpr std::size_t kGrowthRoom = 16;
-// kHeadroomShare: a store written afresh gets an eighth of its bytes to spare
-// for texts that move to its end. It is written afresh again only once that
-// room is used up, so each rewrite (one copy of the table's texts) follows at
-// least an eighth of a table of moved texts: at most eight bytes copied for
-// each byte moved, and a store at most an eighth larger than its texts.
+// kAddressShare: a store is made with room for twice the table's texts.
+// Only the pages written hold memory, so the second half costs address space
+// until texts that outgrew their room move into it, and a table whose texts
+// grew (RT's tabs, say) by anything up to double is written afresh into the
+// same store. Pages new to the program are dear: on the bench machine 1.6 MB
+// of them take 0.8 to 1.4 ms to fault in, twenty times a copy of the table's
+// texts into pages it holds already.
+constexpr std::size_t kAddressShare = 2;
+// kHeadroomShare: a store is written afresh in place only while it keeps an
+// eighth of the table's texts to spare, so that each rewrite (one copy of the
+// table's texts) is followed by at least an eighth of a table of moved texts
+// before the next: at most eight bytes copied for each byte moved.
 constexpr std::size_t kHeadroomShare = 8;
-// kShrinkShare: a store more than four times the size it would be written
-// afresh at is written afresh, so that a table that lost most of its lines
-// or their length gives the memory back. Between an eighth over and four
-// times over, a table that shrinks and grows again is not rewritten each time.
+// kShrinkShare: a store with more than four times the room it would be made
+// with is made anew, so that a table that lost most of its lines or their
+// length gives its memory back. Between an eighth and eight times the
+// table's texts, a table that shrinks and grows again keeps its store.
 constexpr std::size_t kShrinkShare = 4;
 
 struct StorePlan {
-  bool rewrite = false;   // write the store afresh from the table
-  std::size_t capacity;   // the capacity the store is to have
+  bool rewrite = false;  // write the store afresh from the table
+  std::size_t capacity;  // the capacity the store is to have
 };
 
 // How the shadow's store takes the texts a command moves to its end
 // (appended bytes) when the table's texts come to tableBytes.
 StorePlan PlanShadowStore(const KeptLines& store, std::size_t appended, std::size_t tableBytes) {
-  const std::size_t wanted = tableBytes + tableBytes / kHeadroomShare;
+  const std::size_t made = kAddressShare * tableBytes;
   const bool full = store.Used() + appended > store.Capacity();
-  const bool oversized = store.Capacity() > kShrinkShare * wanted;
+  const bool oversized = store.Capacity() > kShrinkShare * made;
   if (!full && !oversized) return {false, store.Capacity()};
-  // Written afresh in the store it has when that is large enough and not
-  // oversized: its pages are reused. Pages new to the program are dear: on
-  // the bench machine 1.6 MB of them cost 0.8 to 1.4 ms to fault in, twenty
-  // times the copy of a table's texts into pages it holds.
-  const bool reuse = !oversized && store.Capacity() >= wanted;
-  return {true, reuse ? store.Capacity() : wanted};
+  const bool reuse = !oversized && store.Capacity() >= tableBytes + tableBytes / kHeadroomShare;
+  return {true, reuse ? store.Capacity() : made};
 }
 
 // Bytes a kept text of room bytes moves to the end of the store when it
@@ -296,19 +300,24 @@ namespace {
 
 using LineHeader = TableChange::LineHeader;
 
+// Called with the bytes a change will hold before they are allocated, so
+// that older changes can go first.
+using BeforeKeeping = std::function<void(std::size_t)>;
+
 // Lays out a change: the log gets its exact size at once, then the runs, the
 // gone lines and the lines given back are written each at their own place.
 // The byte counts are those of LoggedBytes.
 class ChangeWriter {
  public:
   ChangeWriter(TableChange& change, std::size_t runs, int gone, std::size_t goneBytes, std::size_t back,
-               std::size_t backBytes) {
+               std::size_t backBytes, const BeforeKeeping& beforeKeeping) {
     change.runs = static_cast<int>(runs);
     change.gone = gone;
     change.linesBack = static_cast<int>(back);
     change.goneStart = runs * sizeof(TableChange::Run);
     change.backStart = change.goneStart + goneBytes;
     const std::size_t total = change.backStart + backBytes;
+    if (beforeKeeping) beforeKeeping(LargeAllocator<char>::HeldBytes(total));
     change.log.reserve(total);
     change.log.resize(total);
     runAt_ = change.log.data();
@@ -477,7 +486,8 @@ bool SameRecordsInPlace(const UndoTrack& track, const std::vector<RecordRef>& en
 // was touched, in its text. The change keeps the old fields of each and what
 // differs of the old text of those whose text changed; the shadow takes the
 // new contents in place.
-bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change) {
+bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change,
+                        const BeforeKeeping& beforeKeeping) {
   KeptLines& shadow = track.shadow;
   auto& changed = track.scratch.changed;
   changed.clear();
@@ -497,7 +507,7 @@ bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries,
   }
   change.count = n;
   if (changed.empty()) return false;
-  ChangeWriter writer(change, 0, 0, 0, changed.size(), backBytes);
+  ChangeWriter writer(change, 0, 0, 0, changed.size(), backBytes, beforeKeeping);
   const StorePlan plan = PlanShadowStore(shadow, moved, tableBytes);
   for (const auto& c : changed) {
     writer.WriteBack(shadow, c);
@@ -627,7 +637,8 @@ void FollowMovedRecords(UndoTrack& track, const std::vector<RecordRef>& entries,
 // Lines came, went or moved: the change rebuilds the old table from the
 // records that are still there, in the old order, and the kept lines of
 // those that are gone; then the lines that changed get their old contents.
-bool TakeMovedLines(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change) {
+bool TakeMovedLines(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change,
+                    const BeforeKeeping& beforeKeeping) {
   const Moves found = FindMoves(track, entries);
   if (Reloaded(track, entries, found)) {
     change.count = static_cast<int>(entries.size());
@@ -638,7 +649,8 @@ bool TakeMovedLines(UndoTrack& track, const std::vector<RecordRef>& entries, Tab
   const CompareScratch& s = track.scratch;
   change.reordered = true;
   change.count = shadow.Count();
-  ChangeWriter writer(change, s.runs.size(), found.gone, found.goneBytes, s.changed.size(), found.backBytes);
+  ChangeWriter writer(change, s.runs.size(), found.gone, found.goneBytes, s.changed.size(), found.backBytes,
+                      beforeKeeping);
   for (const TableChange::Run& run : s.runs) writer.WriteRun(run);
   for (int i = 0; i < shadow.Count(); ++i) {
     if (s.newPlace[static_cast<std::size_t>(i)] < 0) writer.WriteGone(shadow, i);
@@ -652,15 +664,16 @@ bool TakeMovedLines(UndoTrack& track, const std::vector<RecordRef>& entries, Tab
 // up to date. Fills in how to get from the table back to the shadow's
 // version; gives false when the lines are the same, and the change then
 // leaves the table as it is.
-bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& command, TableChange& change) {
+bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& command, TableChange& change,
+                    const BeforeKeeping& beforeKeeping = {}) {
   const auto& entries = table.Entries();
   change = TableChange{};
   change.currentLine = track.currentLine;
   change.currentDataset = track.currentDataset;
   track.currentLine = command.currentLine;
   track.currentDataset = command.currentDataset;
-  if (SameRecordsInPlace(track, entries)) return TakeChangesInPlace(track, entries, change);
-  return TakeMovedLines(track, entries, change);
+  if (SameRecordsInPlace(track, entries)) return TakeChangesInPlace(track, entries, change, beforeKeeping);
+  return TakeMovedLines(track, entries, change, beforeKeeping);
 }
 
 // ---- The history ----
@@ -683,26 +696,32 @@ void StartTrack(UndoHistory& history, UndoTrack& track, LineTable& table, const 
   track.version = ++history.lastVersion;
 }
 
+// Makes room for a new change of the given bytes: what could have been
+// redone belongs to a past that is no longer there, and beyond the bound the
+// oldest changes go, before the new one takes its memory.
+void MakeRoomForChange(const UndoHistory& history, UndoTrack& track, std::size_t bytes) {
+  for (const UndoEntry& undone : track.redo) track.bytes -= undone.bytes;
+  track.redo.clear();
+  while (!track.undo.empty() && (static_cast<int>(track.undo.size()) >= history.keptChanges ||
+                                 track.bytes + bytes > history.keptBytes)) {
+    track.bytes -= track.undo.front().bytes;
+    track.undo.pop_front();
+  }
+}
+
 // Records what the last command changed in the table as one change.
 void Record(UndoHistory& history, UndoTrack& track, LineTable& table, const CommandRecord& command,
             std::string_view commandLine) {
   UndoEntry entry;
-  if (!CompareAndTake(track, table, command, entry.back)) return;
+  const auto makeRoom = [&](std::size_t logBytes) { MakeRoomForChange(history, track, sizeof(UndoEntry) + logBytes); };
+  if (!CompareAndTake(track, table, command, entry.back, makeRoom)) return;
   entry.commandLine = Squashed(commandLine);
   entry.versionBefore = track.version;
   track.version = ++history.lastVersion;
   entry.versionAfter = track.version;
   entry.bytes = BytesOf(entry);
-  // What could have been redone belongs to a past that is no longer there.
-  for (const UndoEntry& undone : track.redo) track.bytes -= undone.bytes;
-  track.redo.clear();
   track.bytes += entry.bytes;
   track.undo.push_back(std::move(entry));
-  while (track.undo.size() > 1 && (static_cast<int>(track.undo.size()) > history.keptChanges ||
-                                   track.bytes > history.keptBytes)) {
-    track.bytes -= track.undo.front().bytes;
-    track.undo.pop_front();
-  }
 }
 
 // Takes the newest entry of one stack to the other: rebuilds its version of

@@ -75,10 +75,6 @@ class KeptLines {
   std::size_t Used() const { return bytes_.size(); }
   std::size_t Unused() const { return unused_; }
   std::size_t Capacity() const { return bytes_.capacity(); }
-  // The memory held.
-  std::size_t Bytes() const {
-    return lines_.capacity() * sizeof(KeptLine) + LargeAllocator<char>::HeldBytes(bytes_.capacity());
-  }
 
  private:
   uint32_t AppendBytes(std::string_view stored, std::size_t room);
