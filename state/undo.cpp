@@ -268,7 +268,7 @@ void KeptLines::CopyFields(int k, const LineRecord& line) { CopyFieldsInto(lines
 
 void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t capacity) {
   if (bytes_.capacity() != capacity) {
-    bytes_ = {};  // the old store goes before the new one comes
+    bytes_ = decltype(bytes_)();  // the old store goes before the new one comes
     bytes_.reserve(capacity);
   }
   std::size_t total = 0;
