@@ -800,8 +800,9 @@ std::string TrackMismatch(const UndoTrack& track, const LineTable& table, const 
     const std::string at = which + " line " + std::to_string(i + 1);
     if (track.records[static_cast<std::size_t>(i)] != &line) return at + ": another record";
     if (!SameFields(kept, line, line.lineNumber)) return at + ": fields";
+    const std::size_t stored = static_cast<std::size_t>(kept.length) * kept.width;
+    if (kept.room < stored || std::size_t{kept.offset} + kept.room > shadow.Used()) return at + ": room";
     if (shadow.Text(i) != line.text.View()) return at + ": text [" + shadow.Text(i).Str() + "]";
-    if (kept.room < shadow.Text(i).Stored().size() || kept.offset + kept.room > shadow.Used()) return at + ": room";
     rooms += kept.room;
   }
   if (rooms + shadow.Unused() != shadow.Used()) return which + ": unused bytes miscounted";

@@ -661,6 +661,69 @@ TEST(Undo, MovedRecordsWithChangedTextsAndReloadedLinesComeBack) {
   EXPECT_FALSE(state.command.modified);
 }
 
+// Whatever changes between two commands is a change of the next one: line
+// numbers that are not positions and source positions come back too, in
+// place and when the records move, and a text touched without a change is
+// no change.
+TEST(Undo, EveryFieldOfALineComesBack) {
+  MemoryConsole console;
+  EditorState state(console);
+  test::Fill(state, 6);
+  DispatchChecked(state, "E");
+  DispatchChecked(state, "R 1 /nowhere/x/");
+  const Snapshot before = Take(state);
+  state.lines.Line(2).lineNumber = 40;
+  state.lines.Line(3).sourceIndex = 7;
+  state.lines.Line(4).text = state.lines.Line(4).text.View();  // touched, the same
+  DispatchChecked(state, "R 1 /nowhere/x/");
+  const Snapshot fields = Take(state);
+  ASSERT_EQ(state.history.track.undo.size(), 1u);
+  // The records move as well: the line numbered 40 keeps its number.
+  state.lines.Swap(1, 2);
+  state.lines.Line(5).text = state.lines.Line(5).text.View();
+  state.lines.Line(6).sourceIndex = 9;
+  DispatchChecked(state, "R 1 /nowhere/x/");
+  const Snapshot moved = Take(state);
+  DispatchChecked(state, "U");
+  EXPECT_EQ(Show(Take(state)), Show(fields));
+  EXPECT_EQ(state.lines.Line(3).sourceIndex, 7);
+  EXPECT_EQ(state.lines.Line(6).sourceIndex, 0);
+  DispatchChecked(state, "U");
+  EXPECT_EQ(Show(Take(state)), Show(before));
+  EXPECT_EQ(state.lines.Line(3).sourceIndex, 0);
+  DispatchChecked(state, "REDO");
+  DispatchChecked(state, "REDO");
+  EXPECT_EQ(Show(Take(state)), Show(moved));
+  EXPECT_EQ(state.lines.Line(6).sourceIndex, 9);
+}
+
+// Lines that were never loaded (a new file) are no saved version: taking
+// every change back leaves them modified. RES of a file changed on disk is
+// a change of every line.
+TEST(Undo, NewLinesAreNoSavedVersionAndAReloadOfAChangedFileIsAChange) {
+  ScratchFile file({"apple", "pear"});
+  Editor editor(file.Path());
+  editor.state.command.modified = true;  // as a new file starts
+  editor.Run({"E", "R 1 /apple/plum/", "U"});
+  EXPECT_TRUE(editor.state.command.modified);
+  {
+    std::ofstream out(file.Path(), std::ios::binary);
+    out << "apricot\r\npeach\r\n";
+  }
+  editor.Run({"RES"});
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"apricot", "peach"}));
+  EXPECT_FALSE(editor.state.command.modified);
+  editor.Run({"U"});
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"apple", "pear"}));
+  EXPECT_TRUE(editor.state.command.modified);
+  EXPECT_EQ(ShadowMismatch(editor.state), "");
+  // The same texts in other datasets are other lines.
+  editor.Run({"REDO", "LX /apricot/", "RES"});
+  EXPECT_EQ(test::Datasets(editor.state), (std::vector<int>{1, 1}));
+  editor.Run({"U"});
+  EXPECT_EQ(test::Datasets(editor.state), (std::vector<int>{0, 1}));
+}
+
 // The check finds every way a shadow can differ from its table.
 TEST(Undo, TheShadowCheckFindsEveryDifference) {
   struct Case {
@@ -672,7 +735,10 @@ TEST(Undo, TheShadowCheckFindsEveryDifference) {
       {"another record", [](EditorState& s) { s.lines.Swap(1, 2); }, "another record"},
       {"a dataset", [](EditorState& s) { s.lines.Line(2).dataset = 0; }, "fields"},
       {"a text", [](EditorState& s) { s.lines.Line(3).text = "changed"; }, "text"},
+      {"a kept line fewer", [](EditorState& s) { s.history.track.shadow.Lines().pop_back(); }, "kept lines for"},
       {"a room", [](EditorState& s) { s.history.track.shadow.Lines()[1].room = 0; }, "room"},
+      {"a room beyond the store", [](EditorState& s) { s.history.track.shadow.Lines()[1].offset = 1u << 30; },
+       "room"},
       {"the unused bytes", [](EditorState& s) { s.history.track.shadow.Release(s.history.track.shadow[0]); },
        "unused"},
       {"the parked table", [](EditorState& s) { s.savedLines.Line(1).text = "changed"; }, "parked table"},
