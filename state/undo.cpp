@@ -19,35 +19,40 @@
 //   lines moved, added, gone   records found by address; datasets and texts
 //   or re-datasetted           compared as above            (TakeMovedLines)
 //
-// What differs becomes one change: the way back to the version before, in one
-// log written once and read once (TableChange):
+// What differs becomes one change, the way back to the version before: one
+// log, written once and read once (TableChange).
 //
 //   runs         the rebuilt table in order: records taken over from the table
-//                in use (positions only: a sort keeps no text) | gone lines
+//                in use, by position (a sort keeps no text), and gone lines
 //   gone lines   fields and text of each record no longer in the table
-//   lines back   position and old fields of each line that changed, with its
-//                old text only when the text changed (a dataset move keeps none)
+//   lines back   position of each line that changed; its old fields if they
+//                changed (a dataset move keeps nothing else); the characters
+//                of its old text between those it shares with its new text at
+//                both ends ("apple 12" -> "Apple 12" keeps "a")
 //
 // The shadow is then brought up to date in place, by the changed lines only: a
 // new text overwrites the kept one where it fits its room, else it moves to
-// the end of the store; only when the store has no room left for a command's
-// moved texts, or holds four times what it needs, is it written afresh from
-// the table (PlanShadowStore, the memory policy).
+// the end of the store. Only when the store has no room left for a command's
+// moved texts, or far more room than the table needs, is it written afresh
+// from the table (PlanShadowStore: the memory policy).
 //
 // The changes form two stacks:
 //
 //   undo  [oldest ........... newest] <-- each command's change
-//           ^ dropped beyond 200 changes or 64 MB (the bound)
+//           ^ dropped beyond 200 changes or 64 MB (the bound), before the
+//             new change takes its memory
 //   redo  [........... next to redo]      emptied by a new change
 //
 // U takes the newest change, rebuilds its version of the table and compares
 // again, which gives the change back the other way for REDO (and so on).
+// The sanitizer and fuzz builds check after every command that the shadow
+// holds the table exactly (ShadowMismatch).
 //
 // Finding changed texts: a text records that it was touched (TextBase::
-// Touched), so only touched texts are compared. Comparing every text instead
-// reads the whole table and the whole shadow after every command: measured on
-// a full table, one more one-line change then costs four to six times as much
-// (see the README's bench notes), so the flag stays.
+// Touched), so that only touched texts are compared. Comparing every text
+// instead reads the whole table and the whole shadow after every command:
+// on a full table one more one-line change then costs 0.66 ms (3.4 million
+// instructions) against 0.09 ms (0.7 million), so the flag stays.
 #include "state/undo.h"
 
 #include <algorithm>
@@ -107,7 +112,9 @@ struct StorePlan {
 };
 
 // How the shadow's store takes the texts a command moves to its end
-// (appended bytes) when the table's texts come to tableBytes.
+// (appended bytes) when the table's texts come to tableBytes: in place while
+// they fit and the store is not oversized; else written afresh, in the same
+// store while that keeps its headroom, else in one made with kAddressShare.
 StorePlan PlanShadowStore(const KeptLines& store, std::size_t appended, std::size_t tableBytes) {
   const std::size_t made = kAddressShare * tableBytes;
   const bool full = store.Used() + appended > store.Capacity();
@@ -759,6 +766,8 @@ void EnterSubsetTrack(EditorState& state, std::string_view commandLine) {
   history.track.savedVersion = atSaved ? history.track.version : kUnknownVersion;
 }
 
+// Brings the history up to the lines the command left: subset mode entered
+// or left, a save's trimmed blanks, a command that keeps the lines, or a change.
 void FollowCommand(EditorState& state, std::string_view commandLine, const CommandRow* row, FileEvent event) {
   UndoHistory& history = state.history;
   UndoTrack& track = history.track;
@@ -777,8 +786,8 @@ void FollowCommand(EditorState& state, std::string_view commandLine, const Comma
     TableChange trimmed;
     CompareAndTake(track, state.lines, command, trimmed);
   } else if (row != nullptr && row->keepsLines) {
-    // The lines are as the shadow holds them (the check below makes sure);
-    // only the cursor moved.
+    // The lines are as the shadow holds them (the sanitizer and fuzz builds
+    // check it); only the cursor may have moved.
     track.currentLine = command.currentLine;
     track.currentDataset = command.currentDataset;
   } else {

@@ -302,9 +302,8 @@ class Utf8MemoryConsole : public MemoryConsole {
   bool Utf8() const override { return true; }
 };
 
-// Changes of all or most lines hand the history's copy of the lines to the
-// change and copy the new lines afresh; changes of a few copy those few.
-// Random sessions of both, on one-, two- and four-byte texts whose lengths
+// Changes of all or most lines move most kept texts or write the shadow
+// afresh; changes of a few write those few in place. Random sessions of both, on one-, two- and four-byte texts whose lengths
 // come and go, give back every version on the way, back and forth.
 TEST(Undo, EveryVersionComesBackAfterChangesOfMostLinesAndOfFew) {
   std::mt19937 random(77);
