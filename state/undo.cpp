@@ -414,27 +414,30 @@ void AddRun(std::vector<TableChange::Run>& runs, bool fromGone, int from) {
 }
 
 // Builds the other version of the table from a change: the runs first, then
-// the lines given back.
+// the lines given back. The gone lines' records are made before any record
+// moves, so that memory running out leaves the table as it was.
 void Rebuild(const TableChange& change, LineTable& table) {
   auto& entries = table.Entries();
   const char* const log = change.log.data();
   if (change.reordered) {
     std::vector<RecordRef> rebuilt;
     rebuilt.reserve(std::max(entries.capacity(), static_cast<std::size_t>(change.count)));
-    const char* gone = log + change.goneStart;
+    std::vector<RecordRef> gone;
+    gone.reserve(static_cast<std::size_t>(change.gone));
+    const char* at = log + change.goneStart;
+    for (int k = 0; k < change.gone; ++k) {
+      gone.push_back(table.NewRecord());
+      at = ReadLineInto(at, *gone.back());
+    }
     for (int r = 0; r < change.runs; ++r) {
       TableChange::Run run;
       std::memcpy(&run, log + static_cast<std::size_t>(r) * sizeof run, sizeof run);
       for (uint32_t k = 0; k < run.length; ++k) {
-        if (run.fromGone) {
-          RecordRef line = table.NewRecord();
-          gone = ReadLineInto(gone, *line);
-          rebuilt.push_back(std::move(line));
-          continue;
-        }
         const std::size_t j = run.from + k;
-        RecordRef& line = entries[j];
-        if (line->lineNumber == static_cast<int32_t>(j) + 1) line->lineNumber = static_cast<int32_t>(rebuilt.size()) + 1;
+        RecordRef& line = run.fromGone ? gone[j] : entries[j];
+        if (!run.fromGone && line->lineNumber == static_cast<int32_t>(j) + 1) {
+          line->lineNumber = static_cast<int32_t>(rebuilt.size()) + 1;
+        }
         rebuilt.push_back(std::move(line));
       }
     }
