@@ -26,9 +26,11 @@
 //                in use, by position (a sort keeps no text), and gone lines
 //   gone lines   fields and text of each record no longer in the table
 //   lines back   position of each line that changed; its old fields if they
-//                changed (a dataset move keeps nothing else); the characters
-//                of its old text between those it shares with its new text at
-//                both ends ("apple 12" -> "Apple 12" keeps "a")
+//                changed; the characters of its old text between those it
+//                shares with its new text at both ends ("apple 12" -> "Apple
+//                12" keeps "a")
+//   dataset bits position and old dataset of each line whose dataset alone
+//                changed, four bytes a line (X-commands, PX, DX, SDX)
 //
 // The shadow is then brought up to date in place, by the changed lines only: a
 // new text overwrites the kept one where it fits its room, else it moves to
@@ -169,13 +171,41 @@ CompareScratch::Changed TextDifference(const KeptLines& shadow, int k, const Lin
   return found;
 }
 
-// Bytes a change keeps for a changed shadow line (see TableChange::LineHeader).
-std::size_t LoggedBytes(const KeptLines& shadow, const CompareScratch::Changed& c) {
-  const KeptLine& kept = shadow[c.position];
-  std::size_t bytes = sizeof(TableChange::LineHeader) + (c.fields ? sizeof(TableChange::LineFields) : 0);
-  if (c.text) bytes += static_cast<std::size_t>(kept.length - c.prefix - c.suffix) * kept.width;
-  return bytes;
+// Notes what differs of the line's fields from kept line k's; a dataset
+// alone, between primary and hidden, is kept as a dataset bit.
+void CompareFields(CompareScratch::Changed& c, const KeptLine& kept, const LineRecord& line, int32_t lineNumber) {
+  c.fields = !SameFields(kept, line, lineNumber);
+  c.datasetOnly = c.fields && !c.text && kept.lineNumber == lineNumber && kept.sourceIndex == line.sourceIndex &&
+                  kept.dataset <= 1;
 }
+
+// The sizes of a change's log.
+struct LogSizes {
+  std::size_t runs = 0;
+  int gone = 0;
+  std::size_t goneBytes = 0;
+  std::size_t back = 0;
+  std::size_t backBytes = 0;
+  std::size_t datasets = 0;
+
+  // A changed shadow line kept as a line given back (see
+  // TableChange::LineHeader) or as a dataset bit.
+  void Add(const KeptLines& shadow, const CompareScratch::Changed& c) {
+    if (c.datasetOnly) {
+      ++datasets;
+      return;
+    }
+    const KeptLine& kept = shadow[c.position];
+    ++back;
+    backBytes += sizeof(TableChange::LineHeader) + (c.fields ? sizeof(TableChange::LineFields) : 0);
+    if (c.text) backBytes += static_cast<std::size_t>(kept.length - c.prefix - c.suffix) * kept.width;
+  }
+  // A shadow line whose record is gone: all of it.
+  void AddGone(const KeptLines& shadow, int k) {
+    ++gone;
+    goneBytes += sizeof(TableChange::LineHeader) + sizeof(TableChange::LineFields) + shadow.Text(k).Stored().size();
+  }
+};
 
 #if defined(__SSE2__)
 // One bit a byte: the sixteen bytes at a and b are equal.
@@ -312,24 +342,26 @@ using LineHeader = TableChange::LineHeader;
 using BeforeKeeping = std::function<void(std::size_t)>;
 
 // Lays out a change: the log gets its exact size at once, then the runs, the
-// gone lines and the lines given back are written each at their own place.
-// The byte counts are those of LoggedBytes.
+// gone lines, the lines given back and the dataset bits are written each at
+// their own place.
 class ChangeWriter {
  public:
-  ChangeWriter(TableChange& change, std::size_t runs, int gone, std::size_t goneBytes, std::size_t back,
-               std::size_t backBytes, const BeforeKeeping& beforeKeeping) {
-    change.runs = static_cast<int>(runs);
-    change.gone = gone;
-    change.linesBack = static_cast<int>(back);
-    change.goneStart = runs * sizeof(TableChange::Run);
-    change.backStart = change.goneStart + goneBytes;
-    const std::size_t total = change.backStart + backBytes;
+  ChangeWriter(TableChange& change, const LogSizes& sizes, const BeforeKeeping& beforeKeeping) {
+    change.runs = static_cast<int>(sizes.runs);
+    change.gone = sizes.gone;
+    change.linesBack = static_cast<int>(sizes.back);
+    change.datasetsBack = static_cast<int>(sizes.datasets);
+    change.goneStart = sizes.runs * sizeof(TableChange::Run);
+    change.backStart = change.goneStart + sizes.goneBytes;
+    change.datasetsStart = change.backStart + sizes.backBytes;
+    const std::size_t total = change.datasetsStart + sizes.datasets * sizeof(TableChange::DatasetBack);
     if (beforeKeeping) beforeKeeping(LargeAllocator<char>::HeldBytes(total));
     change.log.reserve(total);
     change.log.resize(total);
     runAt_ = change.log.data();
     goneAt_ = runAt_ + change.goneStart;
     backAt_ = runAt_ + change.backStart;
+    datasetAt_ = runAt_ + change.datasetsStart;
   }
   void WriteRun(const TableChange::Run& run) {
     std::memcpy(runAt_, &run, sizeof run);
@@ -343,7 +375,16 @@ class ChangeWriter {
     all.fields = true;
     goneAt_ = WriteLine(goneAt_, shadow, all);
   }
-  void WriteBack(const KeptLines& shadow, const CompareScratch::Changed& c) { backAt_ = WriteLine(backAt_, shadow, c); }
+  void WriteChanged(const KeptLines& shadow, const CompareScratch::Changed& c) {
+    if (!c.datasetOnly) {
+      backAt_ = WriteLine(backAt_, shadow, c);
+      return;
+    }
+    const auto bit = shadow[c.position].dataset != 0 ? TableChange::kDatasetBit : 0u;
+    const TableChange::DatasetBack back = static_cast<uint32_t>(c.position) | bit;
+    std::memcpy(datasetAt_, &back, sizeof back);
+    datasetAt_ += sizeof back;
+  }
 
  private:
   static char* WriteLine(char* at, const KeptLines& shadow, const CompareScratch::Changed& c) {
@@ -366,6 +407,7 @@ class ChangeWriter {
   char* runAt_;
   char* goneAt_;
   char* backAt_;
+  char* datasetAt_;
 };
 
 // Reads the kept line at `at` into the line and gives where the next one
@@ -447,6 +489,12 @@ void Rebuild(const TableChange& change, LineTable& table) {
   for (int k = 0; k < change.linesBack; ++k) {
     back = ReadLineInto(back, *entries[static_cast<std::size_t>(PositionAt(back))]);
   }
+  const char* datasets = log + change.datasetsStart;
+  for (int k = 0; k < change.datasetsBack; ++k) {
+    TableChange::DatasetBack bit;
+    std::memcpy(&bit, datasets + static_cast<std::size_t>(k) * sizeof bit, sizeof bit);
+    entries[bit & ~TableChange::kDatasetBit]->dataset = (bit & TableChange::kDatasetBit) != 0 ? 1 : 0;
+  }
 }
 
 // ---- Comparing the table with the shadow ----
@@ -501,7 +549,8 @@ bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries,
   KeptLines& shadow = track.shadow;
   auto& changed = track.scratch.changed;
   changed.clear();
-  std::size_t backBytes = 0, moved = 0, tableBytes = 0;
+  LogSizes sizes;
+  std::size_t moved = 0, tableBytes = 0;
   const int n = shadow.Count();
   for (int i = 0; i < n; ++i) {
     LineRecord& line = *entries[static_cast<std::size_t>(i)];
@@ -509,18 +558,18 @@ bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries,
     tableBytes += size;
     CompareScratch::Changed c = TextDifference(shadow, i, line);
     line.text.ClearTouched();
-    c.fields = !SameFields(shadow[i], line, line.lineNumber);
+    CompareFields(c, shadow[i], line, line.lineNumber);
     if (!c.text && !c.fields) continue;
     changed.push_back(c);
-    backBytes += LoggedBytes(shadow, c);
+    sizes.Add(shadow, c);
     if (c.text) moved += MovedBytes(size, shadow[i].room);
   }
   change.count = n;
   if (changed.empty()) return false;
-  ChangeWriter writer(change, 0, 0, 0, changed.size(), backBytes, beforeKeeping);
+  ChangeWriter writer(change, sizes, beforeKeeping);
   const StorePlan plan = PlanShadowStore(shadow, moved, tableBytes);
   for (const auto& c : changed) {
-    writer.WriteBack(shadow, c);
+    writer.WriteChanged(shadow, c);
     if (plan.rewrite) continue;
     const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
     if (c.text) {
@@ -535,9 +584,7 @@ bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries,
 
 // What the comparison of moved records found.
 struct Moves {
-  int gone = 0;                // shadow lines whose records are no longer in the table
-  std::size_t goneBytes = 0;   // of their kept texts
-  std::size_t backBytes = 0;   // of the kept texts of lines whose text changed
+  LogSizes sizes;              // of the change (runs counted at the end)
   std::size_t moved = 0;       // bytes the shadow's store takes at its end
   std::size_t tableBytes = 0;  // of the table's texts
 };
@@ -560,8 +607,8 @@ Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
     const int j = positions.Find(track.records[static_cast<std::size_t>(i)]);
     s.newPlace[static_cast<std::size_t>(i)] = j;
     if (j < 0) {
-      AddRun(s.runs, true, found.gone++);
-      found.goneBytes += sizeof(TableChange::LineHeader) + sizeof(TableChange::LineFields) + shadow.Text(i).Stored().size();
+      AddRun(s.runs, true, found.sizes.gone);
+      found.sizes.AddGone(shadow, i);
       continue;
     }
     s.oldPlace[static_cast<std::size_t>(j)] = i;
@@ -570,12 +617,13 @@ Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
     // Renumbering is implied: a line numbered by its position gets its old position back.
     const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
     CompareScratch::Changed c = TextDifference(shadow, i, line);
-    c.fields = !SameFields(shadow[i], line, rebuiltNumber);
+    CompareFields(c, shadow[i], line, rebuiltNumber);
     if (!c.text && !c.fields) continue;
     s.changed.push_back(c);
-    found.backBytes += LoggedBytes(shadow, c);
+    found.sizes.Add(shadow, c);
     if (c.text) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
   }
+  found.sizes.runs = s.runs.size();
   for (int j = 0; j < m; ++j) {
     const std::size_t size = StoredSize(*entries[static_cast<std::size_t>(j)]);
     found.tableBytes += size;
@@ -587,7 +635,7 @@ Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
 // Every record new and every line the same as the shadow's at its place.
 bool Reloaded(const UndoTrack& track, const std::vector<RecordRef>& entries, const Moves& found) {
   const KeptLines& shadow = track.shadow;
-  if (found.gone != shadow.Count() || entries.size() != static_cast<std::size_t>(shadow.Count())) return false;
+  if (found.sizes.gone != shadow.Count() || entries.size() != static_cast<std::size_t>(shadow.Count())) return false;
   for (int i = 0; i < shadow.Count(); ++i) {
     const LineRecord& line = *entries[static_cast<std::size_t>(i)];
     if (!SameFields(shadow[i], line, line.lineNumber) || shadow.Text(i) != line.text.View()) return false;
@@ -659,13 +707,12 @@ bool TakeMovedLines(UndoTrack& track, const std::vector<RecordRef>& entries, Tab
   const CompareScratch& s = track.scratch;
   change.reordered = true;
   change.count = shadow.Count();
-  ChangeWriter writer(change, s.runs.size(), found.gone, found.goneBytes, s.changed.size(), found.backBytes,
-                      beforeKeeping);
+  ChangeWriter writer(change, found.sizes, beforeKeeping);
   for (const TableChange::Run& run : s.runs) writer.WriteRun(run);
   for (int i = 0; i < shadow.Count(); ++i) {
     if (s.newPlace[static_cast<std::size_t>(i)] < 0) writer.WriteGone(shadow, i);
   }
-  for (const auto& c : s.changed) writer.WriteBack(shadow, c);
+  for (const auto& c : s.changed) writer.WriteChanged(shadow, c);
   FollowMovedRecords(track, entries, found);
   return true;
 }

@@ -87,8 +87,8 @@ class KeptLines {
 // rebuilt table is a sequence of runs, each either records taken over from
 // the table in use (a sort keeps where each record goes, not its text) or
 // lines made from the kept lines of records that are gone; after which some
-// lines get their old fields back, and with them their old text where it
-// changed. A taken-over record whose line number was its position gets its
+// lines get their old fields back, and with them what changed of their old
+// text, and some their old dataset. A taken-over record whose line number was its position gets its
 // new position. Everything lies in one log, written once by the comparison
 // and read once from its start by U or REDO.
 struct TableChange {
@@ -116,15 +116,21 @@ struct TableChange {
     uint8_t dataset;
   };
   static constexpr int16_t kSameText = -1;
+  // A line whose dataset alone changed, between primary and hidden, keeps a
+  // dataset bit: its position with the old dataset in kDatasetBit.
+  using DatasetBack = uint32_t;
+  static constexpr DatasetBack kDatasetBit = 0x80000000u;
 
   bool reordered = false;  // false: every record stays where it is
   int count = 0;           // lines of the rebuilt table
   int runs = 0;
   int gone = 0;
   int linesBack = 0;
-  std::size_t goneStart = 0;  // where the gone lines and the lines given back begin in the log
+  int datasetsBack = 0;
+  std::size_t goneStart = 0;  // where each part after the runs begins in the log
   std::size_t backStart = 0;
-  std::vector<char, LargeAllocator<char>> log;  // runs, gone lines, lines given back
+  std::size_t datasetsStart = 0;
+  std::vector<char, LargeAllocator<char>> log;  // runs, gone lines, lines given back, dataset bits
   int currentLine = 1;
   int currentDataset = 1;
 
@@ -149,6 +155,7 @@ struct CompareScratch {
     int32_t position;
     bool text = false;    // its text changed
     bool fields = false;  // its fields changed
+    bool datasetOnly = false;  // nothing but its dataset, between primary and hidden
     int16_t prefix = 0;   // characters the old and new texts share at their start
     int16_t suffix = 0;   // and at their end
   };

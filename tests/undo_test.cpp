@@ -694,6 +694,15 @@ TEST(Undo, EveryFieldOfALineComesBack) {
   DispatchChecked(state, "REDO");
   EXPECT_EQ(Show(Take(state)), Show(moved));
   EXPECT_EQ(state.lines.Line(6).sourceIndex, 9);
+  // A dataset that is neither primary nor hidden is kept as a field, not a bit.
+  state.lines.Line(4).dataset = 2;
+  DispatchChecked(state, "R 1 /nowhere/x/");
+  DispatchChecked(state, "U");
+  EXPECT_EQ(state.lines.Line(4).dataset, 1);
+  DispatchChecked(state, "REDO");
+  EXPECT_EQ(state.lines.Line(4).dataset, 2);
+  DispatchChecked(state, "U");
+  EXPECT_EQ(Show(Take(state)), Show(moved));
 }
 
 // Lines that were never loaded (a new file) are no saved version: taking
@@ -838,8 +847,9 @@ TEST(Undo, ChangesOfEveryLineKeepOnlyWhatChanged) {
   } cases[] = {
       {"R 1-* /line/LINE/", sizeof(TableChange::LineHeader) + 4},
       {"SD 1 160 D", sizeof(TableChange::Run)},
-      {"LX 1-*", sizeof(TableChange::LineHeader) + sizeof(TableChange::LineFields)},
-      {"PX", sizeof(TableChange::LineHeader) + sizeof(TableChange::LineFields)},
+      {"LX 1-*", sizeof(TableChange::DatasetBack)},
+      {"PX", sizeof(TableChange::DatasetBack)},
+      {"SDX 1 3", sizeof(TableChange::Run) + sizeof(TableChange::DatasetBack)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -848,8 +858,9 @@ TEST(Undo, ChangesOfEveryLineKeepOnlyWhatChanged) {
     ASSERT_EQ(track.undo.size(), changes + 1);
     EXPECT_LE(track.undo.back().bytes, sizeof(UndoEntry) + n * c.most);
   }
-  for (int k = 0; k < 4; ++k) Dispatch(state, "U");
+  for (int k = 0; k < 5; ++k) Dispatch(state, "U");
   EXPECT_EQ(state.lines.Line(1).text.Str(), "line 1");
+  EXPECT_EQ(test::Datasets(state), std::vector<int>(n, 1));
   EXPECT_EQ(state.lines.Line(kMaxLines).text.Str(), "line " + std::to_string(kMaxLines));
   EXPECT_EQ(ShadowMismatch(state), "");
 }
