@@ -69,17 +69,24 @@ class OpenGuard {
   FileSystem& files_;
 };
 
-// Removes a file on leaving, unless kept.
+// Removes a file on leaving, unless kept. A backup that cannot be removed
+// is named in the outcome, so that the user learns where it stays.
 class RemoveGuard {
  public:
-  RemoveGuard(FileSystem& files) : files_(files) {}
+  explicit RemoveGuard(FileSystem& files, WriteOutcome* report = nullptr) : files_(files), report_(report) {}
   ~RemoveGuard() {
-    if (!name.empty()) files_.Remove(name);
+    if (name.empty()) return;
+    const int error = files_.Remove(name);
+    if (error != 0 && report_ != nullptr) {
+      report_->backupLeft = std::move(name);  // moved: nothing to allocate here
+      report_->backupRemoveError = error;
+    }
   }
   std::string name;
 
  private:
   FileSystem& files_;
+  WriteOutcome* report_;
 };
 
 // Lines gathered in one block allocated before anything is opened.
@@ -141,14 +148,21 @@ int CopyContent(FileSystem& files, const std::string& from, Handle to, std::vect
   return source.Close();
 }
 
-// A name for a new file in directory that no file has; made at once.
-int CreateUnique(FileSystem& files, const std::string& directory, const std::string& base, unsigned permissions,
-                 OpenGuard& file, RemoveGuard& remove) {
+// A name for a new file in directory that no file has; made at once. A
+// temporary's name says which process writes it; a backup's name is of
+// another pattern, so that no one takes a backup for a leftover temporary.
+enum class Purpose { kTemporary, kBackup };
+int CreateUnique(FileSystem& files, const std::string& directory, const std::string& base, Purpose purpose,
+                 unsigned permissions, OpenGuard& file, RemoveGuard& remove) {
   const auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const int pid = files.ProcessId();
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    const unsigned long long n = (seed + static_cast<unsigned>(attempt)) % 1000000007;
     const std::string name =
-        Join(directory, "." + base + ".tarnwick-" + std::to_string((seed + static_cast<unsigned>(attempt)) % 1000000007));
+        Join(directory, purpose == Purpose::kTemporary
+                            ? TemporaryName(base, pid, n)
+                            : "." + base + ".tarnwick-backup-" + std::to_string(pid) + "-" + std::to_string(n));
     error = files.Open(name, OpenMode::kCreateNew, permissions, file.handle);
     if (error == 0) {
       file.open = true;
@@ -160,11 +174,12 @@ int CreateUnique(FileSystem& files, const std::string& directory, const std::str
 
 // A new file beside the target, renamed over it.
 int ReplaceByRename(FileSystem& files, const LineTable& lines, const std::string& path, const FileInfo* old,
-                    std::string_view lineEnd, std::vector<char>& block) {
+                    std::string_view lineEnd, std::vector<char>& block, WriteOutcome& outcome) {
   const std::string directory = DirectoryOf(path);
   OpenGuard file(files);
   RemoveGuard temporary(files);
-  if (const int error = CreateUnique(files, directory, BaseNameOf(path), old ? 0600 : 0666, file, temporary)) {
+  if (const int error =
+          CreateUnique(files, directory, BaseNameOf(path), Purpose::kTemporary, old ? 0600 : 0666, file, temporary)) {
     return error;
   }
   BlockWriter writer(files, block);
@@ -178,8 +193,10 @@ int ReplaceByRename(FileSystem& files, const LineTable& lines, const std::string
   if (const int error = file.Close()) return error;
   if (const int error = files.Rename(temporary.name, path)) return error;
   temporary.name.clear();
-  // The new file is in place; the directory entry is made to last.
-  return files.SyncDirectory(directory);
+  // The new file is in place; the directory entry is made to last. When
+  // that fails the file is replaced all the same: the save stands.
+  outcome.directorySyncError = files.SyncDirectory(directory);
+  return 0;
 }
 
 // Writes the table over the file from its start and cuts it to the new length.
@@ -222,8 +239,9 @@ int ReplaceInPlace(FileSystem& files, const LineTable& lines, const std::string&
   // A device keeps no content to save.
   if (old.kind != FileKind::kRegular) return WriteOver(files, lines, path, false, lineEnd, block);
   OpenGuard copy(files);
-  RemoveGuard backup(files);
-  if (const int error = CreateUnique(files, BackupDirectory(files, path), BaseNameOf(path), 0600, copy, backup)) {
+  RemoveGuard backup(files, &outcome);
+  if (const int error =
+          CreateUnique(files, BackupDirectory(files, path), BaseNameOf(path), Purpose::kBackup, 0600, copy, backup)) {
     return error;
   }
   if (const int error = CopyContent(files, path, copy.handle, block)) return error;
@@ -266,7 +284,63 @@ int Append(FileSystem& files, const LineTable& lines, const std::string& path, s
   return error;
 }
 
+// Removes the temporaries of this program in the directory that processes
+// no longer running left: saves killed before they could rename them. Any
+// failure on the way only leaves a file for a later save to remove.
+void RemoveDeadTemporaries(FileSystem& files, const std::string& directory) {
+  std::vector<std::string> names;
+  if (files.ListDirectory(directory, names) != 0) return;
+  const int self = files.ProcessId();
+  for (const std::string& name : names) {
+    const int pid = TemporaryProcess(name);
+    if (pid == 0 || pid == self || files.ProcessRunning(pid)) continue;
+    const std::string path = Join(directory, name);
+    FileInfo info;
+    if (files.LinkStat(path, info) == 0 && info.kind == FileKind::kRegular) files.Remove(path);
+  }
+}
+
 }  // namespace
+
+int WriteTableToNewFile(FileSystem& files, const LineTable& lines, const std::string& path, std::string_view lineEnd) {
+  try {
+    std::vector<char> block(kBlockSize);
+    OpenGuard file(files);
+    if (const int error = files.Open(path, OpenMode::kCreateNew, 0600, file.handle)) return error;
+    file.open = true;
+    RemoveGuard made(files);
+    made.name = path;
+    BlockWriter writer(files, block);
+    if (const int error = writer.WriteTable(file.handle, lines, lineEnd)) return error;
+    if (const int error = files.Sync(file.handle)) return error;
+    if (const int error = file.Close()) return error;
+    made.name.clear();
+    // The file is whole; a directory that cannot be synced keeps it all the same.
+    files.SyncDirectory(DirectoryOf(path));
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
+}
+
+std::string TemporaryName(const std::string& base, int pid, unsigned long long n) {
+  return "." + base + ".tarnwick-" + std::to_string(pid) + "-" + std::to_string(n);
+}
+
+int TemporaryProcess(const std::string& name) {
+  constexpr std::string_view kMark = ".tarnwick-";
+  const std::size_t at = name.rfind(kMark);
+  if (name.size() < 2 || name[0] != '.' || at == std::string::npos || at < 2) return 0;
+  const std::string_view rest = std::string_view(name).substr(at + kMark.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 9 || dash + 1 == rest.size()) return 0;
+  if (rest.find_first_not_of("0123456789-") != std::string_view::npos || rest.find('-', dash + 1) != std::string_view::npos) {
+    return 0;
+  }
+  int pid = 0;
+  for (std::size_t i = 0; i < dash; ++i) pid = pid * 10 + (rest[i] - '0');
+  return pid;
+}
 
 WriteOutcome WriteTableSafely(FileSystem& files, const LineTable& lines, const std::string& target, WriteMode mode,
                               std::string_view lineEnd) {
@@ -291,10 +365,11 @@ WriteOutcome WriteTableSafely(FileSystem& files, const LineTable& lines, const s
       outcome.error = EISDIR;
       return outcome;
     }
+    RemoveDeadTemporaries(files, DirectoryOf(path));
     if (mode == WriteMode::kAppend) {
       outcome.error = Append(files, lines, path, lineEnd, block);
     } else if (!exists) {
-      outcome.error = ReplaceByRename(files, lines, path, nullptr, lineEnd, block);
+      outcome.error = ReplaceByRename(files, lines, path, nullptr, lineEnd, block, outcome);
     } else if (const int error = files.CheckWritable(path)) {
       // A file the user may not write is not replaced, even where the
       // directory would allow the rename.
@@ -302,7 +377,7 @@ WriteOutcome WriteTableSafely(FileSystem& files, const LineTable& lines, const s
     } else if (old.kind != FileKind::kRegular || old.links > 1 || files.CheckWritable(DirectoryOf(path)) != 0) {
       outcome.error = ReplaceInPlace(files, lines, path, old, lineEnd, block, outcome);
     } else {
-      outcome.error = ReplaceByRename(files, lines, path, &old, lineEnd, block);
+      outcome.error = ReplaceByRename(files, lines, path, &old, lineEnd, block, outcome);
     }
     if (outcome.error == 0) files.Stat(path, outcome.written);
   } catch (const std::bad_alloc&) {

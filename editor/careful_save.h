@@ -4,7 +4,9 @@
 // links, a directory that may not be written, a device) the file is written
 // in place after its old content has been copied to a backup. Appending
 // cuts the file back to its old length when anything fails. No temporary
-// file is left behind.
+// file is left behind, and those that saves killed earlier left in the
+// directory (their writing process, named in their name, no longer runs)
+// are removed.
 #pragma once
 
 #include <string>
@@ -22,7 +24,23 @@ struct WriteOutcome {
   bool refused = false;    // the target is a FIFO or a socket: nothing was tried
   std::string backupKept;  // set only when restoring the old content failed: it is here
   FileInfo written;        // the target after a successful write
+  // Written all the same: the directory of the renamed file could not be
+  // synced (its error), or the backup of the old content could not be
+  // removed (its name and the error).
+  int directorySyncError = 0;
+  std::string backupLeft;
+  int backupRemoveError = 0;
 };
+
+// Writes lines 1 to Count() as WriteTableSafely does to a file made new at
+// path: nothing that stands at path, a link included, is written through or
+// replaced (EEXIST). A file it made and could not write whole is removed.
+int WriteTableToNewFile(FileSystem& files, const LineTable& lines, const std::string& path, std::string_view lineEnd);
+
+// The name of a temporary file of process pid for a file named base:
+// ".BASE.tarnwick-PID-N". Gives the pid of such a name, 0 for any other.
+std::string TemporaryName(const std::string& base, int pid, unsigned long long n);
+int TemporaryProcess(const std::string& name);
 
 // Writes lines 1 to Count() of lines, each without its trailing blanks and
 // followed by lineEnd, to target (a symbolic link is followed). Does not

@@ -32,7 +32,7 @@ constexpr C kReplace{HasArguments, ParseLineRange, ParseDelimitedTexts, NothingL
 constexpr C kTabs{ParseLineRange, ParseCount, NothingLeft, CheckTabWidth};
 constexpr C kMoveMatch{HasArguments, ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft,
                        CheckPatternMask};
-constexpr C kSortKey{ParseSortKey, NothingLeft};
+constexpr C kSortKey{ParseSortKey, NothingLeft, KeepSortKey};
 constexpr C kScramble{ParseLineRange, ParseDelimitedTexts, ParseCount, NothingLeft};
 constexpr C kNoArguments{NothingLeft};
 constexpr C kNone{};
@@ -101,7 +101,8 @@ constexpr std::array<CommandRow, kCommandRows> kCommandTable = std::to_array<Com
      .operation = AlignText, .delimiters = kOneText, .textInWindow = true},
     {.name = "D", .code = kD, .checks = C{HasArguments, ParseLineRange, ParseDelimitedTexts, NothingLeft},
      .operation = DeleteLines, .delimiters = kOneText},
-    {.name = "NL", .code = kNL, .checks = C{ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft},
+    {.name = "NL", .code = kNL,
+     .checks = C{ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft, SetNewLinesDefaults},
      .operation = NewLines, .delimiters = kOneOrTwoTexts},
     // Files, status, help and the settings.
     {.name = "SAV", .code = kSAV, .checks = kNoArguments, .operation = SaveCommand, .keepsLines = true},
@@ -132,7 +133,7 @@ constexpr std::array<CommandRow, kCommandRows> kCommandTable = std::to_array<Com
     // Taking changes back and putting them back.
     {.name = "U", .code = kU, .checks = kNoArguments, .operation = UndoChange},
     {.name = "UND", .code = kU, .checks = kNoArguments, .operation = UndoChange},  // UNDO, cut to three characters
-    {.name = "RED", .code = kREDO, .checks = kNoArguments, .operation = RedoChange},  // REDO
+    {.name = "RED", .code = kREDO, .title = "REDO", .checks = kNoArguments, .operation = RedoChange},  // REDO
     {.name = "___", .code = kRejected, .checks = kNone},  // sentinel
 });
 
@@ -165,8 +166,10 @@ LookUpResult LookUpCommand(std::string_view word) {
 
 const CommandRow* RowForCode(int code) {
   if (code <= code::kRejected) return nullptr;
+  // The empty line's row carries L's contract without L's name, which a
+  // reason may show.
   for (const CommandRow& row : kCommandTable) {
-    if (row.code == code) return &row;
+    if (row.code == code && row.name[0] != '\0') return &row;
   }
   return nullptr;
 }
@@ -174,6 +177,11 @@ const CommandRow* RowForCode(int code) {
 bool BlockedInSubsetMode(int code) {
   return code >= code::kRejected && code < static_cast<int>(kSubsetOnlyBlocked.size()) &&
          kSubsetOnlyBlocked.test(static_cast<std::size_t>(code));
+}
+
+bool OnlyInSubsetMode(int code) {
+  return code >= code::kRejected && code < static_cast<int>(kSubsetOnlyAllowed.size()) &&
+         kSubsetOnlyAllowed.test(static_cast<std::size_t>(code));
 }
 
 }  // namespace tarnwick

@@ -23,12 +23,14 @@ struct LookUpResult {
 };
 
 LookUpResult LookUpCommand(std::string_view word);
-// The row that carries out a code (the first row with that code); null for
-// kRejected.
+// The row that carries out a code (the first row with that code and a
+// name); null for kRejected.
 const CommandRow* RowForCode(int code);
 
 // Codes kept from running in subset mode whatever the command sets say: they
 // add lines, replace the table in use or enter subset mode again.
 bool BlockedInSubsetMode(int code);
+// Codes that run only in subset mode (SME, SMA).
+bool OnlyInSubsetMode(int code);
 
 }  // namespace tarnwick

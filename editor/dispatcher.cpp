@@ -1,11 +1,13 @@
 #include "editor/dispatcher.h"
 
 #include <new>
+#include <string>
 
 #include "state/command_codes.h"
 #include "editor/command_table.h"
 #include "state/messages.h"
 #include "state/prompts.h"
+#include "state/reasons.h"
 #include "state/undo.h"
 #include "selection/arguments.h"
 #include "text/strings.h"
@@ -14,12 +16,10 @@ namespace tarnwick {
 
 namespace {
 
-bool StartsWithLetter(const TextBase& s) { return !s.Empty() && IsLetter(s.At(1)); }
-
 // Q... becomes Q (the rest is dropped); H... becomes the help command with
 // its topic words.
 void NormaliseHelpQuit(TextBase& c, LineText& argumentText) {
-  const unsigned char first = c.At(1);
+  const Char first = c.At(1);
   if (first == 'Q' || first == 'q') {
     c = "Q";
     argumentText = "Q";
@@ -69,17 +69,13 @@ void NumberShorthand(TextBase& c, LineText& argumentText) {
 }
 
 // NL followed by a line number and one more word: the second word is the
-// count, also after a dashed range. Only a word that can be a signed count
-// is taken so; any other second word (NL 5 /x/new/) is left to the text
-// parser, since read as a count it could only make the command invalid.
+// count, also after a dashed range (NL 1-5 2). Whatever the second word is:
+// one that is no count (NL 5 /x/, NL 1 >2) makes the command invalid.
 void NewLinesShorthand(const TextBase& c, LineText& argumentText) {
   if (!(c == "NL") || IsBlankText(argumentText.View())) return;
   const int p = FirstNotIn(" ", argumentText.View());
   if (p <= 0 || !IsDigit(argumentText.At(p))) return;
   if (CountWords(argumentText.View()) != 2) return;
-  const Text count = ExtractWord(argumentText.View(), 2);
-  const unsigned char sign = count.At(1);
-  if (!IsDigit(sign) && sign != '-' && sign != '+') return;
   // " >" goes in directly behind the first word. A line too full to take it
   // is left as typed rather than losing its last characters.
   if (argumentText.Length() + 2 > argumentText.Capacity()) return;
@@ -88,14 +84,21 @@ void NewLinesShorthand(const TextBase& c, LineText& argumentText) {
   if (at > 0) argumentText.Insert(at + word.Length(), " >");
 }
 
-// L or LX followed by one plain word searches for it.
-void SearchShorthand(LineText& argumentText) {
+// L or LX followed by one plain word that begins with a letter (of the
+// locale's alphabet in a UTF-8 locale) searches for it.
+void SearchShorthand(LineText& argumentText, Charset charset) {
   const Text a = Squashed(argumentText.View());
-  if (a.Empty() || CharPosFrom(' ', 1, a.View()) > 0 || CharPosFrom('/', 1, a.View()) > 0 || !StartsWithLetter(a)) {
+  if (a.Empty() || CharPosFrom(' ', 1, a.View()) > 0 || CharPosFrom('/', 1, a.View()) > 0 ||
+      !IsLetterIn(a.At(1), charset)) {
     return;
   }
-  argumentText = "/" + a.Str() + "/";
+  Text search = "/";
+  search.Append(a.View());
+  search.Append('/');
+  argumentText = search;
 }
+
+}  // namespace
 
 bool RunChecks(EditorState& state, const CommandRow& row) {
   for (ArgumentCheck check : row.checks) {
@@ -104,6 +107,8 @@ bool RunChecks(EditorState& state, const CommandRow& row) {
   }
   return true;
 }
+
+namespace {
 
 // Memory ran out inside a command. The table is whole (records are replaced,
 // never half-built), but the command may have changed some lines and left
@@ -123,12 +128,44 @@ void SettleAfterMemoryFailure(EditorState& state) {
   state.console.WriteLine(" not enough memory - command not completed");
 }
 
+// Why a command was refused before its checks ran: the word is no command's,
+// the command is disabled, or subset mode keeps it from running.
+std::string RefusalBeforeChecks(const EditorState& state, int entered) {
+  const CommandRow* row = RowForCode(entered);
+  if (row == nullptr) return reason::kNoSuchCommand;
+  if (state.subsetMode && BlockedInSubsetMode(entered)) return Named(*row, reason::kBlockedInSubsetMode);
+  if (!state.subsetMode && OnlyInSubsetMode(entered)) return Named(*row, reason::kOnlyInSubsetMode);
+  return reason::kDisabled;
+}
+
+// The rejection line, then its reason: on a terminal on a line of its own
+// below it; in batch mode, where the transcript stays as it is, on standard
+// error with the line's number in the input and the line as typed.
+void ReportRejection(EditorState& state, const LineText& typed, int lineNumber) {
+  Console& console = state.console;
+  const int entered = state.command.enteredCode;
+  if (state.subsetMode &&
+      (state.disabledCommands.test(static_cast<std::size_t>(entered)) || BlockedInSubsetMode(entered))) {
+    Beep(state);
+    console.WriteLine(kSubsetDisabled);
+  } else {
+    console.WriteLine(kInvalidCommand);
+  }
+  const std::string why = state.rejectReason.empty() ? reason::kNoReasonGiven : state.rejectReason;
+  if (console.Batch()) {
+    console.WriteError(kErrorAtLine + std::to_string(lineNumber) + ": " + typed.Str() + ": " + why);
+  } else {
+    console.WriteLine("   " + why);
+  }
+}
+
 }  // namespace
 
 Text PrepareCommand(EditorState& state, TextView line) {
   CommandRecord& command = state.command;
   state.argumentText = line;
   ResetCommandRecord(command);
+  state.rejectReason.clear();
   state.pendingCommand.Clear();
 
   Text c = Squashed(state.argumentText.View());
@@ -162,6 +199,10 @@ void Dispatch(EditorState& state, TextView line) {
   CommandRecord& command = state.command;
   // The command line is copied first: it may be pendingCommand, which PrepareCommand empties.
   const LineText typed(line);
+  // The line's number in the input: every line read so far counts, the
+  // answers to questions too. A line handed back by help has the number of
+  // the line that gave it.
+  const int lineNumber = state.console.LinesRead();
   const Text c = PrepareCommand(state, typed.View());
   int code = LookUpCommand(c.Str()).code;
   if (code == kNotFound) code = code::kRejected;
@@ -174,39 +215,50 @@ void Dispatch(EditorState& state, TextView line) {
   // into kRejected and the rejection line.
   const CommandRow* row = RowForCode(code);
   BeginCommandHistory(state, row);
-  if (row != nullptr && row->takesSearchWord) SearchShorthand(state.argumentText);
+  if (row != nullptr && row->takesSearchWord) SearchShorthand(state.argumentText, state.charset);
   bool outOfMemory = false;
+  bool dropped = false;
   try {
-    if (row == nullptr || row->operation == nullptr || !RunChecks(state, *row) || !row->operation(state, *row)) {
+    if (row == nullptr) {
+      Refuse(state, RefusalBeforeChecks(state, command.enteredCode));
+      command.code = code::kRejected;
+    } else if (row->operation == nullptr) {
+      // NF: alone it became Q before the lookup, so here it has arguments.
+      Refuse(state, Named(*row, reason::kTakesNoArguments));
+      command.code = code::kRejected;
+    } else if (!RunChecks(state, *row) || !row->operation(state, *row)) {
       command.code = code::kRejected;
     }
   } catch (const std::bad_alloc&) {
     SettleAfterMemoryFailure(state);
     outOfMemory = true;
+  } catch (const QuestionDropped&) {
+    // Ctrl-C at a question: the command is not done (Q does not end, NF
+    // starts nothing), and the prompt comes again.
+    dropped = true;
+    command.code = code::kRejected;
+    state.newFileRequested = false;
+    state.pendingCommand.Clear();
+    state.somethingFailed = true;
   }
 
-  if (command.code == code::kRejected && !outOfMemory) {
+  if (command.code == code::kRejected && !outOfMemory && !dropped) {
     state.somethingFailed = true;
-    const int entered = command.enteredCode;
-    if (state.subsetMode &&
-        (state.disabledCommands.test(static_cast<std::size_t>(entered)) || BlockedInSubsetMode(entered))) {
-      Beep(state);
-      state.console.WriteLine(kSubsetDisabled);
-    } else {
-      state.console.WriteLine(kInvalidCommand);
-    }
+    ReportRejection(state, typed, lineNumber);
   }
   try {
     // What a command that ran out of memory did change is kept as a change too.
-    EndCommandHistory(state, typed.Str(), row);
+    EndCommandHistory(state, typed.View(), row);
   } catch (const std::bad_alloc&) {
-    // Without room for the history the editing goes on; only the taking
-    // back of earlier changes is lost.
+    // Without room for the history the editing goes on, the command's own
+    // change kept; only the taking back of earlier changes is lost.
     ResetHistory(state.history);
+    state.console.WriteLine(kHistoryCleared);
   }
 }
 
 void RunCommandLoop(EditorState& state) {
+  state.prompted = true;
   do {
     // An interrupt that came while the last command ran has done its work
     // (a listing stopped) or had none to do; it must not touch the next line.

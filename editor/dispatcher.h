@@ -17,5 +17,8 @@ void RunCommandLoop(EditorState& state);
 Text PrepareCommand(EditorState& state, TextView line);
 // Processes one command line (a copy is taken, so it may be pendingCommand).
 void Dispatch(EditorState& state, TextView line);
+// Runs the row's argument checks in order on argumentText; false at the
+// first that fails.
+bool RunChecks(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

@@ -1,15 +1,16 @@
 #include "editor/recovery.h"
 
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
-#include "operations/datasets.h"
 #include "editor/careful_save.h"
+#include "operations/datasets.h"
 #include "platform/file_system.h"
+#include "platform/timing.h"
+#include "state/messages.h"
 #include "state/program_exit.h"
-#include "text/strings.h"
 
 namespace tarnwick {
 
@@ -21,18 +22,24 @@ constexpr const char* kUnsavedWritten = "tarnwick: unsaved changes written to ";
 constexpr const char* kUnsavedLost = "tarnwick: unsaved changes could not be written to ";
 constexpr const char* kUnsavedLostNoMemory = "tarnwick: unsaved changes could not be written: not enough memory";
 
-// Whether two names reach one file (a hard link or a symbolic link to it).
-bool SameFile(FileSystem& files, const std::string& a, const std::string& b) {
-  FileInfo x, y;
-  return files.Stat(a, x) == 0 && files.Stat(b, y) == 0 && x.device == y.device && x.inode == y.inode;
+// Writes the table to the first free name of place; gives the name written,
+// or empty when no name there could be made (a full device, a directory
+// that is missing or may not be written).
+std::string WriteAtFirstFreeName(EditorState& state, const std::string& place) {
+  const std::string_view lineEnd = state.SavedLineEnd();
+  for (int k = 0; k <= kMostRecoveryNumbers; ++k) {
+    const std::string name = RecoveryName(place, k);
+    const int error = WriteTableToNewFile(state.files, state.lines, name, lineEnd);
+    if (error == 0) return name;
+    if (error != EEXIST) break;
+  }
+  return "";
 }
 
 }  // namespace
 
-int WriteTableToPath(EditorState& state, const std::string& path) {
-  const std::string_view lineEnd = state.SavedLineEnd();
-  const WriteOutcome outcome = WriteTableSafely(state.files, state.lines, path, WriteMode::kReplace, lineEnd);
-  return outcome.refused ? EINVAL : outcome.error;
+std::string RecoveryName(const std::string& place, int k) {
+  return k == 0 ? place : place + "." + std::to_string(k);
 }
 
 void KeepUnsavedLines(EditorState& state) {
@@ -47,26 +54,43 @@ void KeepUnsavedLines(EditorState& state) {
     if (!output.empty()) places.push_back(output + kRecoverySuffix);
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0') places.push_back(std::string(home) + "/" + kHomeRecoveryName);
-    std::vector<std::string> tried;
+    std::string names;
     for (const std::string& place : places) {
+      names += (names.empty() ? "" : " or ") + place;
       try {
-        // Never over the output file itself, under whatever name it is reached.
-        if (!output.empty() && SameFile(state.files, place, output)) continue;
-        tried.push_back(place);
-        if (WriteTableToPath(state, place) == 0) {
-          state.console.WriteError(kUnsavedWritten + place);
+        const std::string written = WriteAtFirstFreeName(state, place);
+        if (!written.empty()) {
+          state.console.WriteNote(kUnsavedWritten + written);
           return;
         }
       } catch (const std::bad_alloc&) {
         // No memory to try this place: the next one is tried all the same.
       }
     }
-    std::string names;
-    for (const std::string& place : tried) names += (names.empty() ? "" : " or ") + place;
-    state.console.WriteError(kUnsavedLost + (names.empty() ? std::string(kHomeRecoveryName) : names));
+    state.console.WriteNote(kUnsavedLost + (names.empty() ? std::string(kHomeRecoveryName) : names));
   } catch (const std::bad_alloc&) {
     // Not even the names fit: said in a text that needs no memory.
     state.console.WriteError(kUnsavedLostNoMemory);
+  }
+}
+
+void WriteEarlierRecoveries(EditorState& state) {
+  const std::string file = state.inputName.Str();
+  FileInfo loaded;
+  const bool exists = state.files.Stat(file, loaded) == 0;
+  for (int k = 0; k <= kMostRecoveryNumbers; ++k) {
+    const std::string name = RecoveryName(file + kRecoverySuffix, k);
+    FileInfo info;
+    // A link at the name is no recovery file of this program's.
+    if (state.files.LinkStat(name, info) != 0) break;
+    if (info.kind != FileKind::kRegular || (exists && info.modifiedNs <= loaded.modifiedNs)) continue;
+    const std::string note = " " + name + kRecoveryHolds + LocalMinute(info.modifiedNs) + kRecoveryNotRead;
+    // A script's standard output holds only what its commands list.
+    if (state.scriptMode) {
+      state.console.WriteError("tarnwick:" + note);
+    } else {
+      state.console.WriteLine(note);
+    }
   }
 }
 

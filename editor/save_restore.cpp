@@ -1,10 +1,13 @@
 #include "editor/save_restore.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "operations/datasets.h"
 #include "state/messages.h"
 #include "state/prompts.h"
+#include "state/reasons.h"
 #include "editor/startup.h"
 #include "editor/careful_save.h"
 #include "platform/files.h"
@@ -18,6 +21,38 @@ namespace {
 constexpr int kWritePosition = 387;
 constexpr int kRestorePosition = 360;
 
+// A backup of the old content that could not be removed is named.
+void WriteBackupLeft(EditorState& state, const WriteOutcome& outcome) {
+  if (outcome.backupLeft.empty()) return;
+  state.console.WriteLine(kBackupNotRemoved + outcome.backupLeft + " (" + std::strerror(outcome.backupRemoveError) +
+                          ")");
+}
+
+// The questions before a save that may lose something: the file changed on
+// disk since it was read, or the save would drop what its load left out.
+// False: not to be saved (" file not saved" has been written).
+bool AskBeforeSaving(EditorState& state, const std::string& name, WriteMode mode) {
+  if (ChangedOnDisk(state, name) &&
+      !AskYesNo(state, " the file has changed since it was read - save anyway? y/n > ")) {
+    state.console.WriteLine(kFileNotSaved);
+    return Refuse(state, reason::kChangedOnDisk);
+  }
+  // Appending keeps the file's content: nothing of it is dropped.
+  if (mode == WriteMode::kReplace && SavingDropsUnread(state, name) && !AskYesNo(state, kNotReadWholeQuestion)) {
+    state.console.WriteLine(kFileNotSaved);
+    return Refuse(state, reason::kNotReadWhole);
+  }
+  return true;
+}
+
+// After the report of a save that went through: what it could not tidy up.
+void WriteLeftovers(EditorState& state, const WriteOutcome& outcome) {
+  if (outcome.directorySyncError != 0) {
+    state.console.WriteLine(kDirectoryNotSynced + std::string(std::strerror(outcome.directorySyncError)));
+  }
+  WriteBackupLeft(state, outcome);
+}
+
 }  // namespace
 
 bool SaveFile(EditorState& state) {
@@ -28,26 +63,20 @@ bool SaveFile(EditorState& state) {
     // refused SME would leave only the subset to be written over the file.
     ReturnFromSubset(state, /*keep=*/true);
   }
-  const std::string status = state.outputStatus.Str();
+  const OutputStatus status = state.outputStatus;
   WriteMode mode = WriteMode::kReplace;
-  if (status == kAppended) {
+  if (status == OutputStatus::kAppended) {
     mode = WriteMode::kAppend;
-  } else if (!(status == kCreated || status == kWritten)) {
-    TerminatingError(state, "Logic #9437 (" + status + ")");
+  } else if (!(status == OutputStatus::kCreated || status == OutputStatus::kWritten)) {
+    TerminatingError(state, std::string("Logic #9437 (") + StatusWord(status) + ")");
   }
   const std::string name = state.outputName.Str();
-  if (ChangedOnDisk(state, name)) {
-    state.console.Write(" the file has changed since it was read - save anyway? y/n > ");
-    if (!AskYesNo(state)) {
-      state.console.WriteLine(kFileNotSaved);
-      return false;
-    }
-  }
+  if (!AskBeforeSaving(state, name, mode)) return false;
   const std::string_view lineEnd = state.SavedLineEnd();
   const WriteOutcome outcome = WriteTableSafely(state.files, state.lines, name, mode, lineEnd);
   if (outcome.refused) {
     state.console.WriteLine(kFileNotSaved);
-    return false;
+    return Refuse(state, reason::kNotARegularFile);
   }
   if (outcome.error != 0) {
     // Cutting an append back or restoring from the backup gives the file
@@ -57,13 +86,19 @@ bool SaveFile(EditorState& state) {
     if (!outcome.backupKept.empty()) {
       state.console.WriteLine(" the previous content of the file is kept in " + outcome.backupKept);
     }
-    return false;
+    WriteBackupLeft(state, outcome);
+    return Refuse(state, std::strerror(outcome.error));
   }
   // The stored lines lose their trailing blanks as the saved ones did.
   for (int i = 1; i <= state.LineCount(); ++i) TrimTrailingBlanks(state.lines.Line(i).text);
-  state.console.WriteLine(" " + std::to_string(state.LineCount()) + " records " + status + " - " +
-                          JoinPath(state.baseDirectory, state.outputName).Str());
+  if (!state.scriptMode) {
+    state.console.WriteLine(" " + std::to_string(state.LineCount()) + " records " + StatusWord(status) + " - " +
+                            JoinPath(state.baseDirectory, state.outputName).Str());
+  }
+  WriteLeftovers(state, outcome);
   NoteOutputStamp(state, name, outcome.written);
+  // What the load left out is gone from the file now.
+  if (mode == WriteMode::kReplace && SavingDropsUnread(state, name)) state.notReadWhole = EditorState::UnreadPart{};
   command.modified = false;
   NoteSaved(state.history);
   return true;
@@ -79,12 +114,12 @@ bool SaveCommand(EditorState& state, const CommandRow& /*row*/) {
 
 bool SaveAs(EditorState& state, const CommandRow& /*row*/) {
   const FileName previousName = state.outputName;
-  const ShortText previousStatus = state.outputStatus;
+  const OutputStatus previousStatus = state.outputStatus;
   const Text name = Squashed(state.argumentText.View());
   if (name.Length() > kFileNameCapacity) {
     // Cut, the name would be another file's.
     state.console.WriteLine(kFileNotSaved);
-    return false;
+    return Refuse(state, std::strerror(ENAMETOOLONG));
   }
   if (name.Empty()) {
     UnderwriteField(state.console, "enter filename", state.outputName);
@@ -98,11 +133,10 @@ bool SaveAs(EditorState& state, const CommandRow& /*row*/) {
     // Back to the input file, written from scratch as after start-up: an
     // append chosen for another file must not add the lines to the input.
     state.outputName = state.inputName;
-    state.outputStatus = kWritten;
+    state.outputStatus = OutputStatus::kWritten;
     return true;
   }
-  state.outputStatus = kNotYetOpened;
-  const bool existed = FileExists(state.files, state.outputName.Str());
+  state.outputStatus = OutputStatus::kNotYetOpened;
   if (!OpenOutputFile(state, state.outputName)) {
     // Cancelled, or the file cannot be made: later saves go where they went
     // before, so a file the user kept is never replaced by a plain SAV.
@@ -111,10 +145,17 @@ bool SaveAs(EditorState& state, const CommandRow& /*row*/) {
     state.console.WriteLine(kFileNotSaved);
     return false;
   }
-  if (!SaveFile(state)) {
-    // Not saved: the empty file made for the save goes again, and later
-    // saves go where they went before.
-    if (!existed) state.files.Remove(state.outputName.Str());
+  // Not saved (a failure, a no, or Ctrl-C at a question): later saves go
+  // where they went before. A new name has nothing at it yet.
+  bool saved = false;
+  try {
+    saved = SaveFile(state);
+  } catch (const QuestionDropped&) {
+    state.outputName = previousName;
+    state.outputStatus = previousStatus;
+    throw;
+  }
+  if (!saved) {
     state.outputName = previousName;
     state.outputStatus = previousStatus;
     return false;
@@ -131,19 +172,19 @@ bool RestoreFile(EditorState& state, const CommandRow& /*row*/) {
   int error = input.Open(name.Str());
   LineTable restored;
   if (error == 0) {
-    restored.Reserve(kMaxLines);
+    restored.Reserve(state.maxLines);
     error = LoadLines(state, input, restored);
   }
   if (error != 0) {
     WriteIoErrorMessage(state, kRestorePosition, error, name.Str());
-    return false;
+    return Refuse(state, std::strerror(error));
   }
   state.command.currentDataset = 1;
   state.lines = std::move(restored);
-  state.console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + name.Str());
+  if (!state.scriptMode) state.console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + name.Str());
   WriteLoadLosses(state, input);
+  NoteLoadedFile(state, input);
   input.Close();
-  NoteOutputStamp(state, name.Str());
   state.command.modified = false;
   NoteRestored(state.history);
   return true;
@@ -151,15 +192,15 @@ bool RestoreFile(EditorState& state, const CommandRow& /*row*/) {
 
 bool QuitCommand(EditorState& state, const CommandRow& /*row*/) {
   if (!state.command.modified) return true;
-  state.console.Write(" save current file? y/n > ");
-  if (AskYesNo(state)) {
+  if (AskYesNo(state, " save current file? y/n > ", Question::kAboutQuitting)) {
     if (!SaveFile(state)) {
       // The edits are still only in memory: the program does not end, and a
       // new file is not started.
       state.newFileRequested = false;
       return false;
     }
-    state.console.Pause(10);
+    // A script's run does not wait: nobody is there to see the save end.
+    if (!state.scriptMode) state.console.Pause(10);
   }
   return true;
 }

@@ -1,11 +1,15 @@
 #include "editor/startup.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "editor/options.h"
 #include "state/messages.h"
 #include "state/program_exit.h"
 #include "state/prompts.h"
+#include "state/reasons.h"
 #include "text/strings.h"
 #include "platform/timing.h"
 
@@ -19,12 +23,12 @@ constexpr int kMemoryCheckEvery = 100;
 constexpr int kMemoryCheckTenths = 300;
 constexpr int kAppendOpenPosition = 537;
 
-void WriteBanner(Console& console) {
+void WriteBanner(Console& console, int maxLines) {
   console.EndLine();
   console.WriteLine(std::string(" ") + kProductName + " " + kVersion + " - a Column and Line Editor");
   console.EndLine();
   console.EndLine();
-  console.WriteLine("   ( Maximum sized file  = " + std::to_string(kMaxLines) + " lines      )");
+  console.WriteLine("   ( Maximum sized file  = " + std::to_string(maxLines) + " lines      )");
   console.WriteLine("   ( Maximum line length =   " + std::to_string(kLineCapacity) + " characters )");
 }
 
@@ -32,6 +36,21 @@ void WriteBadFileName(Console& console) {
   console.EndLine();
   console.WriteLine(" bad file name");
   console.EndLine();
+}
+
+// A count with its thousands grouped by commas, as in 16,380.
+std::string Grouped(long long n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > (n < 0 ? 1 : 0); at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return digits;
+}
+
+// Ends a script's run before any command, naming the file and what is wrong.
+[[noreturn]] void RefuseScriptFile(EditorState& state, const std::string& name, const std::string& what) {
+  state.console.WriteError("tarnwick: " + name + ": " + what);
+  EndProgram(1);
 }
 
 // Asks at the file-name prompt and gives the squashed answer.
@@ -49,7 +68,9 @@ void ReadProgramParameter(EditorState& state) {
   state.baseDirectory.Clear();
   if (state.parameters.empty()) return;
   if (state.parameters.size() > 1) {
-    TerminatingError(state, " program was given more than one input parameter");
+    // A usage error, as the options would answer it.
+    state.console.WriteError(kOneFileAtMost);
+    EndProgram(2);
   }
   // The directory of the program's own file, up to its last backslash, in
   // lower case. Paths here are written with '/', so it stays empty and names
@@ -69,7 +90,7 @@ void AskFileNames(EditorState& state, InputFile& input) {
     if (!state.parameters.empty()) AssignDecoded(answer, state.parameters.front(), state.charset);
     SquashBlanks(answer);
     showNames = false;
-    WriteBanner(console);
+    if (!state.quietStart) WriteBanner(console, state.maxLines);
     if (!answer.Empty()) {
       haveAnswer = true;
     } else {
@@ -91,13 +112,12 @@ void AskFileNames(EditorState& state, InputFile& input) {
         if (answer.At(1) == 'Q' || answer.At(1) == 'q') CloseAndExit(state);
         Beep(state);
         console.EndLine();
-        console.Write(" Is " + answer.Str() + " a file name? y/n > ");
-        if (!AskYesNo(state)) continue;
+        if (!AskYesNo(state, " Is " + answer.Str() + " a file name? y/n > ")) continue;
       }
       // A longer name is refused rather than cut to a different file's name.
       if (answer.Length() > kFileNameCapacity) {
         WriteBadFileName(console);
-        if (fromParameter) EndProgram(0);
+        if (fromParameter) EndProgram(1);
         continue;
       }
       state.inputName = answer;
@@ -114,20 +134,62 @@ void AskFileNames(EditorState& state, InputFile& input) {
     }
     if (input.Open(state.inputName.Str()) == 0) return;
     console.EndLine();
-    console.Write(" Cannot open " + state.inputName.Str() + ". Do you wish to create it? y/n > ");
-    if (!AskYesNo(state)) continue;
+    if (!AskYesNo(state, " Cannot open " + state.inputName.Str() + ". Do you wish to create it? y/n > ")) continue;
     console.EndLine();
     CreateNewFile(state);
     return;
   }
 }
 
+void OpenScriptFile(EditorState& state, InputFile& input) {
+  Text answer;
+  if (!state.parameters.empty()) AssignDecoded(answer, state.parameters.front(), state.charset);
+  SquashBlanks(answer);
+  if (answer.Empty()) {
+    state.console.WriteError(kScriptNeedsFile);
+    EndProgram(2);
+  }
+  // The name is the file's whatever it is: no question about a one-letter
+  // name, and a name too long is refused rather than cut.
+  if (answer.Length() > kFileNameCapacity) RefuseScriptFile(state, answer.Str(), std::strerror(ENAMETOOLONG));
+  state.inputName = answer;
+  if (CharPosFrom('.', 1, state.inputName.View()) < 0) state.inputName = AddDefaultExtension(state, state.inputName);
+  state.outputName = state.inputName;
+  if (const int error = input.Open(state.inputName.Str())) RefuseScriptFile(state, state.inputName.Str(), std::strerror(error));
+}
+
+void EndUnlessReadWhole(EditorState& state, InputFile& input) {
+  std::vector<std::string> losses;
+  if (!input.AtEnd()) {
+    // The lines beyond the cap are counted, so that the message says how
+    // far the cap must go.
+    long long lines = state.LineCount();
+    LineText rest;
+    while (!input.AtEnd() && input.ReadLine(rest, state.charset) == 0) ++lines;
+    if (input.Error() != 0) RefuseScriptFile(state, input.Name(), std::strerror(input.Error()));
+    losses.push_back(Grouped(lines) + kLinesMoreThan + Grouped(state.maxLines));
+  }
+  const std::string longest = Grouped(kLineCapacity) + kCharacters;
+  if (input.CutLines() == 1) {
+    losses.push_back("line " + Grouped(input.FirstCutLine()) + kLineTooLong + longest);
+  } else if (input.CutLines() > 1) {
+    losses.push_back(Grouped(input.CutLines()) + kLinesTooLong + longest + kFirstLine +
+                     Grouped(input.FirstCutLine()));
+  }
+  if (input.EndMarkLine() > 0 && input.BytesAfterEndMark() > 0) {
+    losses.push_back(Grouped(input.BytesAfterEndMark()) + kBytesAfterEndMark + Grouped(input.EndMarkLine()));
+  }
+  if (losses.empty()) return;
+  for (const std::string& loss : losses) state.console.WriteError("tarnwick: " + input.Name() + ": " + loss);
+  EndProgram(1);
+}
+
 void CreateNewFile(EditorState& state) {
-  state.outputStatus = kNotYetOpened;
-  if (!OpenOutputFile(state, state.outputName)) {
+  state.outputStatus = OutputStatus::kNotYetOpened;
+  if (!OpenOutputFile(state, state.outputName, /*makeMissing=*/true)) {
     state.somethingFailed = true;
     WriteBadFileName(state.console);
-    EndProgram(0);
+    EndProgram(1);
   }
   NoteOutputStamp(state, state.outputName.Str());
   for (int i = 1; i <= 10; ++i) {
@@ -152,22 +214,28 @@ int LoadLines(EditorState& state, InputFile& input, LineTable& into) {
     line.deleteMark = false;
     line.listMark = false;
     line.dataset = 1;
-    if (into.Count() % kMemoryCheckEvery == 0 && TenthsSince(started) > kMemoryCheckTenths) {
+    // A script's run goes on: its answer would be the script's next line.
+    if (!state.scriptMode && into.Count() % kMemoryCheckEvery == 0 && TenthsSince(started) > kMemoryCheckTenths) {
       Beep(state);
-      state.console.Write(" memory low....continue? y/n > ");
-      if (!AskYesNo(state)) CloseAndExit(state);
+      if (!AskYesNo(state, " memory low....continue? y/n > ")) CloseAndExit(state);
       state.console.EndLine();
       started = GetTicks();
     }
-  } while (into.Count() < kMaxLines && !input.AtEnd());
+  } while (into.Count() < state.maxLines && !input.AtEnd());
   if (error == 0) error = input.Error();
   if (error != 0) return error;
   state.crLfLineEnds = input.OnlyCrLfLineEnds();
-  if (into.Count() >= kMaxLines) {
+  // A script's file is refused as a whole instead (EndUnlessReadWhole).
+  const bool scriptFile = state.scriptMode && !state.prompted;
+  if (into.Count() >= state.maxLines && !scriptFile) {
     Console& console = state.console;
     console.EndLine();
-    console.WriteLine(" Lines read have reached maximum: " + std::to_string(kMaxLines));
+    console.WriteLine(" Lines read have reached maximum: " + std::to_string(state.maxLines));
     console.WriteLine(" Any balance ignored");
+    if (!input.AtEnd()) {
+      console.WriteError("tarnwick: " + input.Name() + kMoreLinesThan + std::to_string(state.maxLines) +
+                         kRaiseTheCap);
+    }
     PressEnter(state);
     console.EndLine();
   }
@@ -188,6 +256,26 @@ void WriteLoadLosses(EditorState& state, InputFile& input) {
                               ": " + std::to_string(rest) + " bytes were not read");
     }
   }
+}
+
+void NoteLoadedFile(EditorState& state, InputFile& input) {
+  const bool linesLeft = !input.AtEnd();
+  const bool markLeft = input.EndMarkLine() > 0 && input.BytesAfterEndMark() > 0;
+  const FileInfo& info = input.Info();
+  state.notReadWhole = EditorState::UnreadPart{};
+  if (linesLeft || markLeft || input.CutLines() > 0) {
+    state.notReadWhole = EditorState::UnreadPart{input.Name(), info.device, info.inode};
+  }
+  NoteOutputStamp(state, input.Name(), info);
+}
+
+bool SavingDropsUnread(EditorState& state, const std::string& name) {
+  const EditorState::UnreadPart& unread = state.notReadWhole;
+  if (unread.name.empty()) return false;
+  if (name == unread.name) return true;
+  // The same file under another name (a link, another path to it).
+  FileInfo info;
+  return state.files.Stat(name, info) == 0 && info.device == unread.device && info.inode == unread.inode;
 }
 
 void NoteOutputStamp(EditorState& state, const std::string& name) {
@@ -212,23 +300,44 @@ bool ChangedOnDisk(EditorState& state, const std::string& name) {
          info.inode != stamp.inode;
 }
 
-bool OpenOutputFile(EditorState& state, const TextBase& name) {
-  state.outputStatus = kWritten;
+namespace {
+
+// Refuses with the system's text for the error.
+bool RefuseWithError(EditorState& state, int error) { return Refuse(state, std::strerror(error)); }
+
+}  // namespace
+
+bool OpenOutputFile(EditorState& state, const TextBase& name, bool makeMissing) {
+  state.outputStatus = OutputStatus::kWritten;
   const std::string path = name.Str();
+  if (NamesNoFile(path)) return Refuse(state, reason::kNotAFileName);
   // A directory can be neither read nor made into a file, and a FIFO or a
   // socket could make the save wait for ever: such a name is refused at once.
   FileInfo info;
   const bool exists = state.files.Stat(path, info) == 0;
-  if (exists && (info.kind == FileKind::kDirectory || info.kind == FileKind::kFifo ||
-                 info.kind == FileKind::kSocket)) {
-    return false;
+  if (exists && info.kind == FileKind::kDirectory) return RefuseWithError(state, EISDIR);
+  if (exists && (info.kind == FileKind::kFifo || info.kind == FileKind::kSocket)) {
+    return Refuse(state, reason::kNotARegularFile);
   }
   // A file that exists but cannot be read is still asked about, so that it is
   // never replaced without the user's word.
+  if (!exists && !makeMissing) {
+    // The save writes a new file beside the name and renames it there: the
+    // directory must take it.
+    const std::string directory = DirectoryOf(path);
+    FileInfo place;
+    if (const int error = state.files.Stat(directory, place)) return RefuseWithError(state, error);
+    if (place.kind != FileKind::kDirectory) return RefuseWithError(state, ENOTDIR);
+    if (const int error = state.files.CheckWritable(directory)) return RefuseWithError(state, error);
+    return true;
+  }
   if (!exists) {
     FileSystem::Handle handle = -1;
-    if (state.files.Open(path, OpenMode::kCreateNew, 0666, handle) != 0) return false;
-    return state.files.Close(handle) == 0;
+    if (const int error = state.files.Open(path, OpenMode::kCreateNew, 0666, handle)) {
+      return RefuseWithError(state, error);
+    }
+    if (const int error = state.files.Close(handle)) return RefuseWithError(state, error);
+    return true;
   }
   Console& console = state.console;
   console.EndLine();
@@ -249,21 +358,22 @@ bool OpenOutputFile(EditorState& state, const TextBase& name) {
   if (choice == 'O') {
     // Nothing is discarded yet: the save replaces the file as a whole, and
     // until then it keeps its content.
-    state.outputStatus = kCreated;
-    return state.files.CheckWritable(path) == 0;
+    state.outputStatus = OutputStatus::kCreated;
+    if (const int error = state.files.CheckWritable(path)) return RefuseWithError(state, error);
+    return true;
   }
   if (choice == 'A') {
-    state.outputStatus = kAppended;
+    state.outputStatus = OutputStatus::kAppended;
     FileSystem::Handle handle = -1;
     int error = state.files.Open(path, OpenMode::kAppend, 0666, handle);
     if (error == 0) error = state.files.Close(handle);
     if (error != 0) {
       WriteIoErrorMessage(state, kAppendOpenPosition, error, path);
-      return false;
+      return RefuseWithError(state, error);
     }
     return true;
   }
-  return false;
+  return Refuse(state, reason::kCancelled);
 }
 
 FileName AddDefaultExtension(const EditorState& state, const TextBase& name) {

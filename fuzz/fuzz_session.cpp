@@ -12,19 +12,25 @@
 // read as std::bad_alloc).
 //
 // After every command the state is checked: the table's limits, line numbers
-// and marks, subset mode against the two tables, the window column. Every end
+// and marks, subset mode against the two tables, the window column, and that
+// every rejection on the screen comes with its reason. Every end
 // of the program must come back here as a status (an exit() or an exception
 // that escapes is a crash); no file is left open. An input that ends at the
 // prompt keeps unsaved edits in the recovery file. Only after an injected
 // file fault may the end be the fatal report or the recovery fail. The
 // target also checks that loading the file and saving it at once gives it
-// back (trailing blanks and line ends aside).
+// back (trailing blanks and line ends aside), and that the same run on
+// ASCII with the letters of the file and of the typed texts mapped to
+// another script shows and saves in UTF-8 what it does in bytes under the
+// map (see tests/mapped_run.h).
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <clocale>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,7 +41,10 @@
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
 #include "state/line_store.h"
+#include "state/messages.h"
+#include "state/reasons.h"
 #include "state/state.h"
+#include "tests/mapped_run.h"
 #include "text/text.h"
 
 namespace {
@@ -77,6 +86,13 @@ class FuzzConsole : public MemoryConsole {
       lines.pop_front();
     }
     return MemoryConsole::ReadLine(maxChars);
+  }
+  bool ReadLineOrInterrupt(int maxChars, std::string& line) override {
+    while (!lines.empty() && IsDirective(lines.front())) {
+      Apply(lines.front());
+      lines.pop_front();
+    }
+    return MemoryConsole::ReadLineOrInterrupt(maxChars, line);
   }
   bool terminatingError = false;
   bool atPrompt = false;
@@ -159,6 +175,24 @@ void CheckTable(const LineTable& table, const char* name, bool numbered) {
     Check(!line.listMark, "a list mark left", i);
     Check(!line.deleteMark, "a delete mark left", i);
     Check(line.dataset == 0 || line.dataset == 1, "a dataset other than 0 or 1", i);
+  }
+}
+
+// The screen a command wrote (the console plays a terminal): every
+// rejection line is followed by the reason of the refusal, indented, and
+// every refusal has a reason of its own.
+void CheckReasons(std::string_view screen) {
+  std::size_t start = 0;
+  while (start < screen.size()) {
+    const std::size_t end = screen.find('\n', start);
+    if (end == std::string_view::npos) return;
+    const std::string_view line = screen.substr(start, end - start);
+    start = end + 1;
+    if (line != kInvalidCommand && line != std::string("\a") + kSubsetDisabled) continue;
+    const std::size_t next = screen.find('\n', start);
+    const std::string_view why = screen.substr(start, next == std::string_view::npos ? next : next - start);
+    if (why.substr(0, 3) != "   " || why.size() <= 3) Fail("a rejection without its reason: " + std::string(why));
+    if (why.substr(3) == reason::kNoReasonGiven) Fail("a refusal that recorded no reason");
   }
 }
 
@@ -319,6 +353,55 @@ void CheckLoadAndSave(std::string_view file, bool utf8) {
   if (FileLines(files.Content(kFileName)) != FileLines(file)) Fail("load and save changed the file");
 }
 
+// The mapped run of this input: in bytes as typed, and in UTF-8 with its
+// letters mapped to a script the input picks. Only an ASCII input without
+// directives is mapped; one with escapes, the scrambling commands, a
+// random sample or a file name asked for is not, nor one whose file goes on
+// after an end mark (the rest is counted in bytes), nor one that sorts lines
+// and holds punctuation that sorts among the letters.
+void CheckMappedRun(std::string_view input, bool haveFile, std::string_view file,
+                    const std::vector<std::string>& typed) {
+  for (const char c : input) {
+    if (static_cast<unsigned char>(c) >= 0x80) return;
+  }
+  for (const std::string& line : typed) {
+    if (IsDirective(line)) return;
+  }
+  // What follows an end mark is reported in bytes, which the map changes.
+  const std::size_t mark = file.find('\x1a');
+  if (mark != std::string_view::npos && mark + 1 < file.size()) return;
+  // A script with capitals and small letters wherever a mask may read them.
+  static constexpr mapped::Script kScripts[] = {mapped::Script::kCyrillic, mapped::Script::kDeseret,
+                                                mapped::Script::kCyrillicDeseret, mapped::Script::kCjk};
+  const std::size_t pick = std::hash<std::string_view>()(input) % 4;
+  mapped::LetterMap map;
+  mapped::LineFacts facts;
+  std::vector<std::string> mappedLines;
+  for (const mapped::Script script : {kScripts[pick], kScripts[pick % 3]}) {
+    map.script = script;
+    facts = mapped::LineFacts();
+    mappedLines.clear();
+    for (const std::string& line : typed) mappedLines.push_back(mapped::MapTypedLine(map, line, facts));
+    if (facts.refused) return;
+    if (map.WithMasks() || !facts.masked) break;
+  }
+  if (facts.sorts) {
+    for (const char c : input) {
+      if (mapped::SortsAmongLetters(static_cast<unsigned char>(c))) return;
+    }
+  }
+  // Mask classes of the mapped letters are the C library's, in C.UTF-8.
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) return;
+  const std::string bytesFile(file);
+  const std::string mappedFile = map.Mapped(file);
+  const mapped::SessionResult bytes = mapped::RunSession(false, haveFile ? &bytesFile : nullptr, typed, &Help());
+  const mapped::SessionResult utf8 = mapped::RunSession(true, haveFile ? &mappedFile : nullptr, mappedLines, &Help());
+  std::setlocale(LC_ALL, saved.c_str());
+  const std::string diff = mapped::CompareRuns(map, bytes, utf8);
+  if (!diff.empty()) Fail(std::string("the mapped run (") + mapped::ScriptName(map.script) + ") differs: " + diff);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -339,12 +422,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     console.lines.emplace_back(typed.substr(start, std::min(end - start, kMaxTypedLineBytes)));
     start = end + 1;
   }
+  const std::vector<std::string> typedLines(console.lines.begin(), console.lines.end());
   if (haveFile) files.SetFile(kFileName, std::string(file));
   files.SetFile("tarnwick.hlp", Help());
 
   LastState last;
   const int status = RunProgram(console, files, {kFileName}, "/fuzz/tarnwick", [&](const EditorState& state) {
     CheckState(state);
+    CheckReasons(console.output);
     // Nothing left to type but interrupts and directives: the prompt that
     // comes next ends the input.
     const bool lastCommand =
@@ -376,5 +461,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   if (haveFile) CheckLoadAndSave(file, utf8);
+  CheckMappedRun(input, haveFile, file, typedLines);
   return 0;
 }

@@ -1,7 +1,10 @@
 #include "help/help_pager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,6 +23,7 @@ constexpr const char* kHelpLookedFor = " looked for the help file in:";
 constexpr const char* kHelpVariableUnset = " is not set";
 constexpr const char* kInCurrentDirectory = " (in the current directory)";
 constexpr const char* kNoHelpFound = " no help found - try: \"H topics\"";
+constexpr const char* kTopicsBeginning = " topics beginning with ";
 constexpr const char* kPagePrompt = " type \"h\" for more, a keyword, or press enter to exit) > ";
 constexpr const char* kLeaveQuestion = " exit from help to save file? y/n > ";
 constexpr const char* kNoTextAfterKeyword = "logic 2738";
@@ -29,6 +33,8 @@ constexpr std::string_view kEndMark = "!END";
 constexpr std::string_view kAllEndMark = "!PAGEND";
 constexpr int kPageLines = 27;  // a longer page leaves no room for the empty line
 constexpr int kRetryLength = 3;
+constexpr int kListedLetters = 2;  // a key not found lists the topics of its first letters
+constexpr std::size_t kListWidth = 76;  // the width of a listing line
 
 bool Contains(const TextBase& s, TextView part) { return s.View().find(part) != TextView::npos; }
 
@@ -85,12 +91,80 @@ int ChooseTopic(HelpIndex& index, const TextBase& search, int first) {
   return chosen;
 }
 
+// Every keyword of the index that begins with prefix and that H finds when
+// it is typed (none with small letters), each once, in alphabetical order.
+std::set<std::u32string> KeywordsBeginning(HelpIndex& index, TextView prefix) {
+  std::set<std::u32string> keywords;
+  for (const auto& entry : index.entries) {
+    const TextView field = entry->keyword.View();
+    for (std::size_t p = field.find('^'); p != TextView::npos;) {
+      const std::size_t next = field.find('^', p + 1);
+      KeywordText keyword = field.substr(p + 1, next == TextView::npos ? TextView::npos : next - p - 1);
+      TrimTrailingBlanks(keyword);
+      KeywordText typed = keyword;
+      UpperCase(typed);
+      const TextView found = keyword.View();
+      if (!found.empty() && typed == keyword && found.substr(0, prefix.size()) == prefix) {
+        std::u32string word;
+        for (std::size_t i = 0; i < found.size(); ++i) word.push_back(found[i]);
+        keywords.insert(word);
+      }
+      p = next;
+    }
+  }
+  return keywords;
+}
+
+// Before a key is reported as not found, the keywords that begin with its
+// first letters (its first two, or else its first) show what there is:
+//  topics beginning with SA: SA SAMPLE SAV SAVE SAVEAS
+// A list too long for one line goes on under its first keyword.
+void ListTopicsBeginning(Console& console, HelpIndex& index, const TextBase& key) {
+  const TextView word = key.View().substr(0, key.View().find(' '));
+  for (std::size_t letters = std::min<std::size_t>(kListedLetters, word.size()); letters > 0; --letters) {
+    const TextView prefix = word.substr(0, letters);
+    const std::set<std::u32string> keywords = KeywordsBeginning(index, prefix);
+    if (keywords.empty()) continue;
+    Text line = kTopicsBeginning;
+    line.Append(prefix);
+    line.Append(':');
+    const int indent = line.Length();
+    for (const std::u32string& keyword : keywords) {
+      const bool lineHasKeyword = line.Length() > indent;
+      if (lineHasKeyword && static_cast<std::size_t>(line.Length()) + 1 + keyword.size() > kListWidth) {
+        console.WriteLine(line.Str());
+        line.Clear();
+        FitWidth(line, indent);
+      }
+      line.Append(' ');
+      line.Append(TextView(keyword));
+    }
+    console.WriteLine(line.Str());
+    return;
+  }
+}
+
 void WriteEntry(Console& console, const HelpEntry& entry) {
   if (entry.text) {
     console.Write(" ");
     console.Write(*entry.text);
   }
   console.EndLine();
+}
+
+// Writes the lines of one page from entry on, its marker line included, and
+// leaves entry at the last line written; gives the number of lines. On a
+// terminal too short for a whole page the page is shown in parts that fit,
+// entry then at the last line of the part.
+int WritePage(EditorState& state, HelpIndex& index, int& entry) {
+  const int fits = state.console.PageLines();
+  for (int written = 1;; ++written, ++entry) {
+    if (entry > index.Count()) TerminatingError(state, kTopicRunsOff);
+    const HelpEntry& current = Entry(index, entry);
+    WriteEntry(state.console, current);
+    if (Contains(current.keyword, kPageMark) || Contains(current.keyword, kEndMark)) return written;
+    if (fits < kPageLines && written == fits) return written;
+  }
 }
 
 // Shows the topic from the given entry on, page by page, until its end or
@@ -103,17 +177,11 @@ void PageTopic(EditorState& state, HelpIndex& index, int entry, LineText& nextCo
   console.Clear();
   console.EndLine();
   for (;;) {
-    int written = 0;
-    for (;;) {
-      if (entry > index.Count()) TerminatingError(state, kTopicRunsOff);
-      const HelpEntry& current = Entry(index, entry);
-      WriteEntry(console, current);
-      ++written;
-      if (Contains(current.keyword, kPageMark) || Contains(current.keyword, kEndMark)) break;
-      ++entry;
-    }
+    const int written = WritePage(state, index, entry);
     if (written <= kPageLines) console.EndLine();
-    if (!Contains(Entry(index, entry).keyword, kPageMark)) return;  // the topic is over
+    // The topic is over at its end mark; a part page asks like a page end.
+    const KeywordText& marks = Entry(index, entry).keyword;
+    if (Contains(marks, kEndMark) && !Contains(marks, kPageMark)) return;
 
     console.Write(kPagePrompt);
     const int promptRow = console.CursorRow();
@@ -122,8 +190,8 @@ void PageTopic(EditorState& state, HelpIndex& index, int entry, LineText& nextCo
     SquashUpper(reply);
     if (reply.At(1) == 'Q') {
       console.EndLine();
-      console.Write(kLeaveQuestion);
-      if (!AskYesNo(state)) CloseAndExit(state);
+      // No ends the program without saving, as the user said.
+      if (!AskYesNo(state, kLeaveQuestion, Question::kAboutQuitting)) CloseAndExit(state);
       reply.Clear();  // back to the prompt, where the file can be saved
     }
     if (reply.View() != "H") {
@@ -157,6 +225,7 @@ void ShowHelp(EditorState& state, HelpIndex& index, TextBase& argumentText, Line
         argumentText.Truncate(kRetryLength);
         continue;
       }
+      ListTopicsBeginning(state.console, index, key);
       state.console.WriteLine(kNoHelpFound);
       return;
     }

@@ -17,7 +17,8 @@ struct MovePlaces {
 // A found text and its anchor in the same line: the found text goes in
 // place of the anchor (replacesAnchor) or after it, and leaves its own place
 // (takesMatch) except where it overlaps the anchor; the result is cut at the
-// text's capacity. Both texts lie within the line.
+// text's capacity. Both texts lie within the line. Checked against
+// reference::MoveWithinLine (operations/between_lines_reference.h).
 void MoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextBase& text);
 
 bool MoveMatch(EditorState& state, const CommandRow& row);

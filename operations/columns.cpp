@@ -6,6 +6,7 @@
 
 #include "selection/listing.h"
 #include "selection/ranges.h"
+#include "state/reasons.h"
 #include "text/strings.h"
 
 namespace tarnwick {
@@ -88,13 +89,16 @@ Text RearrangedField(TextView templ, TextView field) {
 
 }  // namespace
 
-bool CheckAlignAsterisk(EditorState& state, const CommandRow& /*row*/) {
-  return state.command.text1.View().find('*') != TextView::npos;
+bool CheckAlignAsterisk(EditorState& state, const CommandRow& row) {
+  if (state.command.text1.View().find('*') == TextView::npos) return Refuse(state, Named(row, reason::kNeedsAsterisk));
+  return true;
 }
 
 bool TakeOverlayLine(EditorState& state, const CommandRow& /*row*/) {
   CommandRecord& command = state.command;
-  if (command.number3 < 1 || command.number3 > state.LineCount()) return false;
+  if (command.number3 < 1 || command.number3 > state.LineCount()) {
+    return Refuse(state, reason::kNoSuchLine + std::to_string(command.number3));
+  }
   command.firstLine = command.number3;
   command.lastLine = command.number3;
   command.number3 = 0;
@@ -104,7 +108,7 @@ bool TakeOverlayLine(EditorState& state, const CommandRow& /*row*/) {
 bool OverlayText(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;
   Field field;
-  if (!TakeTypedField(state, field)) return false;
+  if (!TakeTypedField(state, field)) return Refuse(state, reason::kTextLeftOfLine);
   const TextView replacement = SecondTextTyped(command) ? command.text2.View() : command.text1.View();
   const std::string shift(static_cast<std::size_t>(command.windowColumn - 1), ' ');
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
@@ -122,7 +126,7 @@ bool OverlayText(EditorState& state, const CommandRow& row) {
 bool AlignText(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;
   Field field;
-  if (!TakeTypedField(state, field)) return false;
+  if (!TakeTypedField(state, field)) return Refuse(state, reason::kTextLeftOfLine);
   const std::size_t asterisk = command.text1.View().find('*');
   const int s = asterisk == TextView::npos ? 0 : static_cast<int>(asterisk);
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
@@ -156,7 +160,7 @@ bool CopyColumns(EditorState& state, const CommandRow& row) {
 bool RearrangeText(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;
   Field field;
-  if (!TakeTypedField(state, field)) return false;
+  if (!TakeTypedField(state, field)) return Refuse(state, reason::kTextLeftOfLine);
   ForSelectedLines(state, row, InCurrentDataset, [&](LineText& text) {
     const Text result = RearrangedField(command.text1.View(), text.Sub(field.b, field.w));
     text.Erase(field.b, field.w);

@@ -4,6 +4,7 @@
 
 #include "state/command_codes.h"
 #include "selection/ranges.h"
+#include "state/reasons.h"
 
 namespace tarnwick {
 
@@ -12,10 +13,6 @@ namespace {
 constexpr const char* kEnteringSubsetMode = " entering subset mode";
 constexpr const char* kExitingSubsetMode = " exiting subset mode";
 constexpr const char* kSubsetModeAbandoned = " subset mode abandoned";
-
-// 0 is the hidden dataset; every other value counts as primary, so the other
-// dataset of anything but 0 is the hidden one.
-int OtherDataset(int dataset) { return dataset == 0 ? 1 : 0; }
 
 }  // namespace
 
@@ -57,7 +54,7 @@ bool CombineDatasets(EditorState& state, const CommandRow& /*row*/) {
 
 bool EnterSubsetMode(EditorState& state, const CommandRow& /*row*/) {
   // A second SM would park the subset over the full table and lose it.
-  if (state.subsetMode) return false;
+  if (state.subsetMode) return Refuse(state, reason::kAlreadyInSubsetMode);
   // The copies are made before anything is switched: when memory runs out
   // on the way, the editor is still in the full table as before.
   // The subset has exactly one entry per copied line and never grows.
@@ -73,7 +70,7 @@ bool EnterSubsetMode(EditorState& state, const CommandRow& /*row*/) {
     if (source.dataset != current) continue;
     LineRecord& copy = subset.Append();
     copy.lineNumber = subset.Count();
-    copy.sourceIndex = static_cast<uint16_t>(i);
+    copy.sourceIndex = i;
     copy.text = source.text;
     copy.deleteMark = source.deleteMark;
     copy.listMark = source.listMark;
@@ -90,7 +87,7 @@ bool EnterSubsetMode(EditorState& state, const CommandRow& /*row*/) {
 
 bool LeaveSubsetMode(EditorState& state, const CommandRow& row) {
   // Without a parked full table there is nothing to return to.
-  if (!state.subsetMode) return false;
+  if (!state.subsetMode) return Refuse(state, reason::kNotInSubsetMode);
   ReturnFromSubset(state, row.keepsSubsetChanges);
   return true;
 }

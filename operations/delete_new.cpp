@@ -38,7 +38,7 @@ void AppendNewLine(EditorState& state, const TextBase& text, uint8_t dataset) {
 }
 
 void WriteLimitMessage(EditorState& state) {
-  state.console.WriteLine(std::string(kTotalLinesExceed) + std::to_string(kMaxLines));
+  state.console.WriteLine(std::string(kTotalLinesExceed) + std::to_string(state.maxLines));
 }
 
 void EndNewLines(EditorState& state) {
@@ -46,6 +46,69 @@ void EndNewLines(EditorState& state) {
     ListMarkedLines(state);
   else
     ClearListMarks(state);
+}
+
+// An empty table (after D removed every line) has no base line: the new
+// lines become the first lines, in the current dataset.
+void FillEmptyTable(EditorState& state, int perBase) {
+  if (perBase > state.maxLines) {
+    WriteLimitMessage(state);
+    return;
+  }
+  CommandRecord& command = state.command;
+  command.modified = true;
+  for (int j = 1; j <= perBase; ++j)
+    AppendNewLine(state, command.text2, static_cast<uint8_t>(command.currentDataset == 0 ? 0 : 1));
+  Renumber(state.lines);
+  EndNewLines(state);
+}
+
+// The base lines, the lines of the span the filter selects, get their list
+// mark; gives how many there are.
+int MarkBaseLines(EditorState& state, LineSpan span) {
+  int selected = 0;
+  for (int i = span.first; i <= span.last; ++i) {
+    if (!MatchesText(state, i)) continue;
+    state.lines.Line(i).listMark = true;
+    ++selected;
+  }
+  return selected;
+}
+
+// The new lines of every base line at the end of the table, base line by
+// base line.
+void AppendNewLines(EditorState& state, LineSpan span, int perBase) {
+  for (int i = span.first; i <= span.last; ++i) {
+    const LineRecord& base = state.lines.Line(i);
+    if (!base.listMark) continue;
+    const uint8_t dataset = base.dataset;
+    for (int j = 1; j <= perBase; ++j) AppendNewLine(state, state.command.text2, dataset);
+  }
+}
+
+// The new lines of each base line go right after it (count > 0) or right
+// before it, in the order of their offsets: those of offset 1, 2, ... after
+// it, those of offset ..., -2, -1 before it. AppendNewLines put them behind
+// the oldCount old lines; one pass over the table puts them in place.
+void PlaceNewLines(EditorState& state, LineSpan span, int count, int oldCount) {
+  const int perBase = std::abs(count);
+  auto& entries = state.lines.Entries();
+  std::vector<RecordRef> placed;
+  placed.reserve(entries.size());
+  std::size_t added = static_cast<std::size_t>(oldCount);  // the next base line's first new line
+  for (int i = 1; i <= oldCount; ++i) {
+    RecordRef& line = entries[static_cast<std::size_t>(i - 1)];
+    const bool base = i >= span.first && i <= span.last && line->listMark;
+    if (base && count < 0) {
+      for (int j = perBase; j >= 1; --j) placed.push_back(std::move(entries[added + static_cast<std::size_t>(j - 1)]));
+    }
+    placed.push_back(std::move(line));
+    if (base && count > 0) {
+      for (int j = 1; j <= perBase; ++j) placed.push_back(std::move(entries[added + static_cast<std::size_t>(j - 1)]));
+    }
+    if (base) added += static_cast<std::size_t>(perBase);
+  }
+  entries.swap(placed);
 }
 
 }  // namespace
@@ -83,83 +146,30 @@ bool DeleteLines(EditorState& state, const CommandRow& row) {
 
 bool NewLines(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
-
-  // Defaults when no range was typed: without a filter text only line 1,
-  // with one the whole file; without a count one line (before line 1 when
-  // there is no filter text either).
-  int count = command.number2;
-  if (command.firstLine == 0) {
-    command.firstLine = 1;
-    command.lastLine = command.text1.Empty() ? 1 : state.LineCount();
-    if (count == 0) count = command.text1.Empty() ? -1 : 1;
-  }
-  if (count == 0) count = 1;
+  // The range and a count other than 0, as SetNewLinesDefaults left them.
+  const int count = command.number2;
   const int perBase = std::abs(count);
-
-  // An empty table (after D removed every line) has no base line: the new
-  // lines become the first lines, in the current dataset.
   if (state.LineCount() == 0) {
-    if (perBase > kMaxLines) {
-      WriteLimitMessage(state);
-      return true;
-    }
-    command.modified = true;
-    for (int j = 1; j <= perBase; ++j)
-      AppendNewLine(state, command.text2, static_cast<uint8_t>(command.currentDataset == 0 ? 0 : 1));
-    Renumber(state.lines);
-    EndNewLines(state);
+    FillEmptyTable(state, perBase);
     return true;
   }
 
   const LineSpan span = SelectedSpan(state, row);
-  int selected = 0;
-  for (int i = span.first; i <= span.last; ++i) {
-    if (!MatchesText(state, i)) continue;
-    state.lines.Line(i).listMark = true;
-    ++selected;
-  }
+  const int selected = MarkBaseLines(state, span);
   if (selected > 0) command.modified = true;
 
   const int oldCount = state.LineCount();
   const int64_t total = static_cast<int64_t>(oldCount) + static_cast<int64_t>(perBase) * selected;
-  if (total > kMaxLines) {
+  if (total > state.maxLines) {
     WriteLimitMessage(state);
     ClearListMarks(state);
     return true;
   }
-  if (selected == 0) {
-    EndNewLines(state);
-    return true;
+  if (selected > 0) {
+    AppendNewLines(state, span, perBase);
+    PlaceNewLines(state, span, count, oldCount);
+    Renumber(state.lines);
   }
-
-  // The new lines of each base line go right after it (count > 0) or right
-  // before it, in the order of their offsets: those of offset 1, 2, ... after
-  // it, those of offset ..., -2, -1 before it. They are appended first, base
-  // line by base line, and then put in place in one pass over the table.
-  for (int i = span.first; i <= span.last; ++i) {
-    const LineRecord& base = state.lines.Line(i);
-    if (!base.listMark) continue;
-    const uint8_t dataset = base.dataset;
-    for (int j = 1; j <= perBase; ++j) AppendNewLine(state, command.text2, dataset);
-  }
-  auto& entries = state.lines.Entries();
-  std::vector<RecordRef> placed;
-  placed.reserve(entries.size());
-  std::size_t added = static_cast<std::size_t>(oldCount);  // the next base line's first new line
-  for (int i = 1; i <= oldCount; ++i) {
-    RecordRef& line = entries[static_cast<std::size_t>(i - 1)];
-    const bool base = i >= span.first && i <= span.last && line->listMark;
-    if (base && count < 0) {
-      for (int j = perBase; j >= 1; --j) placed.push_back(std::move(entries[added + static_cast<std::size_t>(j - 1)]));
-    }
-    placed.push_back(std::move(line));
-    if (base && count > 0) {
-      for (int j = 1; j <= perBase; ++j) placed.push_back(std::move(entries[added + static_cast<std::size_t>(j - 1)]));
-    }
-    if (base) added += static_cast<std::size_t>(perBase);
-  }
-  entries.swap(placed);
-  Renumber(state.lines);
   EndNewLines(state);
   return true;
 }

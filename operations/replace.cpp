@@ -1,8 +1,6 @@
 #include "operations/replace.h"
 
-#include <string>
 #include <string_view>
-#include <utility>
 
 #include "selection/listing.h"
 #include "selection/ranges.h"
@@ -11,9 +9,6 @@
 namespace tarnwick {
 
 namespace {
-
-constexpr int kDefaultTabWidth = 8;
-constexpr int kLargestTabWidth = 31;
 
 constexpr int kModeDirect = 1;
 constexpr int kModeTwoStep = 2;
@@ -46,9 +41,9 @@ void ReplaceFirstShown(EditorState& state, LineRecord& line) {
   NoteChange(state, line);
 }
 
-// RA decides once per command: when text 2 could hold text 1 again after a
-// replacement, every occurrence is first found and then replaced, so that
-// what was put in is not replaced once more.
+// RA decides once per command, before the first line: when text 2 could
+// hold text 1 again after a replacement, every occurrence is first found and
+// then replaced, so that what was put in is not replaced once more.
 int ChooseReplaceMode(const CommandRecord& command) {
   const TextView oldText = command.text1.View();
   const TextView newText = command.text2.View();
@@ -79,8 +74,9 @@ void ReplaceRepeatedly(const CommandRecord& command, LineText& text) {
 void ReplaceEachOnce(const CommandRecord& command, LineText& text) {
   const TextView oldText = command.text1.View();
   if (oldText.empty()) return;
-  const std::string original = text.Str();
-  const TextView from(original);
+  // The line's own characters, kept as they were while the line is rebuilt.
+  const LineText original = text;
+  const TextView from = original.View();
   std::size_t found = from.find(oldText);
   if (found == TextView::npos) return;
 
@@ -96,8 +92,7 @@ void ReplaceEachOnce(const CommandRecord& command, LineText& text) {
 }
 
 void ReplaceEveryOccurrence(EditorState& state, LineRecord& line) {
-  CommandRecord& command = state.command;
-  if (command.replaceMode == 0) command.replaceMode = ChooseReplaceMode(command);
+  const CommandRecord& command = state.command;
   if (command.replaceMode == kModeTwoStep)
     ReplaceEachOnce(command, line.text);
   else
@@ -107,18 +102,9 @@ void ReplaceEveryOccurrence(EditorState& state, LineRecord& line) {
 
 }  // namespace
 
-bool CheckTabWidth(EditorState& state, const CommandRow& row) {
-  CommandRecord& command = state.command;
-  if (command.number3 < 0 || command.number3 > kLargestTabWidth) return false;
-  if (command.number3 == 0) command.number3 = kDefaultTabWidth;
-  command.text1 = "\t";
-  command.text2 = std::string(static_cast<std::size_t>(command.number3), ' ');
-  if (row.replace == ReplaceStep::kBlanksToTabs) std::swap(command.text1, command.text2);
-  return true;
-}
-
 bool ReplaceText(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
+  if (row.replace == ReplaceStep::kEveryOccurrence) command.replaceMode = ChooseReplaceMode(command);
   const LineSpan span = ResolveRange(state, row);
   for (int i = span.first; i <= span.last; ++i) {
     if (!MatchesText(state, i)) continue;

@@ -6,9 +6,6 @@
 
 namespace tarnwick {
 
-// RT and IT: the width in number3 (0 becomes 8, above 31 rejected) and the
-// filter texts tab and width blanks.
-bool CheckTabWidth(EditorState& state, const CommandRow& row);
 bool ReplaceText(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

@@ -23,29 +23,18 @@ constexpr std::string_view kNotContiguous =
 
 bool KnownSortMode(SortMode mode) { return mode == SortMode::kLineNumber || mode == SortMode::kKey; }
 
-// Unit by unit comparison of two keys: negative, zero or positive. A key that
-// is a prefix of the other is the smaller. Units compare unsigned.
-template <typename U>
-inline int CompareKeys(const U* a, std::size_t aLength, const U* b, std::size_t bLength) {
+// Two keys compared position by position: negative, zero or positive; a key
+// that is a prefix of the other is the smaller. A key is anything indexed by
+// position whose elements compare as the key's characters do: the
+// characters of a view, or units copied out of it (compared unsigned).
+template <typename Key>
+inline int CompareKeys(const Key& a, std::size_t aLength, const Key& b, std::size_t bLength) {
   const std::size_t common = aLength < bLength ? aLength : bLength;
   for (std::size_t k = 0; k < common; ++k) {
     if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
   }
   if (aLength == bLength) return 0;
   return aLength < bLength ? -1 : 1;
-}
-
-// Keys compare character by character, by value (code point order).
-inline int CompareKeys(TextView a, TextView b) {
-  if (a.Width() == 1 && b.Width() == 1)
-    return CompareKeys(reinterpret_cast<const unsigned char*>(a.Narrow().data()), a.size(),
-                       reinterpret_cast<const unsigned char*>(b.Narrow().data()), b.size());
-  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t k = 0; k < common; ++k) {
-    if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
 }
 
 // The bytes of a key that compare as its characters do. Keys of one byte
@@ -62,24 +51,8 @@ void AppendOrderedKey(TextView key, bool narrow, std::vector<unsigned char>& out
   // what was written.
   const std::size_t at = out.size();
   out.resize(at + key.size() * kMaxCharBytes);
-  unsigned char* p = out.data() + at;
-  const auto put = [&p](Char c) {
-    if (c < 0x80) {
-      *p++ = static_cast<unsigned char>(c);
-    } else if (c < 0x800) {
-      *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *p++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-      *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else {
-      *p++ = static_cast<unsigned char>(0xF0 | (c >> 18));
-      *p++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-      *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    }
-  };
+  char* p = reinterpret_cast<char*>(out.data() + at);
+  const auto put = [&p](Char c) { p = PutEncoded(c, p, KeptBytes::kAsValues); };
   if (key.Width() == 2) {
     const char* stored = key.Stored().data();
     for (std::size_t k = 0; k < key.size(); ++k) {
@@ -90,7 +63,7 @@ void AppendOrderedKey(TextView key, bool narrow, std::vector<unsigned char>& out
   } else {
     for (std::size_t k = 0; k < key.size(); ++k) put(key[k]);
   }
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  out.resize(static_cast<std::size_t>(reinterpret_cast<unsigned char*>(p) - out.data()));
 }
 
 // Key order once the keys are compared: the direction decides, and equal keys
@@ -223,9 +196,15 @@ bool LineLess(EditorState& state, const LineRecord* a, const LineRecord* b) {
   switch (state.sort.sortMode) {
     case SortMode::kLineNumber:
       return a->lineNumber < b->lineNumber;
-    case SortMode::kKey:
-      return KeyOrderLess(CompareKeys(SortKey(state, *a), SortKey(state, *b)), state.sort.sortDescending,
-                          a->lineNumber, b->lineNumber);
+    case SortMode::kKey: {
+      // Characters compare by value (code point order); keys of one byte a
+      // character as their bytes, which order as the values do.
+      const TextView ka = SortKey(state, *a), kb = SortKey(state, *b);
+      const auto bytes = [](TextView key) { return reinterpret_cast<const unsigned char*>(key.Narrow().data()); };
+      const int c = ka.Width() == 1 && kb.Width() == 1 ? CompareKeys(bytes(ka), ka.size(), bytes(kb), kb.size())
+                                                       : CompareKeys(ka, ka.size(), kb, kb.size());
+      return KeyOrderLess(c, state.sort.sortDescending, a->lineNumber, b->lineNumber);
+    }
   }
   TerminatingError(state, kUnknownSortMode);
 }

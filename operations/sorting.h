@@ -12,9 +12,13 @@ namespace tarnwick {
 // shorter when the line ends earlier, empty when it ends before the start.
 TextView SortKey(const EditorState& state, const LineRecord& line);
 // Whether line a stands before line b in the order of state.sort.sortMode.
-// Never equal for two different lines: ties go by lineNumber.
+// Never equal for two different lines: ties go by lineNumber. LineLess is
+// the reference order: every sort of the table gives the order it defines.
 bool LineLess(EditorState& state, const LineRecord* a, const LineRecord* b);
-// Sorts positions first..last of the table in use by exchanging references.
+// Sorts positions first..last of the table in use by exchanging references,
+// into the order of LineLess, by faster means than comparing with it (a
+// radix sort of short keys, or keys copied out and compared as units).
+// Checked against a sort by LineLess itself.
 void SortTable(EditorState& state, int first, int last);
 bool SortLines(EditorState& state, const CommandRow& row);
 

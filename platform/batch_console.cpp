@@ -48,25 +48,49 @@ void BatchConsole::EndLine() {
   ++row_;
 }
 
-std::string BatchConsole::ReadLine(int maxChars) {
-  std::string line;
+bool BatchConsole::Take(int maxChars, std::string& line, bool interruptEnds) {
   const std::size_t keep = maxChars > 0 ? static_cast<std::size_t>(maxChars) : 0;
   for (;;) {
-    // The echo a terminal gives: the whole typed line and its line end,
-    // passed on as it is read.
-    const LineReader::Result result = in_.Read(keep, line, [this](std::string_view part) { Put(part); });
-    if (result == LineReader::Result::kLine) break;
-    if (result == LineReader::Result::kInterrupted && !EndSignal()) {
-      TakeInterruptSignal();
-      ShowPromptAgain();
-      continue;
+    // A signal that ends the program is acted on before the next line is
+    // served, also when that line has long been read into the buffer.
+    if (!EndSignal()) {
+      // The echo a terminal gives: the whole typed line and its line end,
+      // passed on as it is read.
+      const LineReader::Result result = in_.Read(keep, line, [this](std::string_view part) {
+        if (!quiet_) Put(part);
+      });
+      if (result == LineReader::Result::kLine) break;
+      if (result == LineReader::Result::kInterrupted && !EndSignal()) {
+        TakeInterruptSignal();
+        if (interruptEnds) {
+          EndLine();
+          return false;
+        }
+        if (!quiet_ || !WrittenOnLine().empty()) ShowPromptAgain();
+        continue;
+      }
     }
     if (!outputLost_) std::fflush(out_);
     throw InputEnded{EndSignal()};
   }
-  EndLine();
+  NoteLineRead();
+  // Quiet, only a question's text needs its line ended.
+  if (!quiet_ || !WrittenOnLine().empty()) EndLine();
+  return true;
+}
+
+std::string BatchConsole::ReadCommandLine(std::string_view prompt, int maxChars) {
+  if (!quiet_) return Console::ReadCommandLine(prompt, maxChars);
+  return ReadLine(maxChars);
+}
+
+std::string BatchConsole::ReadLine(int maxChars) {
+  std::string line;
+  Take(maxChars, line, false);
   return line;
 }
+
+bool BatchConsole::ReadLineOrInterrupt(int maxChars, std::string& line) { return Take(maxChars, line, true); }
 
 void BatchConsole::Bell() { Put("\a"); }
 

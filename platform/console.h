@@ -32,6 +32,13 @@ class Console {
   // (the text written on the current line) again on a new line and reads
   // anew. Throws InputEnded when no more input can come.
   virtual std::string ReadLine(int maxChars) = 0;
+  // The same, except that an interrupt ends the read: gives false, with the
+  // line ended and nothing read, where ReadLine would ask again. For the
+  // questions at which Ctrl-C drops the command.
+  virtual bool ReadLineOrInterrupt(int maxChars, std::string& line) {
+    line = ReadLine(maxChars);
+    return true;
+  }
   // The command prompt: writes the prompt and reads a line as ReadLine does.
   // The terminal offers line editing and history here, and only here.
   virtual std::string ReadCommandLine(std::string_view prompt, int maxChars) {
@@ -51,8 +58,20 @@ class Console {
   // A report outside the screen's flow (standard error on a terminal and in
   // batch mode), such as the note that unsaved changes were lost.
   virtual void WriteError(std::string_view text) = 0;
+  // A note the user must not miss as the program ends (where the unsaved
+  // lines went): as WriteError, and on a terminal on the screen too, before
+  // the terminal is given back.
+  virtual void WriteNote(std::string_view text) { WriteError(text); }
   // Batch mode: a script's exit status also says whether everything was done.
   virtual bool Batch() const { return false; }
+  // A script's run in batch mode (-s): from now on no command prompt is
+  // written and no line read is echoed; a question's text still ends its
+  // line once the answer has been read. A terminal shows what is typed
+  // anyway and leaves this alone.
+  virtual void SetQuiet() {}
+  // The lines read so far, answers to questions included: a report in batch
+  // mode names a command line by this count.
+  int LinesRead() const { return linesRead_; }
   // Whether the locale's character set is UTF-8: typed lines are then read
   // as UTF-8 and every text written is UTF-8; otherwise a character is a byte.
   virtual bool Utf8() const { return false; }
@@ -63,6 +82,11 @@ class Console {
   // Whether writing the screen's output has failed (a closed or full
   // standard output in batch mode); later output is then dropped.
   virtual bool OutputLost() { return false; }
+  // The lines a page of LF, LT and the help pager holds: the start line and
+  // 26 beyond it, unless the terminal is too short to show them together
+  // with the ruler and the prompt.
+  static constexpr int kPageLines = 27;
+  virtual int PageLines() { return kPageLines; }
   // A pause of |tenths| tenths of a second that lets other programs run (after
   // the save offered on quitting). The real consoles sleep; the in-memory one
   // only records it, so that tests do not wait.
@@ -99,6 +123,10 @@ class Console {
     if (currentLine_.size() < kPromptLimit) currentLine_.append(text.substr(0, kPromptLimit - currentLine_.size()));
   }
   void NoteLineEnd() { currentLine_.clear(); }
+  // A whole line has been read.
+  void NoteLineRead() { ++linesRead_; }
+  // The text written on the current line so far: the prompt of a read.
+  const std::string& WrittenOnLine() const { return currentLine_; }
   // After an interrupted read: the prompt again on a new line.
   void ShowPromptAgain() {
     const std::string prompt = currentLine_;
@@ -109,6 +137,7 @@ class Console {
  private:
   static constexpr std::size_t kPromptLimit = 160;
   std::string currentLine_;
+  int linesRead_ = 0;
 };
 
 // The console for this process: the terminal when standard input is one,

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -59,6 +60,14 @@ class FileSystem {
   virtual int SyncDirectory(const std::string& directory) = 0;
   // Whether this process may write the named file or directory.
   virtual int CheckWritable(const std::string& name) = 0;
+  // The names in a directory ("." and ".." left out), in no given order.
+  virtual int ListDirectory(const std::string& directory, std::vector<std::string>& names) = 0;
+
+  // Temporary files are named after the process that writes them, so that
+  // one left by a process that no longer runs can be told from one that is
+  // being written.
+  virtual int ProcessId() = 0;
+  virtual bool ProcessRunning(int pid) = 0;
 };
 
 // The process's own files. The object holds no state of its own.

@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/simd.h"
 
 namespace tarnwick {
 
@@ -24,10 +22,13 @@ inline bool IsLineStop(char c) {
   return u < 32 && (u == '\r' || u == '\n' || u == kEndMark);
 }
 
-// The first line stop at or after p. Sixteen bytes at a time are compared
-// with the three stops at once where the processor allows, eight at a time
-// elsewhere (passing over words in which no byte is below 32).
-#if defined(__SSE2__)
+}  // namespace
+
+// Sixteen bytes at a time are compared with the three stops at once where
+// the processor allows, eight at a time elsewhere (passing over words in
+// which no byte is below 32). Checked against reference::SkipOrdinary
+// (platform/files_reference.h).
+#if defined(TARNWICK_SSE2)
 const char* SkipOrdinary(const char* p, const char* limit) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
@@ -66,6 +67,8 @@ const char* SkipOrdinary(const char* p, const char* limit) {
 }
 #endif
 
+namespace {
+
 // Stores the characters of a line's bytes, cut to the text's capacity;
 // gives whether the cut took characters away.
 bool KeepLine(TextBase& text, std::string_view bytes, Charset charset) {
@@ -80,6 +83,9 @@ int InputFile::Open(const std::string& name) {
   pos_ = end_ = 0;
   error_ = 0;
   linesRead_ = linesEnded_ = cutLines_ = firstCutLine_ = endMarkLine_ = 0;
+  afterMark_ = -1;
+  name_ = name;
+  info_ = FileInfo{};
   buffer_.resize(kBlockSize);
   FileSystem::Handle handle = -1;
   if (const int error = files_.Open(name, OpenMode::kRead, 0, handle)) return error;
@@ -101,6 +107,7 @@ int InputFile::Open(const std::string& name) {
   }
   handle_ = handle;
   open_ = true;
+  info_ = info;
   return 0;
 }
 
@@ -131,6 +138,7 @@ bool InputFile::AtEnd() {
 }
 
 long long InputFile::BytesAfterEndMark() {
+  if (afterMark_ >= 0) return afterMark_;
   if (!AtEnd() || Peek() != kEndMark) return 0;
   ++pos_;  // the mark itself
   long long count = 0;
@@ -138,6 +146,7 @@ long long InputFile::BytesAfterEndMark() {
     count += static_cast<long long>(end_ - pos_);
     pos_ = end_;
   }
+  afterMark_ = count;
   return count;
 }
 

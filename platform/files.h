@@ -27,6 +27,9 @@ class InputFile {
   // other than /dev/null.
   int Open(const std::string& name);
   bool IsOpen() const { return open_; }
+  // The name last opened, and the file as it was when it was opened.
+  const std::string& Name() const { return name_; }
+  const FileInfo& Info() const { return info_; }
   void Close();
   // No characters left, or the next one is the end mark (code 26).
   bool AtEnd();
@@ -47,7 +50,8 @@ class InputFile {
   int FirstCutLine() const { return firstCutLine_; }
   // The line in which the end mark stands (0: none was met).
   int EndMarkLine() const { return endMarkLine_; }
-  // Reads on past the end mark and gives the number of bytes behind it.
+  // Reads on past the end mark and gives the number of bytes behind it (the
+  // same number at every call).
   long long BytesAfterEndMark();
 
  private:
@@ -57,6 +61,9 @@ class InputFile {
   FileSystem& files_;
   FileSystem::Handle handle_ = -1;
   bool open_ = false;
+  std::string name_;
+  FileInfo info_;
+  long long afterMark_ = -1;  // counted once: -1 until then
   std::vector<char> buffer_;
   std::size_t pos_ = 0, end_ = 0;
   int error_ = 0;
@@ -68,6 +75,10 @@ class InputFile {
   int firstCutLine_ = 0;
   int endMarkLine_ = 0;
 };
+
+// The line scan of ReadLine: the first line stop (CR, LF or the end mark,
+// code 26) at or after p, or limit when there is none before it.
+const char* SkipOrdinary(const char* p, const char* limit);
 
 bool FileExists(FileSystem& files, const std::string& name);
 bool IsDirectory(FileSystem& files, const std::string& name);

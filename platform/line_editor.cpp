@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
+#include <utility>
 
 #ifdef TARNWICK_HAVE_LIBEDIT
 #include <histedit.h>
@@ -36,6 +37,8 @@ struct LineEditor::Impl {
   int fd = -1;
   std::string* typedAhead = nullptr;  // keys to take before the terminal's, during a read
   Stop stop = Stop::kNone;
+  std::function<bool()> takeStop;
+  std::FILE* out = nullptr;
 
   ~Impl() {
     if (el != nullptr) el_end(el);  // puts the terminal back as it found it
@@ -52,6 +55,16 @@ LineEditor::Impl& ImplOf(EditLine* el) {
 }
 
 char* PromptOf(EditLine* el) { return ImplOf(el).prompt.data(); }
+
+// After a stop the terminal is the line editor's again: back to its own
+// modes, and the prompt and the line redrawn from the start of the screen
+// line.
+void SetUpAgain(EditLine* el) {
+  el_set(el, EL_PREP_TERM, 0);
+  el_set(el, EL_PREP_TERM, 1);
+  std::fputs("\r\x1b[K", ImplOf(el).out);
+  el_set(el, EL_REFRESH);
+}
 
 // libedit's own reading retries a read that a signal interrupted, and with
 // text typed it may hand back the part line as if finished. This one waits
@@ -71,6 +84,10 @@ int GetCharacter(EditLine* el, wchar_t* out) {
       impl.typedAhead->erase(0, 1);
     } else {
       if (!WaitReadable(impl.fd)) {
+        if (EndSignal() == 0 && impl.takeStop && impl.takeStop()) {
+          SetUpAgain(el);
+          continue;
+        }
         impl.stop = Stop::kSignal;
         errno = EINTR;
         return -1;
@@ -117,6 +134,7 @@ LineEditor::LineEditor(std::FILE* in, std::FILE* out, std::FILE* err, const std:
   impl_->el = el_init("tarnwick", in, out, err);
   if (impl_->el == nullptr) return;
   impl_->fd = fileno(in);
+  impl_->out = out;
   el_set(impl_->el, EL_CLIENTDATA, impl_.get());
   el_set(impl_->el, EL_GETCFN, GetCharacter);
   el_set(impl_->el, EL_PROMPT, PromptOf);
@@ -132,11 +150,16 @@ LineEditor::~LineEditor() = default;
 
 bool LineEditor::Available() const { return impl_->el != nullptr && impl_->history != nullptr; }
 
+void LineEditor::OnStop(std::function<bool()> takeStop) { impl_->takeStop = std::move(takeStop); }
+
 LineEditor::Result LineEditor::Read(const char* prompt, std::string& line, std::string* typedAhead) {
   line.clear();
   impl_->prompt = prompt;
   impl_->typedAhead = typedAhead;
   impl_->stop = Impl::Stop::kNone;
+  // The window may have changed size since the last line: libedit then
+  // wraps long lines at the new width.
+  el_resize(impl_->el);
   int count = 0;
   const char* text = el_gets(impl_->el, &count);
   impl_->typedAhead = nullptr;
@@ -167,6 +190,7 @@ struct LineEditor::Impl {};
 LineEditor::LineEditor(std::FILE*, std::FILE*, std::FILE*, const std::string&) {}
 LineEditor::~LineEditor() = default;
 bool LineEditor::Available() const { return false; }
+void LineEditor::OnStop(std::function<bool()>) {}
 LineEditor::Result LineEditor::Read(const char*, std::string& line, std::string*) {
   line.clear();
   return Result::kEnded;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,12 @@ class LineEditor {
   // typedAhead, when given, are taken before the terminal's; those the line
   // did not use stay there.
   Result Read(const char* prompt, std::string& line, std::string* typedAhead = nullptr);
+  // takeStop is asked when a read is woken by a signal that neither ends the
+  // program nor interrupts: it stops the program on Ctrl-Z and sets the
+  // terminal up again, and tells whether it did either. The read then goes
+  // on with the terminal as the line editor needs it, the prompt and the
+  // line typed so far shown anew. Without it such a read is interrupted.
+  void OnStop(std::function<bool()> takeStop);
 
   struct Impl;  // libedit's editor and history, when built with it
 

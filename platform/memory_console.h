@@ -29,13 +29,32 @@ class MemoryConsole : public Console {
   std::deque<std::string> queryInput;
   std::string typedAhead;  // keys kept from cursor queries, read first
   std::vector<int> pauses;  // the pauses asked for, in tenths, none slept
+  int pageLines = kPageLines;  // as a terminal of some height gives it
+  // Whether it plays batch mode (standard input no terminal) rather than a
+  // terminal, and a script's run in batch mode (SetQuiet): no prompt and
+  // no echo.
+  bool batch = false;
+  bool quiet = false;
 
+  bool Batch() const override { return batch; }
+  void SetQuiet() override { quiet = true; }
+  std::string ReadCommandLine(std::string_view prompt, int maxChars) override {
+    if (!quiet) Write(prompt);
+    return ReadLine(maxChars);
+  }
   void Write(std::string_view text) override { output.append(text); }
   void EndLine() override {
     output.push_back('\n');
     ++row;
   }
   std::string ReadLine(int maxChars) override {
+    std::string line;
+    Take(maxChars, line, false);
+    return line;
+  }
+  bool ReadLineOrInterrupt(int maxChars, std::string& line) override { return Take(maxChars, line, true); }
+  // Reads the next line; false when it was Ctrl-C and interruptEnds is set.
+  bool Take(int maxChars, std::string& result, bool interruptEnds) {
     for (;;) {
       std::string line;
       const std::size_t lineEnd = typedAhead.find('\n');
@@ -47,9 +66,15 @@ class MemoryConsole : public Console {
         line = lines.front();
         lines.pop_front();
         if (line == kInterruptKey) {
-          // The line typed so far is dropped and the prompt comes again.
+          // The line typed so far is dropped and the prompt comes again
+          // (or, at a question that gives way, nothing more is read).
           typedAhead.clear();
+          if (interruptEnds) {
+            EndLine();
+            return false;
+          }
           const std::string prompt = output.substr(output.rfind('\n') + 1);
+          if (quiet && prompt.empty()) continue;
           EndLine();
           output += prompt;
           continue;
@@ -57,13 +82,17 @@ class MemoryConsole : public Console {
         line = typedAhead + line;
         typedAhead.clear();
       }
-      if (echoInput) {
+      NoteLineRead();
+      if (echoInput && !quiet) {
         output += line;
         output.push_back('\n');
         ++row;
+      } else if (quiet && !output.empty() && output.back() != '\n') {
+        EndLine();  // after a question's text
       }
       if (static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
-      return line;
+      result = line;
+      return true;
     }
   }
   void Bell() override {
@@ -97,6 +126,7 @@ class MemoryConsole : public Console {
     return true;
   }
   void Pause(int tenths) override { pauses.push_back(tenths); }
+  int PageLines() override { return pageLines; }
   void MoveCursor(int, int r) override { row = r + 1; }
   void ClearToEndOfLine() override {}
   void WriteError(std::string_view text) override {

@@ -58,6 +58,11 @@ void MemoryFileSystem::Touch(const std::string& name, const std::string& content
   node->modifiedNs = Tick();
 }
 
+void MemoryFileSystem::SetModifiedTime(const std::string& name, long long modifiedNs) {
+  int error = 0;
+  Find(name, false, error)->modifiedNs = modifiedNs;
+}
+
 std::string MemoryFileSystem::Content(const std::string& name) const {
   int error = 0;
   const auto node = Find(name, true, error);
@@ -148,7 +153,10 @@ int MemoryFileSystem::Open(const std::string& name, OpenMode mode, unsigned perm
   if (const int error = Injected(FileCall::kOpen)) return error;
   if (NamesNoFile(name)) return EINVAL;
   int error = 0;
-  const std::string resolved = Resolve(name, error);
+  // A new file is made at the name itself: whatever stands there, a link
+  // to a missing file included, makes the open fail.
+  if (mode == OpenMode::kCreateNew && nodes_.count(name) != 0) return EEXIST;
+  const std::string resolved = mode == OpenMode::kCreateNew ? name : Resolve(name, error);
   if (error != 0) return error;
   auto it = nodes_.find(resolved);
   OpenFile file;
@@ -305,6 +313,21 @@ int MemoryFileSystem::Remove(const std::string& name) {
 int MemoryFileSystem::SyncDirectory(const std::string& directory) {
   if (const int error = Injected(FileCall::kSyncDirectory)) return error;
   return NamesNoFile(directory) ? EINVAL : 0;
+}
+
+int MemoryFileSystem::ListDirectory(const std::string& directory, std::vector<std::string>& names) {
+  names.clear();
+  if (const int error = Injected(FileCall::kListDirectory)) return error;
+  const auto it = nodes_.find(directory);
+  if (it != nodes_.end() && it->second->kind != FileKind::kDirectory) return ENOTDIR;
+  for (const auto& [name, node] : nodes_) {
+    if (name != directory && DirectoryOf(name) == directory) names.push_back(BaseNameOf(name));
+  }
+  return 0;
+}
+
+bool MemoryFileSystem::ProcessRunning(int pid) {
+  return pid == processId || std::find(otherProcesses.begin(), otherProcesses.end(), pid) != otherProcesses.end();
 }
 
 int MemoryFileSystem::CheckWritable(const std::string& name) {

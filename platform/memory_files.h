@@ -19,7 +19,7 @@ namespace tarnwick {
 
 enum class FileCall {
   kOpen, kRead, kWrite, kSync, kTruncate, kSetPermissions, kSetOwner, kStatOpen, kClose,
-  kStat, kLinkStat, kReadLink, kRename, kRemove, kSyncDirectory, kCheckWritable,
+  kStat, kLinkStat, kReadLink, kRename, kRemove, kSyncDirectory, kCheckWritable, kListDirectory,
 };
 
 class MemoryFileSystem final : public FileSystem {
@@ -35,6 +35,8 @@ class MemoryFileSystem final : public FileSystem {
   void SetPermissionBits(const std::string& name, unsigned permissions);
   // Changes the content as another program would (the modification time moves on).
   void Touch(const std::string& name, const std::string& content);
+  // Sets the time of the last change (nanoseconds since 1970).
+  void SetModifiedTime(const std::string& name, long long modifiedNs);
   bool Exists(const std::string& name) const { return nodes_.count(name) != 0; }
   std::string Content(const std::string& name) const;
   unsigned Permissions(const std::string& name) const;
@@ -48,6 +50,9 @@ class MemoryFileSystem final : public FileSystem {
   void FailAt(FileCall call, int nth, int error, bool throwBadAlloc = false);
   // A write that fails first writes half of its bytes, as a full disk may.
   bool partialWrites = true;
+  // The process the files are written by, and the others that run.
+  int processId = 4242;
+  std::vector<int> otherProcesses;
 
   int Open(const std::string& name, OpenMode mode, unsigned permissions, Handle& handle) override;
   int Read(Handle handle, char* buffer, std::size_t size, std::size_t& got) override;
@@ -65,6 +70,9 @@ class MemoryFileSystem final : public FileSystem {
   int Remove(const std::string& name) override;
   int SyncDirectory(const std::string& directory) override;
   int CheckWritable(const std::string& name) override;
+  int ListDirectory(const std::string& directory, std::vector<std::string>& names) override;
+  int ProcessId() override { return processId; }
+  bool ProcessRunning(int pid) override;
 
  private:
   struct Node {

@@ -1,5 +1,7 @@
 // The file system interface on the process's own files (POSIX calls).
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,7 +47,8 @@ class PosixFileSystem final : public FileSystem {
       // Non-blocking, so that a FIFO without a writer cannot hang the open;
       // the flag is taken off again for the reads.
       case OpenMode::kRead: flags |= O_RDONLY | O_NONBLOCK; break;
-      case OpenMode::kCreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+      // Nothing that stands at the name is written through, a link least of all.
+      case OpenMode::kCreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW; break;
       case OpenMode::kTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
       case OpenMode::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
       case OpenMode::kUpdate: flags |= O_WRONLY; break;
@@ -185,6 +188,36 @@ class PosixFileSystem final : public FileSystem {
     if (NamesNoFile(name)) return EINVAL;
     errno = 0;
     return ::access(name.c_str(), W_OK) == 0 ? 0 : LastError();
+  }
+
+  int ListDirectory(const std::string& directory, std::vector<std::string>& names) override {
+    names.clear();
+    if (NamesNoFile(directory)) return EINVAL;
+    errno = 0;
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return LastError();
+    int error = 0;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        error = errno;
+        break;
+      }
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return error;
+  }
+
+  int ProcessId() override { return static_cast<int>(::getpid()); }
+
+  bool ProcessRunning(int pid) override {
+    // Only a process that is known to be gone counts as gone: one of
+    // another user answers EPERM.
+    if (pid <= 0) return true;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
   }
 };
 

@@ -16,9 +16,13 @@ namespace {
 // console reads them at its next read or key test.
 volatile sig_atomic_t gInterrupted = 0;
 volatile sig_atomic_t gEndSignal = 0;
+volatile sig_atomic_t gSuspended = 0;
+volatile sig_atomic_t gContinued = 0;
 
 extern "C" void NoteInterrupt(int) { gInterrupted = 1; }
 extern "C" void NoteEnd(int signal) { gEndSignal = signal; }
+extern "C" void NoteSuspend(int) { gSuspended = 1; }
+extern "C" void NoteContinue(int) { gContinued = 1; }
 
 void Handle(int signal, void (*handler)(int)) {
   struct sigaction action {};
@@ -32,7 +36,7 @@ void Handle(int signal, void (*handler)(int)) {
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&set, s);
+  for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGCONT}) sigaddset(&set, s);
   return set;
 }
 
@@ -54,7 +58,48 @@ bool TakeInterruptSignal() {
 
 int EndSignal() { return gEndSignal; }
 
-bool SignalWaiting() { return gInterrupted || gEndSignal; }
+bool SignalWaiting() { return gInterrupted || gEndSignal || gSuspended || gContinued; }
+
+void InstallSuspendHandlers() {
+  // Restarted calls: a write to the screen that Ctrl-Z meets goes on whole
+  // (the waits for input end all the same, as pselect is never restarted).
+  for (const int signal : {SIGTSTP, SIGCONT}) {
+    struct sigaction action {};
+    action.sa_handler = signal == SIGTSTP ? NoteSuspend : NoteContinue;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+bool TakeSuspendSignal() {
+  if (!gSuspended) return false;
+  gSuspended = 0;
+  return true;
+}
+
+bool TakeContinueSignal() {
+  if (!gContinued) return false;
+  gContinued = 0;
+  return true;
+}
+
+void StopUntilContinued() {
+  // The default action stops the program; the noting handler comes back
+  // once it runs again.
+  struct sigaction stop {}, noting {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &noting);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  sigset_t previous;
+  sigprocmask(SIG_UNBLOCK, &only, &previous);
+  raise(SIGTSTP);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  sigaction(SIGTSTP, &noting, nullptr);
+}
 
 bool WaitReadable(int fd) {
   // With the signals blocked, the check and the wait cannot miss one that

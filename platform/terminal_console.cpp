@@ -1,6 +1,8 @@
 #include "platform/terminal_console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,12 @@ namespace {
 constexpr long long kPollIntervalMs = 5;
 // A terminal that has not answered the cursor query by then does not answer.
 constexpr int kCursorAnswerWaitMs = 200;
+// Terminals at least this high show a full page with the ruler and the prompt.
+constexpr int kFullPageRows = 30;
+constexpr int kRowsBesidePage = 3;  // the command line, the ruler and the prompt
+constexpr int kFewestPageLines = 5;
+// Suspend keys a line may hold beyond its characters.
+constexpr std::size_t kSuspendKeyRoom = 16;
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -29,12 +37,33 @@ long long NowMs() {
 
 }  // namespace
 
+int PageLinesForRows(int rows) {
+  if (rows <= 0 || rows >= kFullPageRows) return Console::kPageLines;
+  return std::max(rows - kRowsBesidePage, kFewestPageLines);
+}
+
 TerminalConsole::TerminalConsole() : reader_(STDIN_FILENO), utf8_(LocaleIsUtf8()) {
   if (tcgetattr(STDIN_FILENO, &saved_) == 0) haveSaved_ = true;
+  // While a line is read, the suspend key ends a part of it instead of
+  // sending the signal at once, which would make the terminal drop the part
+  // typed so far: the console then stops the program itself. That needs a
+  // free extra line end; without one the key stops the program directly.
+  readModes_ = saved_;
+  const cc_t suspend = saved_.c_cc[VSUSP];
+  if (haveSaved_ && (saved_.c_lflag & ISIG) && suspend != _POSIX_VDISABLE) {
+    for (const int end : {VEOL, VEOL2}) {
+      if (readModes_.c_cc[end] != _POSIX_VDISABLE) continue;
+      readModes_.c_cc[end] = suspend;
+      readModes_.c_cc[VSUSP] = _POSIX_VDISABLE;
+      suspendKey_ = static_cast<char>(suspend);
+      break;
+    }
+  }
 }
 
 TerminalConsole::~TerminalConsole() {
   Flush();
+  lineEditor_.reset();  // puts back the modes it found
   if (haveSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
 }
 
@@ -52,29 +81,97 @@ void TerminalConsole::EndLine() {
   NoteLineEnd();
 }
 
-void TerminalConsole::EnterKeyMode() {
-  if (!haveSaved_ || keyMode_) return;
-  termios raw = saved_;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+void TerminalConsole::ApplyModes() {
+  if (!haveSaved_) return;
+  termios modes = mode_ == Mode::kReading ? readModes_ : saved_;
+  if (mode_ == Mode::kKeys) {
+    modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    // Ctrl-C stops a listing; a terminal that flushed its output queue on
+    // it would cut the line on the screen, and the ruler would follow the cut.
+    modes.c_lflag |= NOFLSH;
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
+void TerminalConsole::SetMode(Mode mode) {
+  if (!haveSaved_ || mode_ == mode) return;
+  mode_ = mode;
+  ApplyModes();
+}
+
+void TerminalConsole::EnterKeyMode() { SetMode(Mode::kKeys); }
+
+void TerminalConsole::LeaveKeyMode() { SetMode(Mode::kRunning); }
+
+void TerminalConsole::KeepPendingInput() {
+  if (!haveSaved_) return;
+  // Without canonical input a half typed line can be read too.
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  termios raw = modes;
+  raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  keyMode_ = true;
+  char buffer[256];
+  for (ssize_t n; (n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0;) {
+    typedAhead_.append(buffer, static_cast<std::size_t>(n));
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 
-void TerminalConsole::LeaveKeyMode() {
-  if (!keyMode_) return;
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-  keyMode_ = false;
+void TerminalConsole::StopHere() {
+  Flush();
+  if (haveSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  StopUntilContinued();
+  TakeContinueSignal();
+  // Whatever the shell did with the terminal meanwhile.
+  ApplyModes();
+}
+
+bool TerminalConsole::TakeStop() {
+  const bool stop = TakeSuspendSignal();
+  if (!TakeContinueSignal() && !stop) return false;
+  // Keys the terminal holds would otherwise go to the shell, or be lost.
+  KeepPendingInput();
+  if (stop) StopHere();
+  else ApplyModes();
+  return true;
+}
+
+void TerminalConsole::RedrawPrompt(std::string_view typed) {
+  // From the start of the line: after a shell's report that is a new line,
+  // after a stop and continue from elsewhere the prompt's own.
+  Emit("\r\x1b[K");
+  Emit(WrittenOnLine());
+  Emit(typed);
+  Flush();
 }
 
 std::string TerminalConsole::ReadLine(int maxChars) {
+  std::string line;
+  Take(maxChars, line, false);
+  return line;
+}
+
+bool TerminalConsole::ReadLineOrInterrupt(int maxChars, std::string& line) { return Take(maxChars, line, true); }
+
+bool TerminalConsole::Take(int maxChars, std::string& result, bool interruptEnds) {
+  SetMode(Mode::kReading);  // before the prompt shows: keys typed then are read so
   Flush();
-  LeaveKeyMode();
+  struct Running {
+    TerminalConsole& console;
+    ~Running() { console.SetMode(Mode::kRunning); }
+  } running{*this};
   const std::size_t keep = maxChars > 0 ? static_cast<std::size_t>(maxChars) : 0;
   for (;;) {
-    // Keys kept from a cursor query come first. The terminal did not echo
-    // them, so they are shown here; a part line is completed by typing on.
+    // A signal that ends the program comes before keys typed ahead.
+    if (EndSignal()) throw InputEnded{EndSignal()};
+    // Keys kept from a cursor query or a stop come first. The terminal did
+    // not echo them, so they are shown here; a part line is completed by
+    // typing on.
     std::string typed;
     const std::size_t lineEnd = typedAhead_.find('\n');
     for (std::size_t i = 0; i < std::min(lineEnd, typedAhead_.size()); ++i) {
@@ -92,37 +189,70 @@ std::string TerminalConsole::ReadLine(int maxChars) {
       EndLine();
     } else {
       Flush();
-      const LineReader::Result result = reader_.Read(keep, line);
-      if (result == LineReader::Result::kInterrupted && !EndSignal()) {
-        // The terminal has dropped what was typed; the prompt comes again.
+      std::string parts;  // the parts of the line that the suspend key ended
+      // Room for the suspend keys, which are taken out of the line below.
+      const LineReader::Result read = reader_.Read(keep + kSuspendKeyRoom, line, [&](std::string_view part) {
+        if (suspendKey_ == '\0' || part.empty() || part.back() != suspendKey_) return;
+        parts.append(part.substr(0, part.size() - 1));
+        StopHere();
+        RedrawPrompt(typed + parts);
+      });
+      if (read == LineReader::Result::kInterrupted && !EndSignal()) {
+        // Stopped from elsewhere and going on: what was typed is kept and
+        // shown again after the prompt.
+        typedAhead_.insert(0, typed + parts);
+        if (TakeStop()) {
+          RedrawPrompt("");
+          continue;
+        }
+        // Interrupted: the terminal has dropped what was typed; the prompt
+        // comes again, or the question gives way.
+        typedAhead_.clear();
         TakeInterruptSignal();
+        if (interruptEnds) {
+          EndLine();
+          return false;
+        }
         ShowPromptAgain();
         continue;
       }
-      if (result != LineReader::Result::kLine) throw InputEnded{EndSignal()};
+      if (read != LineReader::Result::kLine) {
+        // The shell's prompt and any report start on a line of their own.
+        EndLine();
+        throw InputEnded{EndSignal()};
+      }
       NoteLineEnd();  // the terminal echoed the line end
+      if (suspendKey_ != '\0') std::erase(line, suspendKey_);
     }
     if (!typed.empty() && lineEnd != std::string::npos && typed.back() == '\r') typed.pop_back();
     line = typed + line;
     if (line.size() > keep) line.resize(keep);
-    return line;
+    result = line;
+    NoteLineRead();
+    return true;
   }
 }
 
 std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxChars) {
   Flush();
   LeaveKeyMode();
-  if (!lineEditor_) lineEditor_ = std::make_unique<LineEditor>(stdin, stdout, stderr, DefaultHistoryFile());
+  if (!lineEditor_) {
+    lineEditor_ = std::make_unique<LineEditor>(stdin, stdout, stderr, DefaultHistoryFile());
+    lineEditor_->OnStop([this] { return TakeStop(); });
+  }
   if (!lineEditor_->Available()) return Console::ReadCommandLine(prompt, maxChars);
   const std::string promptText(prompt);
   std::string line;
   for (;;) {
+    if (EndSignal()) throw InputEnded{EndSignal()};
     // Keys kept from a cursor query are read first, as typed.
     switch (lineEditor_->Read(promptText.c_str(), line, &typedAhead_)) {
       case LineEditor::Result::kLine:
         if (maxChars >= 0 && static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
+        NoteLineRead();
         return line;
       case LineEditor::Result::kEnded:
+        EndLine();
         throw InputEnded{EndSignal()};
       case LineEditor::Result::kInterrupted:
         // The typed line is dropped and the prompt comes again on a line of
@@ -146,6 +276,7 @@ bool TerminalConsole::ReadRawByte(unsigned char& c, int timeoutMs) {
 }
 
 bool TerminalConsole::KeyWaiting() {
+  TakeStop();  // Ctrl-Z during a listing: the listing goes on afterwards
   if (pendingKey_ < 0 && !typedAhead_.empty()) {
     pendingKey_ = static_cast<unsigned char>(typedAhead_.front());
     typedAhead_.erase(0, 1);
@@ -231,11 +362,37 @@ void TerminalConsole::WriteError(std::string_view text) {
   std::fflush(stderr);
 }
 
+void TerminalConsole::WriteNote(std::string_view text) {
+  // Standard error gets it unless it is this very screen, where it would
+  // stand twice.
+  struct stat out {}, err {};
+  const bool errorOnScreen = fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
+                             S_ISCHR(out.st_mode) && S_ISCHR(err.st_mode) && out.st_rdev == err.st_rdev;
+  if (!errorOnScreen) WriteError(text);
+  if (!WrittenOnLine().empty()) EndLine();  // the note starts a line of its own
+  Write(text);
+  EndLine();
+  Flush();
+}
+
 bool TerminalConsole::TakeInterrupt() { return TakeInterruptSignal(); }
+
+int TerminalConsole::PageLines() {
+  // Asked anew for every page, so that a resized window counts from the
+  // next page on, also one resized while the program was stopped.
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 && ioctl(STDIN_FILENO, TIOCGWINSZ, &size) != 0) {
+    return kPageLines;
+  }
+  return PageLinesForRows(size.ws_row);
+}
 
 std::unique_ptr<Console> MakeProcessConsole() {
   InstallSignalHandlers();
-  if (isatty(STDIN_FILENO)) return std::make_unique<TerminalConsole>();
+  if (isatty(STDIN_FILENO)) {
+    InstallSuspendHandlers();
+    return std::make_unique<TerminalConsole>();
+  }
   return std::make_unique<BatchConsole>(stdin, stdout, stderr);
 }
 

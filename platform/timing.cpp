@@ -1,6 +1,7 @@
 #include "platform/timing.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace tarnwick {
@@ -23,6 +24,18 @@ void PauseTenths(int n) {
   if (n < 0) n = -n;
   if (n == 0) return;
   std::this_thread::sleep_for(std::chrono::milliseconds(100LL * n));
+}
+
+std::string LocalMinute(long long epochNs) {
+  // Floor division, so that a time before 1970 keeps its minute.
+  long long seconds = epochNs / 1000000000LL;
+  if (epochNs % 1000000000LL < 0) --seconds;
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (localtime_r(&t, &local) == nullptr) return "?";
+  char text[32];
+  const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return std::string(text, n);
 }
 
 }  // namespace tarnwick

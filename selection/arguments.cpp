@@ -1,7 +1,9 @@
 #include "selection/arguments.h"
 
+#include <algorithm>
 #include <string>
 
+#include "state/reasons.h"
 #include "text/numbers.h"
 #include "text/strings.h"
 
@@ -21,14 +23,26 @@ void TrimLeadingWhite(TextBase& s) {
   s.Erase(1, p == 0 ? s.Length() : p - 1);
 }
 
-bool StartsWith(const TextBase& s, unsigned char c) { return s.At(1) == c; }
-
 // Blanks positions 1..last of s.
 void BlankUpTo(TextBase& s, int last) {
   for (int i = 1; i <= last && i <= s.Length(); ++i) s.Set(i, ' ');
 }
 
-void DeleteFirst(TextView part, TextBase& s) { ReplaceFirst("", part, s); }
+// Consumes a single line number from args; rest is what follows the number
+// in the squashed copy. The number is the first word: it is blanked with the
+// blanks and tabs around it, so that a tab after the command word or after
+// the line separates like a blank, as it does around a dashed range.
+void ConsumeSingleLine(const TextBase& rest, TextBase& args) {
+  if (rest.View() == ">") BlankOut(">", args);
+  const Text word = ExtractWord(args.View(), 1);
+  const std::size_t at = args.View().find(word.View());
+  if (!word.Empty() && at != TextView::npos) {
+    int end = static_cast<int>(at) + word.Length();
+    while (end < args.Length() && (args.At(end + 1) == ' ' || args.At(end + 1) == '\t')) ++end;
+    BlankUpTo(args, end);
+  }
+  if (word.View() == ">") BlankOut(">", args);
+}
 
 // The digits without leading zeros (a lone 0 stays).
 TextView Significant(TextView digits) {
@@ -43,13 +57,30 @@ bool TooLarge(TextView digits) {
   return significant.size() > 5 || TextToInt(significant) > kLargestNumber;
 }
 
-}  // namespace
-
-int BoundedDigitsValue(TextView digits) {
-  return TooLarge(digits) ? kLargestNumber : static_cast<int>(TextToInt(Significant(digits)));
+// Why count delimiters do not suit the row: a text left open, or more
+// texts than the command takes.
+std::string DelimiterReason(const CommandRow& row, int count) {
+  const DelimiterRange wanted = row.delimiters;
+  if (count < wanted.least) {
+    if (wanted.least == 2) return reason::kTextNotClosed;
+    if (count <= 1) return reason::kFirstTextNotClosed;
+    return count == 2 ? reason::kSecondTextNotClosed : reason::kThirdTextNotClosed;
+  }
+  if (wanted.most <= 2) return Named(row, reason::kTakesOneText);
+  if (wanted.least == 2) return Named(row, reason::kTakesOneOrTwoTexts);
+  return Named(row, wanted.most == 3 ? reason::kTakesTwoTexts : reason::kTakesThreeTexts);
 }
 
-int TakeBoundedNumber(TextBase& s) {
+}  // namespace
+
+int BoundedDigitsValue(TextView digits, int largest) {
+  if (!TooLarge(digits)) return static_cast<int>(TextToInt(Significant(digits)));
+  const TextView significant = Significant(digits);
+  if (significant.size() > 6) return largest;
+  return std::max(std::min(static_cast<int>(TextToInt(significant)), largest), kLargestNumber);
+}
+
+int TakeBoundedNumber(TextBase& s, int largest) {
   // Look at the digits TakeSignedNumber is about to read, on a copy that is
   // normalised the same way, to tell a too-large number from a typed 0.
   Text probe = s;
@@ -64,9 +95,20 @@ int TakeBoundedNumber(TextBase& s) {
   while (IsDigit(probe.At(digits + 1))) ++digits;
   const bool tooLarge = digits > 0 && TooLarge(probe.Sub(1, digits));
   const int value = TakeSignedNumber(s);
-  if (tooLarge) return negative ? -kLargestNumber : kLargestNumber;
-  return value;
+  if (!tooLarge) return value;
+  // Beyond 32767 TakeSignedNumber gives 0: a line number up to a larger cap
+  // is read from the digits themselves.
+  const TextView significant = Significant(probe.Sub(1, digits));
+  const int wide = significant.size() > 6 ? largest : std::min(static_cast<int>(TextToInt(significant)), largest);
+  const int bounded = std::max(wide, kLargestNumber);
+  return negative ? -bounded : bounded;
 }
+
+int LargestLineNumber(const EditorState& state) { return std::max(state.maxLines, kLargestNumber); }
+
+void DeleteFirst(TextView part, TextBase& s) { ReplaceFirst("", part, s); }
+
+bool StartsWith(const TextBase& s, Char c) { return !s.Empty() && s.At(1) == c; }
 
 void BlankOut(TextView part, TextBase& s) {
   // Blanking blanks changes nothing; skipping it also keeps ReplaceFirst's
@@ -78,7 +120,7 @@ void BlankOut(TextView part, TextBase& s) {
 bool StartsNumeric(TextBase& s) {
   const int p = FirstNotIn(kWhite, s.View());
   if (p == 0) return true;
-  const unsigned char c = s.At(p);
+  const Char c = s.At(p);
   if (IsDigit(c)) return true;
   if (c == '>') {
     s.Set(p, ' ');
@@ -102,10 +144,18 @@ void ExpandEscapes(TextBase& t, int& end) {
   end -= before - t.Length();
 }
 
-bool HasArguments(EditorState& state, const CommandRow& /*row*/) { return !IsBlankText(state.argumentText.View()); }
+bool HasArguments(EditorState& state, const CommandRow& row) {
+  if (IsBlankText(state.argumentText.View())) return Refuse(state, Named(row, reason::kNeedsArguments));
+  return true;
+}
 
-bool NothingLeft(EditorState& state, const CommandRow& /*row*/) {
-  if (!Squashed(state.argumentText.View()).Empty()) return false;
+bool NothingLeft(EditorState& state, const CommandRow& row) {
+  const Text left = Squashed(state.argumentText.View());
+  if (!left.Empty()) {
+    // As the whole chain of a row, it says that the command takes none.
+    if (row.checks.front() == NothingLeft) return Refuse(state, Named(row, reason::kTakesNoArguments));
+    return Refuse(state, reason::kUnexpected + Quoted(left.Str()));
+  }
   state.argumentText.Clear();
   return true;
 }
@@ -118,8 +168,11 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
   cmd.lastLine = lineCount;
 
   Text copy = Squashed(args.View());
-  if (copy.Empty()) return true;
-  const unsigned char first = copy.At(1);
+  if (copy.Empty()) {
+    BlankUpTo(args, args.Length());  // a tab after the command word separates like a blank
+    return true;
+  }
+  const Char first = copy.At(1);
 
   if (first == '>') {  // no range; the '>' only separates
     BlankOut(">", args);
@@ -136,41 +189,38 @@ bool ParseLineRange(EditorState& state, const CommandRow& row) {
     }
     return true;
   }
-  if (first == '-') return false;
+  if (first == '-') return Refuse(state, reason::kRangeStartsWithDash);
   if (!IsDigit(first)) return true;  // no range given
 
   // Digits glued to something other than a blank, '-' or '>' are a column
   // number in front of a text, not a line.
   const int p = FirstNotIn(kDigits, copy.View());
   if (p > 0) {
-    const unsigned char after = copy.At(p);
+    const Char after = copy.At(p);
     if (after != ' ' && after != '-' && after != '>') return true;
   }
 
-  cmd.firstLine = TakeBoundedNumber(copy);
+  cmd.firstLine = TakeBoundedNumber(copy, LargestLineNumber(state));
   if (cmd.firstLine == 0) cmd.firstLine = 1;
   if (cmd.firstLine > lineCount) cmd.firstLine = lineCount;
 
   if (!StartsWith(copy, '-')) {  // a single line
-    if (copy.View() == ">") BlankOut(">", args);
-    const Text word = ExtractWord(args.View(), 1);
-    BlankOut(word.View(), args);
-    if (word.View() == ">") BlankOut(">", args);
+    ConsumeSingleLine(copy, args);
     cmd.lastLine = cmd.firstLine;
     return true;
   }
 
   // A dashed range: n-m or n-*.
   copy.Erase(1, 1);
-  if (copy.Empty()) return false;
+  if (copy.Empty()) return Refuse(state, reason::kRangeNeedsNumber);
   if (StartsWith(copy, '*')) {
     copy.Erase(1, 1);
   } else if (IsDigit(copy.At(1))) {
-    cmd.lastLine = TakeBoundedNumber(copy);
-    if (cmd.lastLine < cmd.firstLine) return false;
+    cmd.lastLine = TakeBoundedNumber(copy, LargestLineNumber(state));
+    if (cmd.lastLine < cmd.firstLine) return Refuse(state, reason::kRangeBackwards);
     if (cmd.lastLine > lineCount) cmd.lastLine = lineCount;
   } else {
-    return false;
+    return Refuse(state, reason::kRangeNeedsNumber);
   }
 
   // Consume the range: everything up to the first character that cannot be
@@ -196,7 +246,7 @@ bool ParseTextColumn(EditorState& state, const CommandRow& /*row*/) {
   TrimLeadingWhite(copy);
   if (copy.Empty() || !IsDigit(copy.At(1))) return true;
   const int i = FirstNotIn(kDigits, copy.View());
-  if (i == 0) return false;  // a bare number where texts must follow
+  if (i == 0) return Refuse(state, reason::kColumnNeedsText);  // a bare number where texts must follow
   const ShortText digits = copy.Sub(1, i - 1);
   DeleteFirst(digits.View(), state.argumentText);
   state.command.number1 = BoundedDigitsValue(digits.View());
@@ -207,10 +257,12 @@ bool ParseDelimitedTexts(EditorState& state, const CommandRow& row) {
   CommandArguments& cmd = state.command;
   LineText& args = state.argumentText;
 
+  // Only blanks are skipped: a tab in front of the texts is their
+  // delimiter, as any other character there would be.
   Text copy = args;
-  TrimLeadingWhite(copy);
+  TrimLeadingBlanks(copy);
   if (copy.Empty()) return true;
-  const unsigned char delimiter = copy.At(1);
+  const Char delimiter = copy.At(1);
   if (IsDigit(delimiter) || delimiter == '-' || delimiter == '>') return true;
 
   // A character typed at position q stands in relative column q - 5; a text
@@ -255,7 +307,9 @@ bool ParseDelimitedTexts(EditorState& state, const CommandRow& row) {
   if (complete < 2) cmd.text2Start = cmd.text2End = 0;
   if (complete < 1) cmd.text1Start = cmd.text1End = 0;
 
-  if (row.textInWindow && cmd.text1Start <= 0) return false;
+  if (row.textInWindow && cmd.text1Start <= 0) {
+    return Refuse(state, complete == 0 ? DelimiterReason(row, count) : std::string(reason::kTextLeftOfWindow));
+  }
 
   // The texts, read from the copy behind the first delimiter; positions in it
   // are columns counted from text 1.
@@ -271,7 +325,8 @@ bool ParseDelimitedTexts(EditorState& state, const CommandRow& row) {
 
   BlankUpTo(args, LastCharPos(delimiter, args.View()));
 
-  return count >= row.delimiters.least && count <= row.delimiters.most;
+  if (count < row.delimiters.least || count > row.delimiters.most) return Refuse(state, DelimiterReason(row, count));
+  return true;
 }
 
 }  // namespace tarnwick

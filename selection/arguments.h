@@ -18,6 +18,10 @@ bool ParseDelimitedTexts(EditorState& state, const CommandRow& row);
 
 // Overwrites the first occurrence of part in s with as many blanks.
 void BlankOut(TextView part, TextBase& s);
+// Deletes the first occurrence of part from s.
+void DeleteFirst(TextView part, TextBase& s);
+// Whether the first character of s is c.
+bool StartsWith(const TextBase& s, Char c);
 // The first character of s that is no blank or tab is absent, a digit, or
 // '>' (which is blanked); false for anything else.
 bool StartsNumeric(TextBase& s);
@@ -30,9 +34,14 @@ void ExpandEscapes(TextBase& t, int& end);
 // value rather than as 0, which every parser takes for "nothing given": a
 // column, count or line number that large lies beyond every line.
 constexpr int kLargestNumber = 32767;
-// The value of an all-digit text, kLargestNumber when it is larger.
-int BoundedDigitsValue(TextView digits);
-// TakeSignedNumber, except that digits beyond 32767 read as +-kLargestNumber.
-int TakeBoundedNumber(TextBase& s);
+// The value of an all-digit text, kLargestNumber when it is larger (or,
+// given a larger largest, read up to it and largest beyond it).
+int BoundedDigitsValue(TextView digits, int largest = kLargestNumber);
+// TakeSignedNumber, except that digits beyond 32767 read as +-kLargestNumber,
+// or, given a larger largest, read up to it and beyond it as +-largest.
+int TakeBoundedNumber(TextBase& s, int largest = kLargestNumber);
+// The largest line number typed in a command reads as: the line cap, or
+// 32767 when the cap is below it.
+int LargestLineNumber(const EditorState& state);
 
 }  // namespace tarnwick

@@ -143,10 +143,15 @@ bool ListSample(EditorState& state, const CommandRow& row) {
 void ListMarkedLines(EditorState& state, ListingStyle style) {
   const CommandRecord& command = state.command;
   Console& console = state.console;
-  bool show = !(style.silentWithoutEcho && !command.echo);
+  // A script's echo is off only so that its changed lines are not listed:
+  // LX lists there whatever the echo.
+  bool show = !(style.silentWithoutEcho && !command.echo && !state.scriptMode);
   std::string line;
   line.reserve(kListingWidth * kMaxCharBytes);
 
+  // The key test before the first line too: on a terminal, from then on keys
+  // pressed do not show in the listing and Ctrl-C cannot cut a line of it.
+  if (show) console.KeyWaiting();
   const int count = state.LineCount();
   for (int i = 1; i <= count; ++i) {
     LineRecord& record = state.lines.Line(i);

@@ -1,5 +1,6 @@
 #include "selection/mask.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 
@@ -145,62 +146,137 @@ int Pivot(const MaskClass* classes, int m) {
   return pivot;
 }
 
-// One byte per character in text and sample: the copy is of bytes and the
-// anchor is found with memchr.
-int FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample, std::string_view text,
-                      MatchPositions* found) {
+// How the scan reads the characters of text and sample: as units of T, as
+// wide as the wider of the two stores them. One-byte units (ASCII and kept
+// bytes only) are the stored bytes, classified by the byte tables, which
+// hold in every locale, and searched for with memchr; wider units are the
+// characters' values, classified beyond ASCII by the locale's classes,
+// asked once each (see FitsCached).
+inline bool FitsUnit(MaskClass k, unsigned char c, Charset, uint8_t*) { return kClassTables.fits[k][c]; }
+template <typename T>
+inline bool FitsUnit(MaskClass k, T c, Charset charset, uint8_t* cache) {
+  return FitsCached(k, c, charset, cache);
+}
 
+inline unsigned char UnitAt(TextView s, std::size_t i, unsigned char) { return static_cast<unsigned char>(s.Narrow()[i]); }
+template <typename T>
+inline T UnitAt(TextView s, std::size_t i, T) {
+  return static_cast<T>(s[i]);
+}
+
+// The index of the first unit c in at[from, to); to when there is none.
+inline int FindUnit(const unsigned char* at, int from, int to, unsigned char c) {
+  if (from >= to) return to;
+  const void* hit = std::memchr(at + from, c, static_cast<std::size_t>(to - from));
+  return hit == nullptr ? to : static_cast<int>(static_cast<const unsigned char*>(hit) - at);
+}
+template <typename T>
+inline int FindUnit(const T* at, int from, int to, T c) {
+  if (from >= to) return to;
+  return static_cast<int>(std::find(at + from, at + to, c) - at);
+}
+
+// The first start from start on (1-based, up to last) whose unit at offset
+// j fits class k; last + 1 when there is none.
+inline int SkipMisfits(const unsigned char* in, int start, int last, int j, MaskClass k, Charset, uint8_t*) {
+  const bool* fits = kClassTables.fits[k];
+  const unsigned char* p = in + (start - 1 + j);
+  const unsigned char* const end = in + (last + j);
+  while (p < end && !fits[*p]) ++p;
+  return static_cast<int>(p - in) - j + 1;
+}
+template <typename T>
+inline int SkipMisfits(const T* in, int start, int last, int j, MaskClass k, Charset charset, uint8_t* cache) {
+  const T* p = in + (start - 1 + j);
+  const T* const end = in + (last + j);
+  while (p < end && !FitsCached(k, *p, charset, cache)) ++p;
+  return static_cast<int>(p - in) - j + 1;
+}
+
+// The first t characters of text into copy, as units of T: as stored where
+// the text stores them that wide, else one by one.
+template <typename T>
+inline void CopyUnits(TextView text, int t, T* copy) {
+  if (static_cast<std::size_t>(text.Width()) == sizeof(T)) {
+    // An empty view may hold a null pointer, which memcpy must not be given.
+    if (t > 0) std::memcpy(copy, text.Stored().data(), static_cast<std::size_t>(t) * sizeof(T));
+    return;
+  }
+  for (int i = 0; i < t; ++i) copy[i] = static_cast<T>(text[static_cast<std::size_t>(i)]);
+}
+
+// The text as the scan reads it where it writes no blots: one-byte units in
+// place, wider ones through copy.
+inline const unsigned char* ReadUnits(TextView text, int, unsigned char*) {
+  return reinterpret_cast<const unsigned char*>(text.Narrow().data());
+}
+template <typename T>
+inline const T* ReadUnits(TextView text, int t, T* copy) {
+  CopyUnits(text, t, copy);
+  return copy;
+}
+
+// Whether the mask fits at 'at', the sample supplying the exact
+// characters; the first misfit ends the comparison.
+template <typename T>
+[[gnu::always_inline]] inline bool FitsAt(EditorState& state, const MaskClass* classes, const T* samples, int m,
+                                          const T* at, Charset charset, uint8_t* cache) {
+  for (int i = 0; i < m; ++i) {
+    const MaskClass k = classes[i];
+    bool fits;
+    if (k == kExactClass) {
+      fits = at[i] == samples[i];
+    } else if (k == kBadClass) {
+      TerminatingError(state, kBadMask);
+    } else {
+      fits = FitsUnit(k, at[i], charset, cache);
+    }
+    if (!fits) return false;
+  }
+  return true;
+}
+
+// The scan, with the characters of text and sample as units of T. Checked
+// against reference::FindMaskMatches (selection/mask_reference.h).
+template <typename T>
+int FindMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
   // The working copy: failed start positions and matched characters are
   // blotted out so that the anchor search moves on. No allocation.
-  char copy[kMaxText];
+  T copy[kMaxText];
   const int t = text.size() < static_cast<std::size_t>(kMaxText) ? static_cast<int>(text.size()) : kMaxText;
-
   const int m = static_cast<int>(mask.size());
   // Only a mask that fits in the copy is ever compared.
   MaskClass classes[kMaxText];
+  T samples[kMaxText];
+  int e = 0;  // the first E of the mask (1-based), 0 when there is none
   for (int i = 0; i < m && i < kMaxText; ++i) {
-    classes[i] = ClassOf(mask[static_cast<std::size_t>(i)]);
+    const Char maskChar = mask[static_cast<std::size_t>(i)];
+    classes[i] = ClassOf(maskChar);
+    samples[i] = UnitAt(sample, static_cast<std::size_t>(i), T{});
+    if (e == 0 && maskChar == 'E') e = i + 1;
   }
-  const std::size_t anchorIndex = mask.find('E');
-  const int e = anchorIndex == TextView::npos ? 0 : static_cast<int>(anchorIndex) + 1;
   const int last = t - m + 1;
+  const Charset charset = state.charset;
+  uint8_t* const cache = sizeof(T) > 1 ? ClassCache(state) : nullptr;
+  const auto fitsAt = [&](const T* at) { return FitsAt(state, classes, samples, m, at, charset, cache); };
   int start = 1;
   int first = 0;
-  // Whether the mask fits at 'at'; the first misfit ends the comparison.
-  const auto fitsAt = [&](const unsigned char* at, int from) {
-    for (int i = from; i < m; ++i) {
-      const MaskClass k = classes[i];
-      bool fits;
-      if (k == kExactClass) {
-        fits = at[i] == static_cast<unsigned char>(sample[static_cast<std::size_t>(i)]);
-      } else if (k == kBadClass) {
-        TerminatingError(state, kBadMask);
-      } else {
-        fits = kClassTables.fits[k][at[i]];
-      }
-      if (!fits) return false;
-    }
-    return true;
-  };
 
   if (e == 0) {
     // Without an anchor the blots are never read: a comparison looks only at
     // columns that no failed start and no earlier match has reached. The text
     // is read as it is, and the starts where the pivot's character does not
     // fit are passed over without a comparison.
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const T* in = ReadUnits(text, t, copy);
     const int j = Pivot(classes, m);
     while (start <= last) {
       if (j >= 0 && classes[j] == kExactClass) {
-        const void* hit = std::memchr(in + start - 1 + j, sample[static_cast<std::size_t>(j)],
-                                      static_cast<std::size_t>(last - start + 1));
-        start = hit == nullptr ? last + 1 : static_cast<int>(static_cast<const unsigned char*>(hit) - in) + 1 - j;
+        start = FindUnit(in + j, start - 1, last, samples[j]) + 1;
       } else if (j >= 0) {
-        const bool* fits = kClassTables.fits[classes[j]];
-        while (start <= last && !fits[in[start - 1 + j]]) ++start;
+        start = SkipMisfits(in, start, last, j, classes[j], charset, cache);
       }
       if (start > last) break;
-      if (!fitsAt(in + start - 1, 0)) {
+      if (!fitsAt(in + start - 1)) {
         ++start;
         continue;
       }
@@ -212,21 +288,17 @@ int FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample
     return first;
   }
 
-  if (t > 0) std::memcpy(copy, text.data(), static_cast<std::size_t>(t));  // an empty view may hold null
+  CopyUnits(text, t, copy);
   for (;;) {
-    if (e > 0) {
-      // No match can begin before the first place where the anchored
-      // character could stand.
-      const void* hit = std::memchr(copy, sample[static_cast<std::size_t>(e - 1)], static_cast<std::size_t>(t));
-      if (hit == nullptr) break;
-      const int q = static_cast<int>(static_cast<const char*>(hit) - copy) + 1;
-      if (q - e + 1 > start) start = q - e + 1;
-    }
+    // No match can begin before the first place where the anchored
+    // character could stand.
+    const int q = FindUnit(copy, 0, t, samples[e - 1]) + 1;
+    if (q > t) break;
+    if (q - e + 1 > start) start = q - e + 1;
     if (start > last) break;
 
-    const bool fits = fitsAt(reinterpret_cast<const unsigned char*>(copy) + start - 1, 0);
-    copy[start - 1] = '\0';
-
+    const bool fits = fitsAt(copy + start - 1);
+    copy[start - 1] = static_cast<T>(kBlot);
     if (!fits) {
       ++start;
       continue;
@@ -234,137 +306,33 @@ int FindNarrowMatches(EditorState& state, TextView mask, std::string_view sample
     if (first == 0) first = start;
     if (found == nullptr) break;
     found->set(static_cast<std::size_t>(start));
-    std::memset(copy + start - 1, '\0', static_cast<std::size_t>(m));  // a match is never reused
+    std::fill(copy + start - 1, copy + start - 1 + m, static_cast<T>(kBlot));  // a match is never reused
     start += m;
   }
   return first;
 }
 
-int FindWideMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
-
-  // The working copy: failed start positions and matched characters are
-  // blotted out so that the anchor search moves on. No allocation.
-  Char copy[kMaxText];
-  const int t = text.size() < static_cast<std::size_t>(kMaxText) ? static_cast<int>(text.size()) : kMaxText;
-  const char* stored = text.Stored().data();
-  if (text.Width() == 2) {
-    for (int i = 0; i < t; ++i) {
-      char16_t c;
-      std::memcpy(&c, stored + 2 * i, 2);
-      copy[i] = c;
-    }
-  } else {
-    for (int i = 0; i < t; ++i) copy[i] = text[static_cast<std::size_t>(i)];
-  }
-
-  const int m = static_cast<int>(mask.size());
-  // Only a mask that fits in the copy is ever compared.
-  MaskClass classes[kMaxText];
-  Char samples[kMaxText];
-  for (int i = 0; i < m && i < kMaxText; ++i) {
-    classes[i] = ClassOf(mask[static_cast<std::size_t>(i)]);
-    samples[i] = sample[static_cast<std::size_t>(i)];
-  }
-  const std::size_t anchorIndex = mask.find('E');
-  const int e = anchorIndex == TextView::npos ? 0 : static_cast<int>(anchorIndex) + 1;
-  const int last = t - m + 1;
-  const Charset charset = state.charset;
-  uint8_t* const cache = ClassCache(state);
-  int start = 1;
-  int first = 0;
-  // Whether the mask fits at 'at'; the first misfit ends the comparison.
-  const auto fitsAt = [&](const Char* at, int from) {
-    for (int i = from; i < m; ++i) {
-      const MaskClass k = classes[i];
-      bool fits;
-      if (k == kExactClass) {
-        fits = at[i] == samples[i];
-      } else if (k == kBadClass) {
-        TerminatingError(state, kBadMask);
-      } else {
-        fits = FitsCached(k, at[i], charset, cache);
-      }
-      if (!fits) return false;
-    }
-    return true;
-  };
-
-  if (e == 0) {
-    // Without an anchor the blots are never read (as for one-byte texts):
-    // the starts where the pivot's character does not fit are passed over.
-    const int j = Pivot(classes, m);
-    while (start <= last) {
-      if (j >= 0 && classes[j] == kExactClass) {
-        while (start <= last && copy[start - 1 + j] != samples[j]) ++start;
-      } else if (j >= 0) {
-        const MaskClass k = classes[j];
-        while (start <= last && !FitsCached(k, copy[start - 1 + j], charset, cache)) ++start;
-      }
-      if (start > last) break;
-      if (!fitsAt(copy + start - 1, 0)) {
-        ++start;
-        continue;
-      }
-      if (first == 0) first = start;
-      if (found == nullptr) break;
-      found->set(static_cast<std::size_t>(start));
-      start += m;
-    }
-    return first;
-  }
-
-  for (;;) {
-    if (e > 0) {
-      // No match can begin before the first place where the anchored
-      // character could stand.
-      const Char anchored = samples[e - 1];
-      int q = 0;
-      for (int i = 0; i < t; ++i) {
-        if (copy[i] == anchored) {
-          q = i + 1;
-          break;
-        }
-      }
-      if (q == 0) break;
-      if (q - e + 1 > start) start = q - e + 1;
-    }
-    if (start > last) break;
-
-    const bool fits = fitsAt(copy + start - 1, 0);
-    copy[start - 1] = kBlot;
-
-    if (!fits) {
-      ++start;
-      continue;
-    }
-    if (first == 0) first = start;
-    if (found == nullptr) break;
-    found->set(static_cast<std::size_t>(start));
-    for (int i = 0; i < m; ++i) copy[start - 1 + i] = kBlot;  // a match is never reused
-    start += m;
-  }
-  return first;
-}
-
-int FindMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
+int ScanForMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
   if (sample.size() != mask.size()) TerminatingError(state, kPatternMismatch);
   // An empty mask would match everywhere without moving on.
   if (mask.empty()) TerminatingError(state, kBadMask);
-  // Only ASCII and kept bytes: the byte tables classify them in every locale.
-  if (text.Width() == 1 && sample.Width() == 1) return FindNarrowMatches(state, mask, sample.Narrow(), text.Narrow(), found);
-  return FindWideMatches(state, mask, sample, text, found);
+  // Units as wide as the wider of the two stores its characters.
+  const int width = std::max(text.Width(), sample.Width());
+  if (width == 1) return FindMatches<unsigned char>(state, mask, sample, text, found);
+  if (width == 2) return FindMatches<char16_t>(state, mask, sample, text, found);
+  return FindMatches<Char>(state, mask, sample, text, found);
 }
 
 }  // namespace
 
 bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
                      TextView text, MatchPositions& found) {
-  return FindMatches(state, mask, sample, text, &found) != 0;
+  return ScanForMatches(state, mask, sample, text, &found) != 0;
 }
 
 int FirstMaskMatch(EditorState& state, TextView sample, TextView mask,
                    TextView text) {
-  return FindMatches(state, mask, sample, text, nullptr);
+  return ScanForMatches(state, mask, sample, text, nullptr);
 }
 
 }  // namespace tarnwick

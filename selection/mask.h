@@ -13,6 +13,7 @@ using MatchPositions = std::bitset<256>;  // bit p set: a match starts at positi
 // Non-overlapping matches from left to right; true when there is one.
 // A sample of another length than the mask, an empty mask or a character
 // that is no mask character ends the program (callers check first).
+// Checked against reference::FindMaskMatches (selection/mask_reference.h).
 bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
                      TextView text, MatchPositions& found);
 // The leftmost match position, 0 when there is none.

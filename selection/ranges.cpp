@@ -10,8 +10,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int kPageLines = 26;        // lines of the current dataset beyond the start line
-
 constexpr const char* kPageCodeCheck = "Logic 6894";
 constexpr const char* kPageBoundsCheck = "temp logic";
 
@@ -52,12 +50,15 @@ LineSpan PageRange(EditorState& state, Paging paging, int start) {
   if (start > count) start = count;
   if (start < 1) start = 1;
 
+  // Lines of the current dataset beyond the start line: 26, or fewer on a
+  // terminal too short to show them with the ruler and the prompt.
+  const int beyond = state.console.PageLines() - 1;
   const bool forward = paging == Paging::kForward;
   const int step = forward ? 1 : -1;
   const int stop = forward ? count : 1;
   int e = start;
   int counted = 0;
-  while (e != stop && counted < kPageLines) {
+  while (e != stop && counted < beyond) {
     e += step;
     if (InCurrentDataset(state, e)) ++counted;
   }
@@ -110,12 +111,12 @@ void ExchangeMarkedLines(EditorState& state) {
   for (int i = 1; i <= state.LineCount(); ++i) {
     LineRecord& line = state.lines.Line(i);
     if (!line.listMark) continue;
-    line.dataset = line.dataset == 0 ? 1 : 0;
+    line.dataset = static_cast<uint8_t>(OtherDataset(line.dataset));
     moved = true;
   }
   CommandRecord& command = state.command;
   if (moved && !command.xStay) {
-    command.currentDataset = command.currentDataset == 0 ? 1 : 0;
+    command.currentDataset = OtherDataset(command.currentDataset);
     ShowDatasetName(state, command.currentDataset != 0);
   }
 }

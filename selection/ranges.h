@@ -22,7 +22,8 @@ struct LineSpan {
 // pages (LF, LT) pages from its start line and moves currentLine.
 LineSpan ResolveRange(EditorState& state, const CommandRow& row);
 // The LF or LT page: the start line and up to 26 lines of the current dataset
-// after it (forward) or before it (backward). A start beyond the end counts as
+// after it (forward) or before it (backward), fewer on a short terminal (the
+// console's page). A start beyond the end counts as
 // the last line; an empty table gives no lines. No paging at all is an
 // internal error.
 LineSpan PageRange(EditorState& state, Paging paging, int start);
@@ -35,5 +36,8 @@ void MarkWithContext(EditorState& state, int i);
 void ExchangeMarkedLines(EditorState& state);
 void ShowDatasetName(EditorState& state, bool primary);
 const char* DatasetName(int dataset);  // "primary" or "hidden"
+// 0 is the hidden dataset; every other value counts as primary, so the other
+// dataset of anything but 0 is the hidden one.
+inline int OtherDataset(int dataset) { return dataset == 0 ? 1 : 0; }
 
 }  // namespace tarnwick

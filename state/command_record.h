@@ -23,6 +23,10 @@ struct CommandArguments {
   LineText text1, text2, text3;
   bool text1Empty = false;
   int replaceMode = 0;  // RA: 0 undecided, 1 direct, 2 two-step
+  // SD, SDE, SDX: the key as typed; it becomes the lasting sort settings
+  // (EditorState::sort) only once the whole chain has accepted the command.
+  int sortKeyStart = 0, sortKeyLength = 0;
+  bool sortDescending = false;
 };
 
 struct CommandSettings {

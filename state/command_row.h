@@ -65,6 +65,7 @@ struct CommandRow {
   const char* name = "";
   int code = code::kRejected;
   const char* expansion = "";  // what the word alone stands for (L, the empty line)
+  const char* title = "";      // the name a reason gives it, where the word looked up is cut (REDO)
   std::array<ArgumentCheck, kMaxChecks> checks{};  // run in order until the first null
   Operation operation = nullptr;                   // null: the command is always rejected
 

@@ -1,7 +1,8 @@
 // The lines of the working file held in memory: one LineRecord per line in
-// a 1-based LineTable of at most kMaxLines entries. The records are handed
-// out from blocks of many (a full table costs a few allocations, not one per
-// line); each record is still owned and released on its own.
+// a 1-based LineTable of at most the editing state's line cap of entries.
+// The records are handed out from blocks of many (a full table costs a few
+// allocations, not one per line); each record is still owned and released
+// on its own.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,12 @@
 
 namespace tarnwick {
 
+// The line cap when --max-lines does not set another (EditorState::maxLines).
 constexpr int kMaxLines = 16380;
 
 struct LineRecord {
   int32_t lineNumber = 0;  // shown in listings; equals the position after every command
-  uint16_t sourceIndex = 0;  // subset copies only: position in the full table
+  int32_t sourceIndex = 0;  // subset copies only: position in the full table
   bool deleteMark = false;
   bool listMark = false;
   uint8_t dataset = 1;  // 1 primary, 0 hidden

@@ -30,7 +30,7 @@ void SetInitialCommandSets(EditorState& state) {
 
 void ResetRunState(EditorState& state) {
   state.lines.Clear();
-  state.lines.Reserve(kMaxLines);
+  state.lines.Reserve(state.maxLines);
   state.command = CommandRecord{};
   ResetHistory(state.history);
   state.newFileRequested = false;
@@ -38,6 +38,7 @@ void ResetRunState(EditorState& state) {
   state.inputName = kDefaultFileName;
   state.crLfLineEnds = false;
   state.outputStamp = EditorState::FileStamp{};
+  state.notReadWhole = EditorState::UnreadPart{};
 }
 
 }  // namespace tarnwick

@@ -27,12 +27,32 @@ using CommandSet = std::bitset<code::kCount>;
 
 enum class SortMode { kLineNumber, kKey };
 
+// The sort settings that last from one command to the next: the order of
+// the last sort, and the key of the last accepted SD, SDE or SDX (set by
+// KeepSortKey at the end of their chain).
 struct SortSettings {
   SortMode sortMode = SortMode::kKey;
   int sortKeyStart = 1;
   int sortKeyLength = 160;
   bool sortDescending = false;
 };
+
+// How the output file was last opened: it decides how a save writes it
+// (kAppended adds the lines at its end, the others write it from scratch).
+// kNotYetOpened stands only while the file is being opened.
+enum class OutputStatus { kWritten, kAppended, kCreated, kNotYetOpened };
+constexpr const char* StatusWord(OutputStatus status) {
+  switch (status) {
+    case OutputStatus::kWritten: return kWritten;
+    case OutputStatus::kAppended: return kAppended;
+    case OutputStatus::kCreated: return kCreated;
+    case OutputStatus::kNotYetOpened: return kNotYetOpened;
+  }
+  return kNotYetOpened;
+}
+
+// The lines a table may hold: kMaxLines unless --max-lines says otherwise.
+constexpr int kLargestMaxLines = 99999;
 
 struct EditorState {
   // Files default to the process's own; tests hand in an in-memory set.
@@ -50,6 +70,10 @@ struct EditorState {
   bool subsetMode = false;
   int LineCount() const { return lines.Count(); }
 
+  // The line cap of this program's run (1 to kLargestMaxLines): loading
+  // stops at it, and no command makes the table longer.
+  int maxLines = kMaxLines;
+
   CommandRecord command;
   UndoHistory history;  // of the table in use; the full table's is parked in subset mode
   LineText argumentText;  // the command line with its command word blanked out
@@ -59,7 +83,7 @@ struct EditorState {
   FileName inputName = kDefaultFileName;
   FileName outputName;
   FileName savedName;
-  ShortText outputStatus = kWritten;
+  OutputStatus outputStatus = OutputStatus::kWritten;
   FileName baseDirectory;
   // Saving writes CR LF line ends only when every line end of the loaded
   // file was CR LF; a new file, or one with any other line end, gets LF.
@@ -73,13 +97,33 @@ struct EditorState {
     long long modifiedNs = 0;
     unsigned long long device = 0, inode = 0;
   } outputStamp;
+  // The file last loaded when the load left part of it out (lines beyond
+  // the cap, the ends of cut lines, what follows an end mark): saving the
+  // table over it drops that part, so it asks first. Empty name: the file
+  // was read whole, or has been saved over since.
+  struct UnreadPart {
+    std::string name;
+    unsigned long long device = 0, inode = 0;
+  } notReadWhole;
 
   CommandSet enabledCommands;
   CommandSet disabledCommands;
   bool newFileRequested = false;
   // A command was rejected or a save failed: a script then ends with status 1.
   bool somethingFailed = false;
+  // Why the command running was refused: the first reason a check or an
+  // operation recorded (state/reasons.h); empty while none was.
+  std::string rejectReason;
+  // -s: the banner and the hint are left out. In batch mode (scriptMode)
+  // the run is a script's: the console neither prompts nor echoes, changed
+  // lines are not listed (echo starts off), no records read or written line
+  // is shown, the file must be read whole, and no question is asked that no
+  // command asked for (the memory question, the pauses).
+  bool quietStart = false;
+  bool scriptMode = false;
   bool restarting = false;
+  // The command prompt has been shown: start-up is over.
+  bool prompted = false;
 
   std::unique_ptr<HelpIndex> help;  // none while the help is not loaded
   SortSettings sort;

@@ -66,13 +66,10 @@
 #include <functional>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "state/command_codes.h"
 #include "state/messages.h"
 #include "state/state.h"
+#include "text/simd.h"
 #include "text/strings.h"
 
 namespace tarnwick {
@@ -207,7 +204,7 @@ struct LogSizes {
   }
 };
 
-#if defined(__SSE2__)
+#if defined(TARNWICK_SSE2)
 // One bit a byte: the sixteen bytes at a and b are equal.
 unsigned EqualBytes(const char* a, const char* b) {
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
@@ -219,7 +216,7 @@ unsigned EqualBytes(const char* a, const char* b) {
 // Bytes a and b have in common at their start, of the first n.
 std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
-#if defined(__SSE2__)
+#if defined(TARNWICK_SSE2)
   if (n >= 16) {
     for (; i + 16 <= n; i += 16) {
       const unsigned same = EqualBytes(a + i, b + i);
@@ -237,7 +234,7 @@ std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
 // Bytes the n bytes before aEnd and the n before bEnd have in common at their end.
 std::size_t CommonEnd(const char* aEnd, const char* bEnd, std::size_t n) {
   std::size_t i = 0;
-#if defined(__SSE2__)
+#if defined(TARNWICK_SSE2)
   if (n >= 16) {
     for (; i + 16 <= n; i += 16) {
       const unsigned same = EqualBytes(aEnd - i - 16, bEnd - i - 16) << 16;
@@ -768,7 +765,7 @@ void MakeRoomForChange(const UndoHistory& history, UndoTrack& track, std::size_t
 
 // Records what the last command changed in the table as one change.
 void Record(UndoHistory& history, UndoTrack& track, LineTable& table, const CommandRecord& command,
-            std::string_view commandLine) {
+            TextView commandLine) {
   UndoEntry entry;
   const auto makeRoom = [&](std::size_t logBytes) { MakeRoomForChange(history, track, sizeof(UndoEntry) + logBytes); };
   if (!CompareAndTake(track, table, command, entry.back, makeRoom)) return;
@@ -806,7 +803,7 @@ void ReturnToVersion(EditorState& state, From& from, To& to, uint64_t UndoEntry:
 
 // Entering subset mode: what the command changed in the full table is
 // recorded, then the subset's changes are its own until it is left.
-void EnterSubsetTrack(EditorState& state, std::string_view commandLine) {
+void EnterSubsetTrack(EditorState& state, TextView commandLine) {
   UndoHistory& history = state.history;
   Record(history, history.track, state.savedLines, state.command, commandLine);
   const bool atSaved = history.track.version == history.track.savedVersion;
@@ -818,7 +815,7 @@ void EnterSubsetTrack(EditorState& state, std::string_view commandLine) {
 
 // Brings the history up to the lines the command left: subset mode entered
 // or left, a save's trimmed blanks, a command that keeps the lines, or a change.
-void FollowCommand(EditorState& state, std::string_view commandLine, const CommandRow* row, FileEvent event) {
+void FollowCommand(EditorState& state, TextView commandLine, const CommandRow* row, FileEvent event) {
   UndoHistory& history = state.history;
   UndoTrack& track = history.track;
   const CommandRecord& command = state.command;
@@ -892,7 +889,7 @@ void BeginCommandHistory(EditorState& state, const CommandRow* row) {
   history.track.savedVersion = state.command.modified ? kUnknownVersion : history.track.version;
 }
 
-void EndCommandHistory(EditorState& state, std::string_view commandLine, const CommandRow* row) {
+void EndCommandHistory(EditorState& state, TextView commandLine, const CommandRow* row) {
   UndoHistory& history = state.history;
   const FileEvent event = std::exchange(history.fileEvent, FileEvent::kNone);
   if (!history.track.taken) return;
@@ -900,8 +897,8 @@ void EndCommandHistory(EditorState& state, std::string_view commandLine, const C
 #ifdef TARNWICK_CHECK_HISTORY
   const std::string mismatch = ShadowMismatch(state);
   if (!mismatch.empty()) {
-    std::fprintf(stderr, "tarnwick: the undo shadow differs from its table after \"%.*s\": %s\n",
-                 static_cast<int>(commandLine.size()), commandLine.data(), mismatch.c_str());
+    std::fprintf(stderr, "tarnwick: the undo shadow differs from its table after \"%s\": %s\n",
+                 commandLine.Str().c_str(), mismatch.c_str());
     std::abort();
   }
 #endif

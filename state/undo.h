@@ -212,7 +212,7 @@ void ResetHistory(UndoHistory& history);
 void BeginCommandHistory(EditorState& state, const CommandRow* row);
 // After a command: records what it changed as one change and follows subset
 // mode in and out.
-void EndCommandHistory(EditorState& state, std::string_view commandLine, const CommandRow* row);
+void EndCommandHistory(EditorState& state, TextView commandLine, const CommandRow* row);
 // The lines in use were written to the output file: the blanks the save
 // trimmed off line ends are no change to take back, and these lines are the
 // saved ones.

@@ -1,6 +1,7 @@
 // Running a command's argument chain on a typed line, as the dispatcher
-// does: the command word is blanked out, the row's checks run in order and
-// the first that fails rejects the command. Shared by the parser tests.
+// does: the command word is blanked out and the dispatcher's own check loop
+// runs the row's checks; the first that fails rejects the command. Shared by
+// the parser tests.
 #pragma once
 
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "editor/command_table.h"
+#include "editor/dispatcher.h"
 #include "state/state.h"
 
 namespace tarnwick::argument_chain {
@@ -38,12 +40,9 @@ inline bool RunChecks(EditorState& state, int code) {
   state.command.enteredCode = code;
   const CommandRow* row = RowForCode(code);
   if (row == nullptr) return false;
-  for (ArgumentCheck check : row->checks) {
-    if (check == nullptr) break;
-    if (!check(state, *row)) {
-      state.command.code = code::kRejected;
-      return false;
-    }
+  if (!tarnwick::RunChecks(state, *row)) {
+    state.command.code = code::kRejected;
+    return false;
   }
   return true;
 }

@@ -112,6 +112,8 @@ TEST(ParseLineRange, ConsumesByBlanking) {
       // A tab after the command word or the range separates like a blank.
       {"D\t1-3 /x/", "      /x/"},
       {"LA\t* /x/", "     /x/"},
+      {"D 5\t/x/", "    /x/"},
+      {"O\t5\t3/x/", "    3/x/"},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
@@ -183,8 +185,13 @@ TEST(ParseDelimitedTexts, TextsAndColumnsAsTyped) {
       {.typed = "ENC 1-5 /a/b/", .valid = false},
       {.typed = "LA /a/b/c/d/e/", .text1 = {"a", 0, 0}, .text2 = {"b", 2, 2}, .text3 = {"c", 4, 4}},
       {.typed = "ML 1-5 /a/b/ 3", .text1 = {"a", 4, 4}, .text2 = {"b", 6, 6}},
-      // A tab in front of the texts is white space, never the delimiter.
-      {.typed = "LA\t/x/", .text1 = {"x", 0, 0}},
+      // A tab after the command word or the range separates like a blank;
+      // one directly in front of the texts is their delimiter.
+      {.typed = "LA\t/x/", .valid = false},
+      {.typed = "LA\t/x/\t", .text1 = {"/x/", -1, 1}},
+      {.typed = "NL\t//", .valid = false},
+      {.typed = "LA 5\t/x/", .text1 = {"x", 2, 2}},
+      {.typed = "R 5\t/a/b/", .text1 = {"a", 1, 1}, .text2 = {"b", 3, 3}},
       {.typed = "LA\t"},
       {.typed = "D\t1-3 /x/", .text1 = {"x", 3, 3}},
       {.typed = "O\t5 3/x/", .text1 = {"x", 3, 3}, .number1 = 3},
@@ -210,6 +217,49 @@ TEST(ParseDelimitedTexts, TextsAndColumnsAsTyped) {
     EXPECT_EQ(cmd.number1, c.number1) << c.typed;
     EXPECT_EQ(cmd.text1Empty, c.text1Empty) << c.typed;
   }
+}
+
+// Characters beyond one byte are read as themselves: a delimiter, a range
+// end or a count is never taken from the low byte of a wider character (中 is
+// U+4E2D, о U+043E), and a kept byte of invalid UTF-8 delimits as it stands.
+TEST(ParseDelimitedTexts, WideCharactersAsThemselves) {
+  struct Case {
+    std::string typed;
+    bool valid = true;
+    std::string text1 = "", text2 = "";
+    int firstLine = 0, lastLine = 20;
+  };
+  const std::vector<Case> cases = {
+      {.typed = "R 1 жaжXж", .text1 = "a", .text2 = "X", .firstLine = 1, .lastLine = 1},
+      {.typed = "D 2中", .valid = false},
+      {.typed = "LA 中"},
+      {.typed = "LA 5 中x中", .text1 = "x", .firstLine = 5, .lastLine = 5},
+      {.typed = "RT о", .valid = false},
+      {.typed = "LS о", .valid = false},
+      {.typed = "L 3 /x/ о", .valid = false},
+      {.typed = "R \xff" "a\xffé\xff", .text1 = "a", .text2 = "é"},
+      {.typed = "R /\xff/x/", .text1 = "\xff", .text2 = "x"},
+      {.typed = "D 2-3 ⸯx/y/", .valid = false},  // U+2E2F ends in '/': it is the one delimiter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    MemoryConsole console;
+    EditorState state(console);
+    AddBlankLines(state, 20);
+    AssignDecoded(state.argumentText, BlankFirstWord(c.typed), Charset::kUtf8);
+    const bool valid = RunChecks(state, argument_chain::CodeOfTyped(c.typed));
+    EXPECT_EQ(valid, c.valid);
+    if (!valid || !c.valid) continue;
+    EXPECT_EQ(state.command.text1.Str(), c.text1);
+    EXPECT_EQ(state.command.text2.Str(), c.text2);
+    EXPECT_EQ(state.command.firstLine, c.firstLine);
+    EXPECT_EQ(state.command.lastLine, c.lastLine);
+  }
+  // StartsNumeric blanks a '>', not a character that ends in its byte.
+  LineText s;
+  AssignDecoded(s, "  о5", Charset::kUtf8);
+  EXPECT_FALSE(StartsNumeric(s));
+  EXPECT_EQ(s.Str(), "  о5");
 }
 
 // A line number followed by text is read as II for that line: the dispatcher

@@ -225,10 +225,12 @@ TEST(SubsetModeCommands, WhatTheDispatcherLetsThrough) {
   Dispatch(state, "SMA");
   EXPECT_FALSE(state.subsetMode);
   EXPECT_EQ(Texts(state), Numbered(3));
+  // The console plays a terminal: each rejection line is followed by its reason.
   EXPECT_EQ(console.output,
-            " invalid command\n invalid command\n entering subset mode\n"
-            "\a subset mode - command disabled (see Help Subset)\n"
-            "\a subset mode - command disabled (see Help Subset)\n"
+            " invalid command\n   SME works only in subset mode (see H SM)\n"
+            " invalid command\n   SM takes no arguments\n entering subset mode\n"
+            "\a subset mode - command disabled (see Help Subset)\n   D cannot run in subset mode\n"
+            "\a subset mode - command disabled (see Help Subset)\n   SM cannot run in subset mode\n"
             " subset mode abandoned\n");
 }
 

@@ -8,6 +8,7 @@
 #include "state/command_codes.h"
 #include "state/state.h"
 #include "operations/delete_new.h"
+#include "selection/numeric_arguments.h"
 #include "platform/memory_console.h"
 #include "tests/test_support.h"
 
@@ -29,6 +30,13 @@ using test::Row;
 void SetRange(EditorState& state, int first = 0, int last = -1) {
   state.command.firstLine = first;
   state.command.lastLine = last < 0 ? state.LineCount() : last;
+}
+
+// NL as the dispatcher runs it once the parsers have filled the record:
+// the defaults of its chain, then the operation.
+void RunNewLines(EditorState& state) {
+  ASSERT_TRUE(SetNewLinesDefaults(state, Row(kNL)));
+  ASSERT_TRUE(NewLines(state, Row(kNL)));
 }
 
 std::vector<std::string> Numbered(int n, const std::string& prefix = "line ") {
@@ -110,7 +118,7 @@ TEST(DeleteLines, EmptiedTableTakesFurtherCommands) {
   ResetCommandRecord(state.command);
   console.output.clear();
   SetRange(state);
-  NewLines(state, Row(kNL));
+  RunNewLines(state);
   EXPECT_EQ(Texts(state), (std::vector<std::string>{""}));
   EXPECT_EQ(console.output, Listed(1, "") + kRuler);
 
@@ -123,7 +131,7 @@ TEST(DeleteLines, EmptiedTableTakesFurtherCommands) {
   state.command.text1Empty = true;
   state.command.text2 = "new";
   state.command.number2 = -3;
-  NewLines(state, Row(kNL));
+  RunNewLines(state);
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"new", "new", "new"}));
   EXPECT_TRUE(Settled(state));
   EXPECT_EQ(console.output, "");
@@ -175,7 +183,7 @@ TEST(NewLines, PlacesAndListsNewLines) {
     state.command.text1Empty = c.text1Empty;
     state.command.text2 = c.text2;
     state.command.number2 = c.count;
-    NewLines(state, Row(kNL));
+    RunNewLines(state);
     EXPECT_EQ(Texts(state), c.expected);
     EXPECT_TRUE(Settled(state));
     std::string listing;
@@ -217,7 +225,7 @@ TEST(NewLines, PlacedAsTheRuleSays) {
     state.command.text1 = "a";
     state.command.text2 = "new";
     state.command.number2 = count;
-    NewLines(state, Row(kNL));
+    RunNewLines(state);
     ASSERT_EQ(Texts(state), expected) << round;
     ASSERT_TRUE(Settled(state)) << round;
   }
@@ -231,7 +239,7 @@ TEST(NewLines, NewLinesTakeTheDatasetOfTheirBaseLine) {
   state.command.echo = false;
   SetRange(state, 1, 3);
   state.command.number2 = 2;
-  NewLines(state, Row(kNL));
+  RunNewLines(state);
   EXPECT_EQ(Texts(state), (std::vector<std::string>{"p", "h", "", "", "p"}));
   EXPECT_EQ(Datasets(state), (std::vector<int>{1, 0, 0, 0, 1}));
   EXPECT_TRUE(Settled(state));
@@ -246,7 +254,7 @@ TEST(NewLines, LargeCountStaysTogetherAfterItsBaseLine) {
   SetRange(state, 20, 20);
   state.command.text2 = "new";
   state.command.number2 = 5000;
-  NewLines(state, Row(kNL));
+  RunNewLines(state);
   ASSERT_EQ(state.LineCount(), 5050);
   EXPECT_TRUE(Settled(state));
   EXPECT_EQ(state.lines.Line(20).text, "line 20");
@@ -264,7 +272,7 @@ TEST(NewLines, TheLineLimit) {
     AddLines(state, Numbered(below));
     SetRange(state, 1, 100);
     state.command.number2 = 4;
-    NewLines(state, Row(kNL));
+    RunNewLines(state);
     EXPECT_EQ(console.output, " total lines exceed 16380\n");
     EXPECT_EQ(state.LineCount(), below);
     EXPECT_TRUE(Settled(state));
@@ -277,7 +285,7 @@ TEST(NewLines, TheLineLimit) {
     state.command.echo = false;
     SetRange(state, 1, 95);
     state.command.number2 = 4;
-    NewLines(state, Row(kNL));
+    RunNewLines(state);
     EXPECT_EQ(console.output, "");
     EXPECT_EQ(state.LineCount(), kMaxLines);
     EXPECT_TRUE(Settled(state));
@@ -290,7 +298,7 @@ TEST(NewLines, TheLineLimit) {
     EditorState state(console);
     SetRange(state);
     state.command.number2 = -32767;
-    NewLines(state, Row(kNL));
+    RunNewLines(state);
     EXPECT_EQ(console.output, " total lines exceed 16380\n");
     EXPECT_EQ(state.LineCount(), 0);
   }

@@ -41,9 +41,10 @@ TEST(Dispatcher, ShortFormsRewriteTheLine) {
       {"NL 1-5 -2", "NL", "   1-5 > -2"},
       {"NL 5 3 4", "NL", "   5 3 4"},
       {"NL /x/ 3", "NL", "   /x/ 3"},
-      // A second word that cannot be a count stays for the text parser.
-      {"NL 5 /x/new/", "NL", "   5 /x/new/"},
-      {"NL 5 >3", "NL", "   5 >3"},
+      // The second word is read as the count whatever it is.
+      {"NL 5 /x/new/", "NL", "   5 > /x/new/"},
+      {"NL 5 >3", "NL", "   5 > >3"},
+      {"NL 3 //", "NL", "   3 > //"},
   };
   // NL on a full line keeps its characters: the short form only applies when it fits.
   const std::string full = "NL 5" + std::string(155, ' ') + "3";
@@ -86,14 +87,14 @@ TEST(Prompts, YesNoReplies) {
     MemoryConsole console;
     EditorState state(console);
     console.lines.push_back(c.reply);
-    EXPECT_EQ(AskYesNo(state), c.yes) << "reply: " << c.reply;
+    EXPECT_EQ(AskYesNo(state, ""), c.yes) << "reply: " << c.reply;
   }
   for (const char* quit : {"q", "quit", "Q"}) {
     MemoryConsole console;
     EditorState state(console);
     console.lines.push_back(quit);
     try {
-      AskYesNo(state);
+      AskYesNo(state, "");
       ADD_FAILURE() << "no end for " << quit;
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, 0);

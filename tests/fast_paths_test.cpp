@@ -1,7 +1,7 @@
 // The one-pass forms of the text helpers: a table of lines with the results
 // they must give (one-byte, wider and kept-byte characters, tabs, lines at
-// their capacity), then random lines against the plain step-by-step rules
-// the one-pass forms stand for.
+// their capacity), then random lines against the plain step-by-step forms
+// the library keeps beside them (namespace reference).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "operations/between_lines.h"
+#include "operations/between_lines_reference.h"
 #include "text/strings.h"
+#include "text/strings_reference.h"
 #include "text/text.h"
 
 namespace tarnwick {
@@ -44,66 +46,6 @@ class RandomTexts {
  private:
   std::mt19937 random_;
 };
-
-// The rules as they read, one step at a time.
-long ReferenceReplaceRepeatedly(TextView newText, TextView oldText, TextBase& s, long limit) {
-  long count = 0;
-  while (count != limit && ReplaceFirst(newText, oldText, s)) ++count;
-  return count;
-}
-
-void ReferenceExpandTabs(TextBase& s, int width) {
-  if (CountChar('\t', s.View()) == 0) return;
-  if (width < 1) width = 1;
-  if (width > 31) width = 31;
-  for (int p = CharPosFrom('\t', 1, s.View()); p > 0; p = CharPosFrom('\t', 1, s.View())) {
-    int r = p % width;
-    if (r == 0) r = width;
-    ReplaceFirst(std::string(static_cast<std::size_t>(width + 1 - r), ' '), "\t", s);
-  }
-}
-
-void ReferenceCompressBlankCells(TextBase& s, int width) {
-  if (width < 1) return;
-  const std::string cell(static_cast<std::size_t>(width), ' ');
-  const int q = s.Length() / width;
-  const int r = s.Length() % width;
-  for (int p = (r != 0 ? q - 1 : q) * width + 1; p >= 1; p -= width) {
-    if (TextPosFrom(cell, p, s.View()) != p) continue;
-    s.Erase(p + 1, width - 1);
-    s.Set(p, '\t');
-  }
-}
-
-// A match moved within its line as the rule reads: the found text's
-// characters are flagged, the anchor's taken back out of the flagging, the
-// found text goes in place of or after the anchor, the flagged characters
-// go, and the line is cut at its capacity.
-void ReferenceMoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextBase& text) {
-  std::u32string line;
-  for (std::size_t k = 0; k < text.View().size(); ++k) line.push_back(text.View()[k]);
-  const std::u32string found = line.substr(static_cast<std::size_t>(at.found - 1), static_cast<std::size_t>(at.foundLength));
-  std::string removed(line.size(), 0);
-  const auto flag = [&](int pos, int count, char value) {
-    for (int k = pos; k < pos + count; ++k) removed[static_cast<std::size_t>(k - 1)] = value;
-  };
-  if (takesMatch) {
-    flag(at.found, at.foundLength, 1);
-    flag(at.anchor, at.anchorLength, 0);
-  }
-  auto put = static_cast<std::size_t>(at.anchor + at.anchorLength - 1);
-  if (replacesAnchor) {
-    put = static_cast<std::size_t>(at.anchor - 1);
-    line.erase(put, static_cast<std::size_t>(at.anchorLength));
-    removed.erase(put, static_cast<std::size_t>(at.anchorLength));
-  }
-  line.insert(put, found);
-  removed.insert(put, found.size(), 0);
-  std::u32string kept;
-  for (std::size_t k = 0; k < line.size(); ++k)
-    if (removed[k] == 0) kept.push_back(line[k]);
-  text = TextView(kept);
-}
 
 TEST(FastPaths, MoveWithinLineInOnePass) {
   struct Case {
@@ -151,7 +93,7 @@ TEST(FastPaths, MoveWithinLineInOnePass) {
       LineText fast(line);
       LineText slow(line);
       MoveWithinLine(takes, replaces, at, fast);
-      ReferenceMoveWithinLine(takes, replaces, at, slow);
+      reference::MoveWithinLine(takes, replaces, at, slow);
       ASSERT_EQ(fast.View(), slow.View()) << round;
     }
   }
@@ -191,6 +133,21 @@ TEST(FastPaths, FindAndReplaceAllOnStoredCharacters) {
   }
 }
 
+// Replacing as the step-by-step reference does: the texts as a text stores
+// them (one byte a character where they fit) or as four-byte values, every
+// other round.
+void ExpectAsTheRule(const std::u32string& line, const std::u32string& oldText, const std::u32string& newText,
+                     long limit, int round) {
+  LineText fast(line);
+  LineText slow(line);
+  const Text oldStored(oldText), newStored(newText);
+  const long n = round % 2 == 0 ? ReplaceFirstRepeatedly(newStored.View(), oldStored.View(), fast, limit)
+                                : ReplaceFirstRepeatedly(newText, oldText, fast, limit);
+  const long expected = reference::ReplaceFirstRepeatedly(newText, oldText, slow, limit);
+  ASSERT_EQ(fast.View(), slow.View()) << round;
+  ASSERT_EQ(n, expected) << round;
+}
+
 TEST(FastPaths, RepeatedReplacementInOnePass) {
   struct Case {
     const char* name;
@@ -224,19 +181,6 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
     EXPECT_EQ(line.View(), TextView(c.expected));
   }
 
-  // The texts as a text stores them (one byte a character where they fit)
-  // or as four-byte values, every other round, against the step-by-step rule.
-  const auto expectAsTheRule = [](const std::u32string& line, const std::u32string& oldText,
-                                          const std::u32string& newText, long limit, int round) {
-    LineText fast(line);
-    LineText slow(line);
-    const Text oldStored(oldText), newStored(newText);
-    const long n = round % 2 == 0 ? ReplaceFirstRepeatedly(newStored.View(), oldStored.View(), fast, limit)
-                                  : ReplaceFirstRepeatedly(newText, oldText, fast, limit);
-    const long expected = ReferenceReplaceRepeatedly(newText, oldText, slow, limit);
-    ASSERT_EQ(fast.View(), slow.View()) << round;
-    ASSERT_EQ(n, expected) << round;
-  };
   RandomTexts texts(17);
   for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
     for (int round = 0; round < 20000; ++round) {
@@ -247,12 +191,16 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       // text replaced by itself would go on for ever without one.
       long limit = round % 7 == 0 ? texts.Number(1, 5) : -1;
       if (newText == oldText) limit = texts.Number(1, 5);
-      expectAsTheRule(line, oldText, newText, limit, round);
+      ExpectAsTheRule(line, oldText, newText, limit, round);
     }
   }
 
-  // Runs of one character shortened (blanks by fewer blanks), on lines rich
-  // in that character, some cut short by a limit.
+}
+
+// Runs of one character shortened (blanks by fewer blanks), on lines rich
+// in that character, some cut short by a limit.
+TEST(FastPaths, RunsShortenedInOnePass) {
+  RandomTexts texts(19);
   const std::u32string runAlphabets[] = {U"  a", U"\u0431\u0431 ", U"\U0001F600\U0001F600x", std::u32string{kE9, kE9, U'a'}};
   for (const std::u32string& alphabet : runAlphabets) {
     for (int round = 0; round < 5000; ++round) {
@@ -261,7 +209,7 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       const std::u32string oldText = Repeat(alphabet[0], m);
       const std::u32string newText = Repeat(alphabet[0], texts.Number(0, m - 1));
       const long limit = round % 5 == 0 ? texts.Number(1, 20) : -1;
-      expectAsTheRule(line, oldText, newText, limit, round);
+      ExpectAsTheRule(line, oldText, newText, limit, round);
     }
   }
   // And on working texts up to their 255 characters, whose runs are found
@@ -273,7 +221,7 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       Text fast(line);
       Text slow(line);
       const long n = ReplaceFirstRepeatedly(Repeat(alphabet[0], m - 1), Repeat(alphabet[0], m), fast, -1);
-      const long expected = ReferenceReplaceRepeatedly(Repeat(alphabet[0], m - 1), Repeat(alphabet[0], m), slow, -1);
+      const long expected = reference::ReplaceFirstRepeatedly(Repeat(alphabet[0], m - 1), Repeat(alphabet[0], m), slow, -1);
       ASSERT_EQ(fast.View(), slow.View()) << round;
       ASSERT_EQ(n, expected) << round;
     }
@@ -313,12 +261,12 @@ TEST(FastPaths, TabExpansionInOnePass) {
       LineText fast(line);
       LineText slow(line);
       ExpandTabs(fast, width);
-      ReferenceExpandTabs(slow, width);
+      reference::ExpandTabs(slow, width);
       ASSERT_EQ(fast.View(), slow.View()) << round << " width " << width;
       Text wideFast(line);
       Text wideSlow(line);
       ExpandTabs(wideFast, width);
-      ReferenceExpandTabs(wideSlow, width);
+      reference::ExpandTabs(wideSlow, width);
       ASSERT_EQ(wideFast.View(), wideSlow.View()) << round << " width " << width;
     }
   }
@@ -359,7 +307,7 @@ TEST(FastPaths, BlankCellsInOnePass) {
       LineText fast(line);
       LineText slow(line);
       CompressBlankCells(fast, width);
-      ReferenceCompressBlankCells(slow, width);
+      reference::CompressBlankCells(slow, width);
       ASSERT_EQ(fast.View(), slow.View()) << round << " width " << width;
     }
   }

@@ -1,17 +1,21 @@
 // Reading input files: the line ends, the end mark, the cut at the line's
-// capacity, also where a line end falls on the edge of a block read; what
-// cannot be read to an end; the in-memory files and their injected faults.
+// capacity, also where a line end falls on the edge of a block read; the
+// line scan against its plain form, and whole random files against a plain
+// reading; what cannot be read to an end; the in-memory files and their
+// injected faults.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "editor/startup.h"
 #include "platform/files.h"
+#include "platform/files_reference.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
 
@@ -104,6 +108,115 @@ TEST(InputFile, WhatCouldNotBeKept) {
     EXPECT_EQ(read.firstCutLine, c.firstCutLine) << c.content;
     EXPECT_EQ(read.endMarkLine, c.endMarkLine) << c.content;
     EXPECT_EQ(read.bytesAfterMark, c.bytesAfterMark) << c.content;
+  }
+}
+
+// The line scan against its plain form. Each input is copied into a buffer
+// of its exact size, so that the sanitizer build catches a read past the
+// limit. Every start and limit around the 8- and 16-byte steps of the fast
+// forms, with one stop (CR, LF or code 26) or none; then random bytes in
+// which stops are absent, rare or dense, among other control characters and
+// bytes with the high bit set (which a word-at-a-time scan must pass over),
+// in runs from none to thousands of bytes.
+TEST(LineScan, SkipOrdinaryAgainstItsReference) {
+  const auto compare = [](const std::string& bytes, std::size_t start, std::size_t limit) {
+    const std::vector<char> exact(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(limit));
+    const char* p = exact.data() + start;
+    const char* end = exact.data() + exact.size();
+    ASSERT_EQ(SkipOrdinary(p, end) - p, reference::SkipOrdinary(p, end) - p)
+        << "start " << start << " of " << limit << " bytes";
+  };
+  for (const char stop : {'\r', '\n', '\x1a'}) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+      for (std::size_t at = 0; at <= size; ++at) {  // at == size: no stop
+        std::string bytes(size, 'a');
+        if (at < size) bytes[at] = stop;
+        for (std::size_t start = 0; start <= size && start <= 17; ++start) compare(bytes, start, size);
+      }
+    }
+  }
+
+  std::mt19937 random(61);
+  const auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const std::string stops = "\r\n\x1a";
+  // Bytes next to the stops: other control characters, the blank, and the
+  // stops and their neighbours with the high bit set.
+  const std::string near = std::string("\t\f\x0b\x0e\x19\x1b\x1f\x00 \x8a\x8d\x9a\x80\xa0\xff", 16);
+  const std::string plain = "abcxyz019~";
+  const int perThousand[] = {0, 1, 20, 300};
+  for (int round = 0; round < 3000; ++round) {
+    const int size = round % 10 == 0 ? number(0, 6000) : number(0, 100);
+    const int stopRate = perThousand[number(0, 3)];
+    const int nearRate = perThousand[number(0, 3)];
+    std::string bytes(static_cast<std::size_t>(size), ' ');
+    for (char& c : bytes) {
+      const int roll = number(0, 999);
+      if (roll < stopRate) {
+        c = stops[static_cast<std::size_t>(number(0, 2))];
+      } else if (roll < stopRate + nearRate) {
+        c = near[static_cast<std::size_t>(number(0, static_cast<int>(near.size()) - 1))];
+      } else {
+        c = plain[static_cast<std::size_t>(number(0, static_cast<int>(plain.size()) - 1))];
+      }
+    }
+    for (int k = 0; k < 4; ++k) {
+      const int limit = number(0, size);
+      compare(bytes, static_cast<std::size_t>(number(0, std::min(limit, 33))), static_cast<std::size_t>(limit));
+    }
+    compare(bytes, 0, bytes.size());
+  }
+}
+
+// A plain reading of a file, byte by byte: lines end at CR LF, a bare CR or
+// a bare LF, a byte of code 26 ends the input, a line keeps its first 160
+// bytes. Gives what ReadAll gives: the lines and whether every line end was
+// CR LF.
+std::pair<std::vector<std::string>, bool> ReadPlainly(const std::string& content) {
+  std::vector<std::string> lines;
+  bool sawEnd = false, onlyCrLf = true;
+  std::size_t i = 0;
+  do {
+    std::string line;
+    while (i < content.size() && content[i] != '\r' && content[i] != '\n' && content[i] != '\x1a') {
+      if (line.size() < 160) line += content[i];
+      ++i;
+    }
+    if (i < content.size() && content[i] != '\x1a') {
+      sawEnd = true;
+      const bool crLf = content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n';
+      onlyCrLf = onlyCrLf && crLf;
+      i += crLf ? 2 : 1;
+    }
+    lines.push_back(line);
+  } while (i < content.size() && content[i] != '\x1a');
+  return {lines, sawEnd && onlyCrLf};
+}
+
+// Whole files against the plain reading: random lines of random length and
+// line end, read as they are and shifted by 1 to 15 bytes, so that the line
+// ends around the edge of the first block read (mostly CR LF, in short
+// lines) fall on every place beside it; once more with an end mark near the
+// end of the file.
+TEST(InputFile, RandomFilesReadAsByteByByte) {
+  std::mt19937 random(67);
+  const auto number = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
+  std::string lines;
+  while (lines.size() < InputFile::kBlockSize + 3000) {
+    const int length = number(0, 9) == 0 ? number(150, 400) : number(0, 12);
+    for (int k = 0; k < length; ++k) lines += static_cast<char>(number(0, 30) == 0 ? '\t' : 'a' + number(0, 25));
+    lines += ends[number(0, 4)];
+  }
+  std::string marked = lines;
+  marked.insert(marked.size() - 1000, "\x1a");
+  for (const std::string* base : {&lines, &marked}) {
+    for (int shift = 0; shift < 16; ++shift) {
+      const std::string content = std::string(static_cast<std::size_t>(shift), 'x') + *base;
+      const Read read = ReadAll(content);
+      const auto [expected, onlyCrLf] = ReadPlainly(content);
+      EXPECT_EQ(read.lines, expected) << "shift " << shift;
+      EXPECT_EQ(read.onlyCrLf, onlyCrLf) << "shift " << shift;
+    }
   }
 }
 

@@ -316,8 +316,10 @@ struct HelpRun {
   std::optional<int> exitStatus;
 };
 
-HelpRun RunHelp(HelpIndex& index, const std::string& argument, const std::vector<std::string>& replies = {}) {
+HelpRun RunHelp(HelpIndex& index, const std::string& argument, const std::vector<std::string>& replies = {},
+                int pageLines = Console::kPageLines) {
   CursorConsole console;
+  console.pageLines = pageLines;
   console.lines.assign(replies.begin(), replies.end());
   EditorState state(console);
   Text argumentText(argument);
@@ -379,6 +381,56 @@ TEST(ShowHelp, ChoosesTheShortestKeywordAndRetries) {
   }
 }
 
+// A key that finds nothing, also after the retry, first lists the keywords
+// that begin with its first two letters, or else with its first letter.
+TEST(ShowHelp, AKeyNotFoundListsTheTopicsOfItsFirstLetters) {
+  auto index = MakeIndex({
+      {std::nullopt, "^?^ALL"},
+      {"intro", "!END"},
+      {"save", "^SAVE^SAV"},
+      {"save end", "!END"},
+      {"sample", "^SAMPLE  "},  // blanks after the last keyword are no part of it
+      {"sample end", "!END"},
+      {"saveas", "^SA^SAVEAS"},
+      {"saveas end", "!END"},
+      {"again", "^SAV"},        // listed once
+      {"again end", "!END"},
+      {"small", "^Sample^sa"},  // never found, so never listed
+      {"small end", "!END"},
+      {"w", "^WA^WB^WC^WD^WE^WF"},
+      {"w", "^WG^WH^WI^WJ^WK^WL"},
+      {"w", "^WM^WN^WO^WP^WQ^WR"},
+      {"w", "^WS^WT^WU^WV^WW^WX"},
+      {"w", "^WY^WZ^W0^W1^W2^W3"},
+      {"w end", "!END"},
+  });
+  const std::string noHelp = " no help found - try: \"H topics\"\n";
+  const std::string sa = " topics beginning with SA: SA SAMPLE SAV SAVE SAVEAS\n";
+  struct Case {
+    std::string argument;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"sax", sa + noHelp},
+      {"saxophone", sa + noHelp},  // SAX not found either
+      {" Sa-", sa + noHelp},
+      {"sx", " topics beginning with S: SA SAMPLE SAV SAVE SAVEAS\n" + noHelp},
+      {"s y", " topics beginning with S: SA SAMPLE SAV SAVE SAVEAS\n" + noHelp},
+      {"q", noHelp},  // no topic begins with Q: nothing more
+      {"qqqq", noHelp},
+      {"?x", " topics beginning with ?: ?\n" + noHelp},
+      // A list longer than a listing line goes on under its first keyword.
+      {"w-",
+       " topics beginning with W: W0 W1 W2 W3 WA WB WC WD WE WF WG WH WI WJ WK WL WM\n" + std::string(25, ' ') +
+           " WN WO WP WQ WR WS WT WU WV WW WX WY WZ\n" + noHelp},
+      {"save", "[clear]\n save\n save end\n\n"},  // found: no list
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(RunHelp(*index, c.argument).output, c.output);
+  }
+}
+
 TEST(ShowHelp, AllModeRunsOnAndIsUndoneHoweverHelpIsLeft) {
   auto index = MakeIndex({
       {std::nullopt, "^?"},
@@ -424,6 +476,33 @@ TEST(ShowHelp, PagesOf27And28Lines) {
     EXPECT_EQ(run.output, "[clear]\n" + page + kPrompt + "h\n[move 0," + std::to_string(promptRow - 1) +
                               "][erase] last\n\n");
   }
+}
+
+// A terminal too short for a page shows it in parts that leave room for the
+// empty line and the prompt; each part asks as a page end does. A full
+// terminal shows the same page whole.
+TEST(ShowHelp, PagesInPartsThatFitAShortTerminal) {
+  std::vector<IndexLine> lines = {{std::nullopt, "^?"}};
+  for (int i = 1; i <= 11; ++i) lines.push_back({"line " + std::to_string(i), i == 11 ? "!PAG" : ""});
+  lines.push_back({"end 1", ""});
+  lines.push_back({"end 2", "!END"});
+  auto index = MakeIndex(lines);
+  auto shown = [](int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i) text += " line " + std::to_string(i) + "\n";
+    return text;
+  };
+  // Rows: the cleared screen's empty line, five lines, an empty line, the prompt.
+  HelpRun run = RunHelp(*index, "", {"h", "h", "h"}, 5);
+  EXPECT_EQ(run.output, "[clear]\n" + shown(1, 5) + "\n" + kPrompt + "h\n[move 0,7][erase]" + shown(6, 10) + "\n" +
+                            kPrompt + "h\n[move 0,13][erase]" + shown(11, 11) + "\n" + kPrompt +
+                            "h\n[move 0,15][erase] end 1\n end 2\n\n");
+  // A reply other than h at a part prompt leaves as at a page end.
+  run = RunHelp(*index, "", {"copy"}, 5);
+  EXPECT_EQ(run.output, "[clear]\n" + shown(1, 5) + "\n" + kPrompt + "copy\n");
+  EXPECT_EQ(run.next, "H COPY");
+  run = RunHelp(*index, "", {"h"});
+  EXPECT_EQ(run.output, "[clear]\n" + shown(1, 11) + "\n" + kPrompt + "h\n[move 0,13][erase] end 1\n end 2\n\n");
 }
 
 TEST(ShowHelp, RepliesAtThePagePrompt) {
@@ -589,6 +668,75 @@ TEST_F(ShippedHelp, EveryCommandFindsItsTopic) {
   EXPECT_TRUE(MentionsWord(RunHelp(*index_, "").output, "TARNWICK"));
 }
 
+// The words a newcomer tries lead to the topic that covers them.
+TEST_F(ShippedHelp, EverydayWordsFindTheirTopics) {
+  const std::string nl = "NL - new lines";
+  const std::string d = "D - delete lines";
+  const std::string r = "R  RA - replace text";
+  const std::string l = "L  LA  LX  LH - list lines";
+  const std::string sav = "SAV - save the file";
+  const std::string q = "Q  NF - quit, start over with a new file";
+  const std::string u = "U  REDO - take back a change, put it back";
+  const std::string keys = "KEYS  HISTORY - keys at the terminal";
+  const std::string utf8 = "UTF8  UNICODE - characters, bytes and the locale";
+  const std::string script = "SCRIPT  BATCH - the commands of a file";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"insert", nl},
+      {"append", nl},
+      {"add", nl},
+      {"new", nl},
+      {"delete", d},
+      {"remove", d},
+      {"replace", r},
+      {"change", r},
+      {"substitute", r},  // not SUBSET by its first three letters
+      {"find", l},
+      {"search", l},
+      {"grep", l},
+      {"write", sav},
+      {"save", sav},
+      {"exit", q},
+      {"quit", q},
+      {"undo", u},
+      {"redo", u},
+      {"copy", "C - copy columns"},
+      {"move", "MOVE - moving lines and text"},
+      {"sort", "SD  SDE  SDX - sort lines"},
+      {"keys", keys},
+      {"history", keys},
+      {"utf8", utf8},
+      {"unicode", utf8},
+      {"columns", "COLUMNS - how a typed text finds its columns"},
+      {"tabs", "RT  IT - tabs and blanks"},
+      {"script", script},  // not SCRAMBLE by its first three letters
+      {"batch", script},
+      {"status", "I - status line"},
+  };
+  for (const auto& [word, title] : cases) {
+    SCOPED_TRACE(word);
+    const std::string shown = "[clear]\n " + title + "\n";
+    EXPECT_EQ(RunHelp(*index_, word, {"", ""}).output.substr(0, shown.size()), shown);
+  }
+}
+
+// Every topic can be reached from the list of topics: one of the keywords of
+// its first line stands in it as a word.
+TEST_F(ShippedHelp, TheListOfTopicsNamesEveryTopic) {
+  const std::string list = RunHelp(*index_, "TOPICS", {""}).output;
+  for (int i = 2; i <= index_->Count(); ++i) {
+    const HelpEntry& entry = *index_->entries[static_cast<std::size_t>(i - 1)];
+    const std::string field = entry.keyword.Str();
+    if (!entry.text || field.find('^') == std::string::npos) continue;
+    SCOPED_TRACE(*entry.text);
+    bool named = false;
+    for (std::size_t p = field.find('^'); p != std::string::npos && !named; p = field.find('^', p + 1)) {
+      const std::size_t next = field.find('^', p + 1);
+      named = MentionsWord(list, field.substr(p + 1, next == std::string::npos ? std::string::npos : next - p - 1));
+    }
+    EXPECT_TRUE(named);
+  }
+}
+
 // The topic a command finds shows the command as it is typed: a line that
 // starts with the command word followed by real arguments or by nothing but
 // its description, not only by the "[range]" of its syntax line.
@@ -635,9 +783,24 @@ TEST_F(ShippedHelp, PagesFitTheScreenAndAllReachesTheEnd) {
       if (keyword(entry).find("!PAG") == std::string::npos) break;
       ++entry;
     }
-    if (i > 1) {
-      EXPECT_TRUE(isMarker(i - 1)) << "index line " << i << " does not follow a topic end";
+    // A line of keywords alone (no text) may stand before a topic's first
+    // line, holding the keywords that do not fit there.
+    const bool keywordsOnly = !index_->entries[static_cast<std::size_t>(i - 1)]->text;
+    if (keywordsOnly && i > 1) {
+      EXPECT_NE(keyword(i + 1).find('^'), std::string::npos) << "index line " << i << " leads to no topic";
+      EXPECT_TRUE(index_->entries[static_cast<std::size_t>(i)]->text) << "index line " << i + 1;
     }
+    const bool afterKeywordsOnly = i > 2 && !index_->entries[static_cast<std::size_t>(i - 2)]->text &&
+                                   keyword(i - 1).find('^') != std::string::npos;
+    if (i > 1) {
+      EXPECT_TRUE(isMarker(i - 1) || afterKeywordsOnly) << "index line " << i << " does not follow a topic end";
+    }
+  }
+  // H ALL shows a topic's keywords-only line too, as the first line of its page.
+  for (int i = 1, start = 2; i <= count; ++i) {
+    if (!isMarker(i)) continue;
+    EXPECT_LE(i - start + 1, 27) << "page of H ALL from index line " << start;
+    start = i + 1;
   }
   EXPECT_TRUE(keyword(count).find("!END") != std::string::npos ||
               keyword(count - 1).find("!END") != std::string::npos);

@@ -12,14 +12,16 @@
 namespace tarnwick {
 namespace {
 
+// At the save question, with the change unsaved, it drops the command: Q
+// does not end, and the ">" prompt comes again.
 TEST(Interrupt, AtAPromptTheLineIsDroppedAndThePromptComesAgain) {
   MemoryConsole console;
-  console.lines = {MemoryConsole::kInterruptKey, "R 1 /a/A/", "Q", MemoryConsole::kInterruptKey, "n"};
+  console.lines = {MemoryConsole::kInterruptKey, "R 1 /a/A/", "Q", MemoryConsole::kInterruptKey, "Q", "n"};
   EditorState state(console);
   test::AddLines(state, {"apple", "pear"});
   RunCommandLoop(state);
   EXPECT_EQ(console.output, ">\n>R 1 /a/A/\n" + test::ListedAt(1, 1, "Apple") + test::kRuler +
-                                ">Q\n save current file? y/n > \n save current file? y/n > n\n");
+                                ">Q\n save current file? y/n > \n>Q\n save current file? y/n > n\n");
   EXPECT_EQ(test::Texts(state), (std::vector<std::string>{"Apple", "pear"}));
   EXPECT_EQ(state.command.code, code::kQ);
 }

@@ -12,6 +12,7 @@
 #include "state/program_exit.h"
 #include "platform/memory_console.h"
 #include "selection/mask.h"
+#include "selection/mask_reference.h"
 #include "text/text.h"
 
 namespace tarnwick {
@@ -141,27 +142,12 @@ TEST(FindMaskMatches, UncheckedSampleOrMaskEndsTheProgram) {
   EXPECT_EQ(FirstMaskMatch(state, "1a", "Nq", "xx"), 0);
 }
 
-// The matches as the rule reads: from the left, a start where every mask
-// character accepts its text character (E and e: the sample's) is a match
-// and the next start is after it.
-std::vector<int> ReferenceMatches(std::u32string_view mask, std::u32string_view sample, std::u32string_view text,
-                                  Charset charset = Charset::kBytes) {
-  std::vector<int> positions;
-  const std::size_t m = mask.size();
-  for (std::size_t p = 0; p + m <= text.size();) {
-    bool fits = true;
-    for (std::size_t i = 0; fits && i < m; ++i) {
-      const bool exact = mask[i] == U'E' || mask[i] == U'e';
-      fits = exact ? text[p + i] == sample[i] : FitsMaskClass(mask[i], text[p + i], charset);
-    }
-    if (!fits) {
-      ++p;
-      continue;
-    }
-    positions.push_back(static_cast<int>(p) + 1);
-    p += m;
-  }
-  return positions;
+// The matches the library's reference scan finds (every start from the
+// left compared in full).
+std::vector<int> ReferenceMatches(TextView mask, TextView sample, TextView text, Charset charset = Charset::kBytes) {
+  MatchPositions found;
+  reference::FindMaskMatches(mask, sample, text, charset, found);
+  return Positions(found);
 }
 
 // Both scans, the full one and the one that stops at the first match,

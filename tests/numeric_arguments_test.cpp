@@ -73,6 +73,19 @@ TEST(NumericArguments, CountsAndSignedNumbers) {
       // NL after its shorthand put a '>' behind the first word.
       {.typed = "NL 5 > 3", .firstLine = 5, .lastLine = 5, .number2 = 3},
       {.typed = "NL 1-3 > -2", .firstLine = 1, .lastLine = 3, .number2 = -2},
+      // NL's defaults: no range is line 1 alone, or the whole file under a
+      // filter text; no count is one line, before line 1 when neither a
+      // range nor a filter text was typed.
+      {.typed = "NL", .firstLine = 1, .lastLine = 1, .number2 = -1},
+      {.typed = "NL //", .firstLine = 1, .lastLine = 1, .number2 = -1},
+      {.typed = "NL /x/", .firstLine = 1, .lastLine = 100, .number2 = 1},
+      {.typed = "NL /x/new/", .firstLine = 1, .lastLine = 100, .number2 = 1},
+      {.typed = "NL > 3", .firstLine = 1, .lastLine = 1, .number2 = 3},
+      {.typed = "NL //t/ > -2", .firstLine = 1, .lastLine = 1, .number2 = -2},
+      {.typed = "NL /x/ > -2", .firstLine = 1, .lastLine = 100, .number2 = -2},
+      {.typed = "NL 5", .firstLine = 5, .lastLine = 5, .number2 = 1},
+      {.typed = "NL 2-4 /x/", .firstLine = 2, .lastLine = 4, .number2 = 1},
+      {.typed = "NL 5 > 0", .firstLine = 5, .lastLine = 5, .number2 = 1},
       // The source line of ML, compared as a whole value.
       {.typed = "ML 1-5 20", .lines = 20, .firstLine = 1, .lastLine = 5, .number3 = 20},
       {.typed = "ML 1-5 21", .lines = 20, .valid = false},
@@ -186,16 +199,19 @@ TEST(ParseSortKey, KeyColumnsAndDirection) {
   }
 }
 
-// Each SD sets the key afresh; a rejected one leaves the last sort's key.
+// Each SD sets the key afresh; a rejected one leaves the last sort's key,
+// also when only a check after the key's own (a word left over) rejects it.
 TEST(ParseSortKey, EachCommandSetsTheKeyAfresh) {
   MemoryConsole console;
   EditorState state(console);
   AddBlankLines(state, 10);
   ASSERT_TRUE(RunTyped(state, "SD 10 5 D"));
-  EXPECT_FALSE(RunTyped(state, "SD 0 7"));
-  EXPECT_EQ(state.sort.sortKeyStart, 10);
-  EXPECT_EQ(state.sort.sortKeyLength, 5);
-  EXPECT_TRUE(state.sort.sortDescending);
+  for (const char* rejected : {"SD 0 7", "SDE 20 5 A B", "SDX 1 2 3", "SD 30 X"}) {
+    EXPECT_FALSE(RunTyped(state, rejected));
+    EXPECT_EQ(state.sort.sortKeyStart, 10) << rejected;
+    EXPECT_EQ(state.sort.sortKeyLength, 5) << rejected;
+    EXPECT_TRUE(state.sort.sortDescending) << rejected;
+  }
   ASSERT_TRUE(RunTyped(state, "SD 20"));
   EXPECT_EQ(state.sort.sortKeyStart, 20);
   EXPECT_EQ(state.sort.sortKeyLength, 141);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/options.h"
+#include "state/messages.h"
 
 namespace tarnwick {
 namespace {
@@ -83,6 +84,30 @@ TEST(Options, ArgumentListsOutputStatusAndFile) {
       {{"./-x"}, "", "", 0, "./-x"},
       {{"notes.txt"}, "", "", 0, "notes.txt"},
       {{"--", "notes.txt"}, "", "", 0, "notes.txt"},
+      // One file at most: a usage error, before anything else is done.
+      {{"notes.txt", "other.txt"}, "", "tarnwick: one file at most; try --help\n", 2, ""},
+      {{"--", "notes.txt", "--help"}, "", "tarnwick: one file at most; try --help\n", 2, ""},
+      {{"--help", "a.txt", "b.txt"}, usage, "", 0, ""},
+      {{"a.txt", "b.txt", "-x"}, "", "tarnwick: unknown option -x; try --help\n", 2, ""},
+      // The line cap.
+      {{"--max-lines", "5", "notes.txt"}, "", "", 0, "notes.txt"},
+      {{"--max-lines=99999", "notes.txt"}, "", "", 0, "notes.txt"},
+      {{"notes.txt", "--max-lines", "1"}, "", "", 0, "notes.txt"},
+      {{"--max-lines", "0", "notes.txt"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
+      {{"--max-lines", "100000", "notes.txt"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
+      {{"--max-lines=", "notes.txt"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
+      {{"--max-lines", "-5", "notes.txt"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
+      {{"notes.txt", "--max-lines"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
+      {{"--max-lines", "5x"}, "", std::string(kBadMaxLines) + "\n", 2, ""},
+      {{"--max-lines", "0", "--version"}, version, "", 0, ""},
+      // A script's run: it needs its file, which must open; quiet, Q alone
+      // writes nothing.
+      {{"-s"}, "", std::string(kScriptNeedsFile) + "\n", 2, ""},
+      {{"--script", "--max-lines", "5"}, "", std::string(kScriptNeedsFile) + "\n", 2, ""},
+      {{"-s", "a.txt", "b.txt"}, "", "tarnwick: one file at most; try --help\n", 2, ""},
+      {{"-s", "notes.txt"}, "", "", 0, ""},
+      {{"notes.txt", "--script"}, "", "", 0, ""},
+      {{"-s", "missing.txt"}, "", "tarnwick: missing.txt: No such file or directory\n", 1, ""},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -102,7 +127,7 @@ TEST(Options, ArgumentListsOutputStatusAndFile) {
 // What the usage and the version say.
 TEST(Options, UsageAndVersionTexts) {
   const std::string usage = UsageText();
-  for (const char* part : {"Usage: tarnwick [--help | --version] [--] [FILE]", "batch mode", "recovery file",
+  for (const char* part : {"Usage: tarnwick [--help | --version] [-s] [--max-lines N] [--] [FILE]", "-s, --script", "--max-lines N", "batch mode", "recovery file",
                            "TARNWICK_HELP", "../share/tarnwick", "Exit status:", "  2      an unknown option"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }

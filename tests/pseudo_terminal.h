@@ -7,7 +7,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,11 +21,12 @@ namespace tarnwick::test {
 class PseudoTerminal {
  public:
   // Runs child() in a child process whose controlling terminal is the
-  // pseudo-terminal; what it returns is the child's exit status.
+  // pseudo-terminal, of the given rows; what it returns is the child's exit
+  // status.
   template <typename Fn>
-  explicit PseudoTerminal(Fn child) {
+  explicit PseudoTerminal(Fn child, unsigned short rows = 40) {
     winsize size{};
-    size.ws_row = 40;
+    size.ws_row = rows;
     size.ws_col = 100;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) _exit(child());
@@ -77,6 +80,14 @@ class PseudoTerminal {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
   }
 
+  // The window is made that many rows high; the child is told so by SIGWINCH.
+  bool Resize(unsigned short rows) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = 100;
+    return ioctl(master_, TIOCSWINSZ, &size) == 0;
+  }
+
   // The test's side of the terminal goes, as when a window is closed.
   void CloseMaster() {
     close(master_);
@@ -101,5 +112,51 @@ class PseudoTerminal {
   std::string screen_;
   std::size_t seen_ = 0;
 };
+
+// For the child of a PseudoTerminal: runs job() as a shell runs a foreground
+// job, in a process group of its own that holds the terminal, and gives its
+// exit status. When the job stops, the shell takes the terminal back and
+// writes "[stopped: modes restored]" when the terminal's modes are those it
+// had before the job, else "[stopped: modes changed]"; it then reads a line
+// (the test types fg) and continues the job with SIGCONT.
+template <typename Fn>
+int RunAsForegroundJob(Fn job) {
+  signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal on and takes it back
+  termios before{};
+  tcgetattr(STDIN_FILENO, &before);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    _exit(job());
+  }
+  if (pid < 0) return 125;
+  setpgid(pid, pid);
+  tcsetpgrp(STDIN_FILENO, pid);
+  for (;;) {
+    int raw = 0;
+    if (waitpid(pid, &raw, WUNTRACED) != pid) return 126;
+    if (!WIFSTOPPED(raw)) {
+      tcsetpgrp(STDIN_FILENO, getpgrp());
+      return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    termios now{};
+    tcgetattr(STDIN_FILENO, &now);
+    const bool same = now.c_lflag == before.c_lflag && now.c_iflag == before.c_iflag &&
+                      now.c_oflag == before.c_oflag && now.c_cc[VMIN] == before.c_cc[VMIN] &&
+                      now.c_cc[VSUSP] == before.c_cc[VSUSP] && now.c_cc[VEOL] == before.c_cc[VEOL];
+    const std::string report = same ? "\n[stopped: modes restored]\n" : "\n[stopped: modes changed]\n";
+    if (write(STDOUT_FILENO, report.data(), report.size()) < 0) return 124;
+    // The shell reads its command line in the terminal's own modes.
+    tcsetattr(STDIN_FILENO, TCSANOW, &before);
+    char c = 0;
+    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+    }
+    tcsetpgrp(STDIN_FILENO, pid);
+    kill(-pid, SIGCONT);
+  }
+}
 
 }  // namespace tarnwick::test

@@ -37,6 +37,7 @@ TEST(ResolveRange, ClampsAndPagesForwardAndBackward) {
     int dataset = 1;
     int code = 0, firstLine = 0, lastLine = 0, currentLine = 0;
     int first = 0, last = 0, currentAfter = 0;
+    int pageLines = Console::kPageLines;  // as the console gives it
   };
   const std::vector<Case> cases = {
       {.what = "LF from the start", .code = kLF, .lastLine = 100, .currentLine = 1, .first = 1, .last = 27,
@@ -65,6 +66,14 @@ TEST(ResolveRange, ClampsAndPagesForwardAndBackward) {
        .currentLine = 1, .first = 70, .last = 100, .currentAfter = 70},
       {.what = "LT on one line", .lines = 1, .code = kLT, .lastLine = 1, .currentLine = 1, .first = 1, .last = 1,
        .currentAfter = 1},
+      {.what = "LF on a terminal of 24 rows", .code = kLF, .lastLine = 100, .currentLine = 1, .first = 1,
+       .last = 21, .currentAfter = 21, .pageLines = 21},
+      {.what = "LF again on it shares one line", .code = kLF, .lastLine = 100, .currentLine = 21, .first = 21,
+       .last = 41, .currentAfter = 41, .pageLines = 21},
+      {.what = "LT on it", .code = kLT, .lastLine = 100, .currentLine = 1, .first = 80, .last = 100,
+       .currentAfter = 80, .pageLines = 21},
+      {.what = "the shortest page walks over hidden lines", .hidden = {2, 3}, .code = kLF, .firstLine = 1,
+       .lastLine = 1, .currentLine = 1, .first = 1, .last = 7, .currentAfter = 7, .pageLines = 5},
       {.what = "L without range", .code = kL, .lastLine = 100, .currentLine = 7, .first = 1, .last = 100,
        .currentAfter = 7},
       {.what = "LA first beyond the end", .code = kLA, .firstLine = 500, .lastLine = 600, .currentLine = 7,
@@ -76,9 +85,12 @@ TEST(ResolveRange, ClampsAndPagesForwardAndBackward) {
       {.what = "LF on an empty table", .lines = 0, .code = kLF, .currentLine = 9, .first = 1, .currentAfter = 9},
       {.what = "LT on an empty table", .lines = 0, .code = kLT, .currentLine = 9, .first = 1, .currentAfter = 9},
       {.what = "L on an empty table", .lines = 0, .code = kL, .currentLine = 9, .first = 1, .currentAfter = 9},
+      {.what = "L does not page on a short terminal", .code = kL, .lastLine = 100, .currentLine = 7, .first = 1,
+       .last = 100, .currentAfter = 7, .pageLines = 21},
   };
   for (const Case& c : cases) {
     MemoryConsole console;
+    console.pageLines = c.pageLines;
     EditorState state(console);
     Fill(state, c.lines, c.hidden);
     state.command.currentDataset = c.dataset;

@@ -7,6 +7,7 @@
 #include "state/command_codes.h"
 #include "state/state.h"
 #include "operations/replace.h"
+#include "selection/numeric_arguments.h"
 #include "platform/memory_console.h"
 #include "tests/test_support.h"
 
@@ -150,6 +151,57 @@ TEST(ReplaceText, PerLineRules) {
     EXPECT_EQ(console.output, (c.visited ? ListedAt(1, c.window, c.expected) : "") + RulerAt(c.window));
     EXPECT_FALSE(state.lines.Line(1).listMark);
   }
+}
+
+// The characters of UTF-8 bytes, as a line or a typed text holds them.
+LineText Decoded(const std::string& bytes) {
+  LineText text;
+  AssignDecoded(text, bytes, Charset::kUtf8);
+  return text;
+}
+
+// RA's two-step mode on lines and texts beyond ASCII: found, replaced and cut
+// by characters, whatever their width, kept bytes among them.
+TEST(ReplaceText, TwoStepModeOnWideCharacters) {
+  struct Case {
+    std::string line, text1, text2, expected;
+  };
+  std::string sixty, fiftyEight;
+  for (int k = 0; k < 60; ++k) sixty += "中";
+  for (int k = 0; k < 158; ++k) fiftyEight += "中";
+  const std::vector<Case> cases = {
+      {"ааа", "а", "аа", "аааааа"},
+      {"café", "é", "xy", "cafxy"},
+      {"аbc", "аb", "xyz", "xyzc"},
+      {"中x中", "中", "中文", "中文x中文"},
+      {"d" + sixty, "d", "dd", "dd" + sixty},
+      {"d" + fiftyEight + "中", "d", "dd", "dd" + fiftyEight},  // 161 characters cut to 160, between two
+      {"èa", "a", "a", "èa"},
+      {"a\xff\xff" "b", "\xff", "\xff\xff", "a\xff\xff\xff\xff" "b"},  // kept bytes
+      {"😀a😀", "😀", "😀😀", "😀😀a😀😀"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    MemoryConsole console;
+    EditorState state(console);
+    state.lines.Append().text = Decoded(c.line);
+    Renumber(state.lines);
+    CommandRecord& command = state.command;
+    command.lastLine = 1;
+    command.echo = false;
+    command.text1 = Decoded(c.text1);
+    command.text2 = Decoded(c.text2);
+    EXPECT_TRUE(ReplaceText(state, Row(kRA)));
+    EXPECT_EQ(command.replaceMode, 2);
+    EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
+  }
+  // The mode is decided before the first line, also when no line is visited.
+  MemoryConsole console;
+  EditorState state(console);
+  state.command.text1 = "x";
+  state.command.text2 = "xx";
+  EXPECT_TRUE(ReplaceText(state, Row(kRA)));
+  EXPECT_EQ(state.command.replaceMode, 2);
 }
 
 TEST(ReplaceText, RangeDatasetAndEcho) {

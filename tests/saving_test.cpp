@@ -4,6 +4,7 @@
 // permission bits, the file behind a link) and the questions around it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,7 +55,7 @@ struct Editor {
     EXPECT_EQ(input.Open("notes.txt"), 0);
     EXPECT_EQ(LoadLines(state, input, state.lines), 0);
     NoteOutputStamp(state, "notes.txt");
-    state.outputStatus = kWritten;
+    state.outputStatus = OutputStatus::kWritten;
   }
   // Runs a command with the answers it will read; gives what it wrote.
   std::string Run(const std::string& line, const std::vector<std::string>& answers = {}) {
@@ -118,7 +119,7 @@ TEST(SaveFailures, LeaveTheFileTheSessionAndTheChanges) {
     Editor editor(content);
     MemoryFileSystem& files = editor.files;
     std::string target = "notes.txt";
-    if (c.setup == Setup::kAppended) editor.state.outputStatus = kAppended;
+    if (c.setup == Setup::kAppended) editor.state.outputStatus = OutputStatus::kAppended;
     if (c.setup == Setup::kHardLinked) files.MakeHardLink("notes.txt", "also.txt");
     if (c.setup == Setup::kLockedDirectory) {
       files.MakeDirectory("locked", 0555);
@@ -165,7 +166,7 @@ TEST(SaveFailures, LeaveTheFileTheSessionAndTheChanges) {
     EXPECT_EQ(editor.state.LineCount(), 2000);
     if (!restore) {
       editor.state.outputName = "notes.txt";
-      editor.state.outputStatus = kWritten;
+      editor.state.outputStatus = OutputStatus::kWritten;
       EXPECT_EQ(editor.Run("SAV"), " 2000 records written - notes.txt\n");
       EXPECT_FALSE(editor.state.command.modified);
     }
@@ -203,7 +204,7 @@ TEST(Saving, ReadOnlyTargetIsNotReplaced) {
   editor.files.SetPermissionBits("notes.txt", 0444);
   editor.Run("R 1 /one/ONE/");
   const std::string out = editor.Run("SAV");
-  EXPECT_EQ(out, Error(387, EACCES, "notes.txt") + std::string(kInvalidCommand) + "\n");
+  EXPECT_EQ(out, Error(387, EACCES, "notes.txt") + std::string(kInvalidCommand) + "\n   Permission denied\n");
   EXPECT_EQ(editor.files.Content("notes.txt"), "one\r\ntwo\r\n");
 }
 
@@ -270,7 +271,8 @@ TEST(Saving, AskedWhenTheFileChangedOnDisk) {
   editor.Run("R 1 /one/ONE/");
   editor.files.Touch("notes.txt", "theirs\r\n");
   std::string out = editor.Run("SAV", {"n"});
-  EXPECT_EQ(out, std::string(question) + "n\n" + kFileNotSaved + "\n" + kInvalidCommand + "\n");
+  EXPECT_EQ(out, std::string(question) + "n\n" + kFileNotSaved + "\n" + kInvalidCommand +
+                     "\n   the file has changed since it was read\n");
   EXPECT_EQ(editor.files.Content("notes.txt"), "theirs\r\n");
   EXPECT_TRUE(editor.state.command.modified);
   out = editor.Run("SAV", {"y"});
@@ -283,15 +285,37 @@ TEST(Saving, AskedWhenTheFileChangedOnDisk) {
 TEST(Saving, NamesTooLongAreRefusedNotCut) {
   Editor editor;
   const std::string name(200, 'n');
-  EXPECT_EQ(editor.Run("SA " + name), std::string(kFileNotSaved) + "\n" + kInvalidCommand + "\n");
+  EXPECT_EQ(editor.Run("SA " + name), std::string(kFileNotSaved) + "\n" + kInvalidCommand + "\n   File name too long\n");
   EXPECT_EQ(editor.state.outputName.Str(), "notes.txt");
   EXPECT_EQ(editor.files.Names(), std::vector<std::string>{"notes.txt"});
 
   MemoryConsole console;
   MemoryFileSystem files;
-  EXPECT_EQ(RunProgram(console, files, {name + ".txt"}, "tarnwick"), 0);
+  EXPECT_EQ(RunProgram(console, files, {name + ".txt"}, "tarnwick"), 1);
   EXPECT_NE(console.output.find("\n bad file name\n"), std::string::npos) << console.output;
   EXPECT_TRUE(files.Names().empty());
+}
+
+// A start that ends in " bad file name" ends with status 1, on a terminal
+// as in a script: a name too long, a new file that cannot be made, a new
+// file's name cancelled at the append / overwrite / cancel question.
+TEST(Saving, ABadFileNameAtTheStartEndsWithStatusOne) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> typed;
+  } cases[] = {
+      {std::string(200, 'n') + ".txt", {}},
+      {"locked/new.txt", {"y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
+    MemoryConsole console;
+    MemoryFileSystem files;
+    files.MakeDirectory("locked", 0555);
+    console.lines.assign(c.typed.begin(), c.typed.end());
+    EXPECT_EQ(RunProgram(console, files, {c.name}, "tarnwick"), 1);
+    EXPECT_TRUE(console.output.ends_with("\n bad file name\n\n")) << console.output;
+  }
 }
 
 // The append / overwrite / cancel answer given at start-up for a file that
@@ -316,7 +340,7 @@ TEST(Restore, ReadsTheFileBeforeGivingUpTheLines) {
   editor.Run("R 2 /two/TWO/");
   ASSERT_EQ(editor.files.Remove("saved.txt"), 0);
   const std::string out = editor.Run("RES");
-  EXPECT_EQ(out, Error(360, ENOENT, "saved.txt") + kInvalidCommand + "\n");
+  EXPECT_EQ(out, Error(360, ENOENT, "saved.txt") + kInvalidCommand + "\n   No such file or directory\n");
   EXPECT_EQ(editor.state.lines.Line(1).text.Str(), "ONE");
   EXPECT_EQ(editor.state.lines.Line(2).text.Str(), "TWO");
   EXPECT_TRUE(editor.state.command.modified);
@@ -384,7 +408,9 @@ TEST(Saving, SystemFilesChangedAndDeletedUnderTheEditor) {
             std::string::npos)
       << out;
   EXPECT_EQ(ReadFile(file), "theirs, longer\r\n");
-  EXPECT_NE(out.find(">RES\n" + Error(360, ENOENT, saved) + " invalid command\n>I\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(">RES\n" + Error(360, ENOENT, saved) + " invalid command\n   No such file or directory\n>I\n"),
+            std::string::npos)
+      << out;
   // The edit survived the failed RES: Q still offers to save it.
   EXPECT_NE(out.find(">Q\n save current file? y/n > n\n"), std::string::npos) << out;
   fs::remove_all(dir);
@@ -401,6 +427,189 @@ TEST(Quit, PausesThroughTheConsoleAfterItsSave) {
     EXPECT_EQ(RunProgram(console, files, {"notes.txt"}, "tarnwick"), 0);
     EXPECT_EQ(files.Content("notes.txt"), save ? "ONE\ntwo\n" : "one\ntwo\n");
     EXPECT_EQ(console.pauses, save ? std::vector<int>{10} : std::vector<int>{});
+  }
+}
+
+// SA to a new name with each step failing in turn: either the lines are
+// saved there whole, or nothing at all stands at the name afterwards (no
+// empty file, no temporary) and the session goes on with the change unsaved.
+TEST(SaveAsNewName, EachStepFailingLeavesNothingAtTheName) {
+  const FileCall calls[] = {FileCall::kOpen,  FileCall::kWrite,    FileCall::kSync,      FileCall::kClose,
+                            FileCall::kStat,  FileCall::kLinkStat, FileCall::kRename,    FileCall::kRemove,
+                            FileCall::kSyncDirectory, FileCall::kCheckWritable, FileCall::kListDirectory};
+  int failedSaves = 0;
+  for (const FileCall call : calls) {
+    for (int nth = 1; nth <= 3; ++nth) {
+      SCOPED_TRACE("call " + std::to_string(static_cast<int>(call)) + ", nth " + std::to_string(nth));
+      Editor editor(BigContent());
+      editor.Run("R 1 /a/A/");
+      editor.files.FailAt(call, nth, EIO);
+      const std::string out = editor.Run("SA fresh.txt");
+      std::vector<std::string> names = editor.files.Names();
+      EXPECT_EQ(editor.files.OpenHandles(), 0);
+      EXPECT_TRUE(editor.files.Content("notes.txt") == BigContent());
+      if (editor.files.Exists("fresh.txt")) {
+        // Saved: all of it, and nothing else left beside it.
+        EXPECT_EQ(names, (std::vector<std::string>{"fresh.txt", "notes.txt"}));
+        EXPECT_EQ(editor.files.Content("fresh.txt").substr(0, 4), "Aaaa");
+        EXPECT_EQ(editor.files.Content("fresh.txt").size(), BigContent().size());
+        EXPECT_FALSE(editor.state.command.modified);
+        EXPECT_EQ(editor.state.outputName.Str(), "fresh.txt");
+      } else {
+        ++failedSaves;
+        EXPECT_EQ(names, std::vector<std::string>{"notes.txt"}) << out;
+        EXPECT_TRUE(editor.state.command.modified);
+        EXPECT_EQ(editor.state.outputName.Str(), "notes.txt");
+        EXPECT_NE(out.find(kInvalidCommand), std::string::npos) << out;
+      }
+    }
+  }
+  EXPECT_GE(failedSaves, 8);  // the others fail where nothing depends on them
+}
+
+// A save over a file with other hard links writes it in place after a
+// backup of its old content; a backup that cannot be removed afterwards is
+// named, on a save that went through and on one that was put back.
+TEST(SaveFailures, ABackupThatCannotBeRemovedIsNamed) {
+  for (const bool saveFails : {false, true}) {
+    SCOPED_TRACE(saveFails);
+    Editor editor(BigContent());
+    editor.files.MakeHardLink("notes.txt", "also.txt");
+    editor.Run("R 1 /a/A/");
+    if (saveFails) editor.files.FailAt(FileCall::kWrite, 6, ENOSPC);  // the table over the file
+    editor.files.FailAt(FileCall::kRemove, 1, EBUSY);
+    const std::string out = editor.Run("SAV");
+    const std::string said = " the backup of the previous content could not be removed: ";
+    const std::size_t at = out.find(said);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::size_t from = at + said.size();
+    const std::string rest = out.substr(from, out.find('\n', at) - from);
+    EXPECT_EQ(rest.substr(rest.size() - std::strlen(" (Device or resource busy)")), " (Device or resource busy)");
+    const std::string backup = rest.substr(0, rest.size() - std::strlen(" (Device or resource busy)"));
+    EXPECT_TRUE(editor.files.Content(backup) == BigContent()) << backup;
+    EXPECT_EQ(backup.find(".notes.txt.tarnwick-backup-4242-"), 0u) << backup;
+    if (saveFails) {
+      EXPECT_TRUE(editor.files.Content("notes.txt") == BigContent());
+      EXPECT_TRUE(editor.state.command.modified);
+    } else {
+      EXPECT_EQ(out.substr(0, out.find('\n') + 1), " 2000 records written - notes.txt\n");
+      EXPECT_EQ(editor.files.Content("also.txt").substr(0, 4), "Aaaa");
+      EXPECT_FALSE(editor.state.command.modified);
+    }
+  }
+}
+
+// The file is replaced but the directory cannot be synced: saved, and said so.
+TEST(Saving, ADirectoryThatCannotBeSyncedAfterTheRenameIsSaidAndTheSaveStands) {
+  Editor editor;
+  editor.Run("R 1 /one/ONE/");
+  editor.files.FailAt(FileCall::kSyncDirectory, 1, EIO);
+  EXPECT_EQ(editor.Run("SAV"), " 2 records written - notes.txt\n"
+                               " saved, but the directory could not be synced: Input/output error\n");
+  EXPECT_EQ(editor.files.Content("notes.txt"), "ONE\r\ntwo\r\n");
+  EXPECT_FALSE(editor.state.command.modified);
+  EXPECT_EQ(editor.state.savedName.Str(), "notes.txt");
+}
+
+// Temporaries of saves killed earlier are removed at the next save into
+// their directory: only names of this program's pattern, only regular
+// files, only when the process named in the name runs no longer.
+TEST(Saving, TemporariesOfProcessesThatAreGoneAreRemovedAtTheNextSave) {
+  Editor editor;
+  MemoryFileSystem& files = editor.files;
+  files.otherProcesses = {888};
+  const std::vector<std::string> kept = {
+      ".notes.txt.tarnwick-888-1",         // its process still runs
+      ".notes.txt.tarnwick-4242-2",        // this process's own
+      ".notes.txt.tarnwick-backup-777-3",  // a backup, never removed unasked
+      ".notes.txt.tarnwick-123456",        // no process in the name
+      "notes.txt.tarnwick-777-4",          // not a hidden name
+      ".notes.txt.tarnwick-777-5x",
+      "sub/.other.tarnwick-777-6",         // another directory
+  };
+  for (const std::string& name : kept) files.SetFile(name, "kept");
+  files.MakeSymlink(".link.tarnwick-777-7", "notes.txt");
+  files.SetFile(".notes.txt.tarnwick-777-8", std::string(100, 'x'));
+  files.SetFile(".other.txt.tarnwick-999-9", "x");
+  editor.Run("R 1 /one/ONE/");
+  EXPECT_EQ(editor.Run("SAV"), " 2 records written - notes.txt\n");
+  for (const std::string& name : kept) EXPECT_TRUE(files.Exists(name)) << name;
+  EXPECT_TRUE(files.Exists(".link.tarnwick-777-7"));
+  EXPECT_FALSE(files.Exists(".notes.txt.tarnwick-777-8"));
+  EXPECT_FALSE(files.Exists(".other.txt.tarnwick-999-9"));
+}
+
+TEST(Saving, TemporaryNamesNameTheirProcess) {
+  EXPECT_EQ(TemporaryName("notes.txt", 321, 77), ".notes.txt.tarnwick-321-77");
+  const struct {
+    const char* name;
+    int pid;
+  } cases[] = {
+      {".notes.txt.tarnwick-321-77", 321}, {"..tarnwick-5-1", 0},           {".a.tarnwick-5-1", 5},
+      {".a.tarnwick-5-", 0},               {".a.tarnwick--1", 0},           {".a.tarnwick-5-1-2", 0},
+      {".a.tarnwick-backup-5-1", 0},       {".a.tarnwick-1234567890-1", 0}, {"a.tarnwick-5-1", 0},
+      {".a.tarnwick-x.tarnwick-9-1", 9},   {".a.tarnwick-5", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TemporaryProcess(c.name), c.pid) << c.name;
+}
+
+// On the process's own files: a temporary of a process that has ended goes.
+TEST(Saving, SystemFilesRemoveATemporaryOfAnEndedProcess) {
+  const fs::path dir = fs::temp_directory_path() / ("tarnwick-leftover-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  const fs::path gone = dir / TemporaryName("f.txt", static_cast<int>(child), 1);
+  const fs::path running = dir / TemporaryName("f.txt", 1, 2);  // init runs
+  std::ofstream(gone) << "left by a killed save";
+  std::ofstream(running) << "being written";
+  LineTable lines;
+  lines.Append().text = "new";
+  EXPECT_EQ(WriteTableSafely(SystemFiles(), lines, (dir / "f.txt").string(), WriteMode::kReplace, "\n").error, 0);
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_EQ(ReadFile((dir / "f.txt").string()), "new\n");
+  fs::remove_all(dir);
+}
+
+// A console that replaces the file, as another program would, when the
+// given line is about to be read.
+class ReplacingConsole : public MemoryConsole {
+ public:
+  ReplacingConsole(MemoryFileSystem& files, std::string at) : files_(files), at_(std::move(at)) {}
+  std::string ReadLine(int maxChars) override {
+    if (!lines.empty() && lines.front() == at_) {
+      files_.SetFile("notes.txt", "theirs\r\n");
+      at_.clear();
+    }
+    return MemoryConsole::ReadLine(maxChars);
+  }
+
+ private:
+  MemoryFileSystem& files_;
+  std::string at_;
+};
+
+// The file's stamp is taken when it is opened for loading: a file replaced
+// while the load waits at its pause is noticed by the next save, at the
+// start and at RES.
+TEST(Saving, AFileReplacedDuringTheLoadPauseIsNoticed) {
+  const char* question = " the file has changed since it was read - save anyway? y/n > ";
+  for (const bool atRestore : {false, true}) {
+    SCOPED_TRACE(atRestore);
+    MemoryFileSystem files;
+    files.SetFile("notes.txt", "one\r\ntwo\r\nthree\r\n");
+    ReplacingConsole console(files, atRestore ? "pause at RES" : "pause at start");
+    console.lines = {"pause at start", "R 1 /one/ONE/", "SAV", "n"};
+    if (atRestore) console.lines = {"pause at start", "RES", "pause at RES", "R 1 /one/ONE/", "SAV", "n"};
+    console.lines.insert(console.lines.end(), {"Q", "n"});
+    EXPECT_EQ(RunProgram(console, files, {"notes.txt"}, "tarnwick", {}, 3), 0);
+    EXPECT_NE(console.output.find(std::string(">SAV\n") + question + "n\n" + kFileNotSaved), std::string::npos)
+        << console.output;
+    EXPECT_EQ(files.Content("notes.txt"), "theirs\r\n");
   }
 }
 

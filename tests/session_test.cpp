@@ -6,7 +6,8 @@
 //   out      the expected standard output (the transcript) from the first line
 //            that begins with the prompt ">", exactly
 //   banner   optional marker: out holds the whole transcript, start-up texts
-//            included (for the cases about start-up)
+//            included (for the cases about start-up, and for scripts run with
+//            -s, which write no prompt)
 //   err      optional: the expected standard error, exactly
 //   status   optional: the expected exit status (default 0)
 //   expect/  optional: files that must exist afterwards with exactly this content

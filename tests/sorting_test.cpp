@@ -286,6 +286,44 @@ TEST(SortLines, MatchesAStableSortOfWideKeys) {
   }
 }
 
+// SortTable's fast forms (the radix sort of short keys, the sorts of keys
+// copied out one, two or four bytes a character) against its reference
+// order LineLess: random tables in both orders, with line numbers in order
+// or shuffled, must come out as a stable sort of the records by LineLess.
+TEST(SortTable, OrdersAsLineLess) {
+  std::mt19937 random(20240609);
+  const std::u32string alphabets[] = {U" ab", std::u32string{U' ', U'a', ByteChar(0xE9), U'\0'},
+                                      U"a\u00e9\u0431\uffff", U"a\u0431\U0001F600"};
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    const std::u32string& alphabet = alphabets[static_cast<std::size_t>(round % 4)];
+    std::uniform_int_distribution<int> lineCount(1, 300), lineLength(0, 14), keyStart(1, 12), coin(0, 1);
+    std::uniform_int_distribution<int> keyLength(1, round % 3 == 0 ? 12 : 8);  // short keys take the radix sort
+    std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+    MemoryConsole console;
+    EditorState state(console);
+    const int n = lineCount(random);
+    std::vector<int32_t> numbers(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
+    if (coin(random) == 1) std::shuffle(numbers.begin(), numbers.end(), random);
+    for (int i = 0; i < n; ++i) {
+      std::u32string t(static_cast<std::size_t>(lineLength(random)), U' ');
+      for (Char& ch : t) ch = alphabet[letter(random)];
+      LineRecord& line = state.lines.Append();
+      line.text = TextView(t);
+      line.lineNumber = numbers[static_cast<std::size_t>(i)];
+    }
+    state.sort.sortMode = round % 5 == 4 ? SortMode::kLineNumber : SortMode::kKey;
+    SetSort(state, keyStart(random), keyLength(random), coin(random) == 1);
+    std::vector<const LineRecord*> expected;
+    for (const auto& entry : state.lines.Entries()) expected.push_back(entry.get());
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const LineRecord* a, const LineRecord* b) { return LineLess(state, a, b); });
+    SortTable(state, 1, n);
+    for (int i = 1; i <= n; ++i) ASSERT_EQ(&state.lines.Line(i), expected[static_cast<std::size_t>(i - 1)]) << i;
+  }
+}
+
 TEST(LineLess, InconsistentCallsEndTheProgram) {
   {
     MemoryConsole console;

@@ -2,6 +2,7 @@
 // replacement with tab expansion, including the cuts at a field's capacity.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,6 +79,29 @@ TEST(StringHelpers, CharacterAndTextTests) {
   for (unsigned char ch : std::string("/:a \xb2")) EXPECT_FALSE(IsDigit(ch));
   for (unsigned char ch : std::string("AZaz")) EXPECT_TRUE(IsLetter(ch));
   for (unsigned char ch : std::string("@[`{0\xc4")) EXPECT_FALSE(IsLetter(ch));
+}
+
+// Letters by character set: ASCII ones in both; beyond ASCII only in UTF-8,
+// as the locale has them; a kept byte never (its byte may be a letter of
+// another code page).
+TEST(StringHelpers, LettersOfTheCharacterSet) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  const struct {
+    Char c;
+    bool inBytes, inUtf8;
+  } cases[] = {
+      {'a', true, true},          {'Z', true, true},           {'5', false, false},
+      {'_', false, false},        {0x436, false, true},        // ж
+      {0x4E2D, false, true},      {0x10428, false, true},      // 中, a Deseret letter
+      {0x1F600, false, false},    {0xAC, false, false},        // an emoji, the not sign
+      {ByteChar(0xE9), false, false},  // a kept byte (é in Latin-1)
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsLetterIn(c.c, Charset::kBytes), c.inBytes) << std::hex << static_cast<unsigned>(c.c);
+    EXPECT_EQ(IsLetterIn(c.c, Charset::kUtf8), c.inUtf8) << std::hex << static_cast<unsigned>(c.c);
+  }
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(StringHelpers, PositionsAndCounts) {

@@ -71,6 +71,26 @@ TEST(TerminalConsole, NoEchoFromTheKeyTestUntilALineIsRead) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(PageLinesForRows, AFullPageWhereItFitsElseWhatLeavesRoomForTheRulerAndThePrompt) {
+  const struct {
+    int rows;
+    int lines;
+  } cases[] = {
+      {0, 27},    // unknown: the full page
+      {-1, 27},
+      {1, 5},     // never fewer than 5
+      {8, 5},
+      {9, 6},
+      {24, 21},
+      {25, 22},
+      {29, 26},
+      {30, 27},   // the full page fits from here on
+      {31, 27},
+      {100, 27},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PageLinesForRows(c.rows), c.lines) << c.rows;
+}
+
 TEST(CursorReplyScanner, TakesTheAnswerOutAndKeepsTheKeys) {
   struct Case {
     const char* input;

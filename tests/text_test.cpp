@@ -10,6 +10,7 @@
 
 #include "text/strings.h"
 #include "text/text.h"
+#include "text/text_reference.h"
 
 namespace tarnwick {
 namespace {
@@ -55,34 +56,17 @@ TEST(Text, DecodesCountsAndWritesBack) {
   }
 }
 
-// The decoding rules one byte at a time, as the reference for the decoder
-// that takes sixteen bytes at once: the characters of bytes, cut to
-// capacity, and how many bytes they take.
-std::pair<std::u32string, std::size_t> DecodedByTheRules(std::string_view bytes, int capacity) {
-  std::u32string chars;
-  std::size_t i = 0;
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  const auto continuation = [&](std::size_t k) { return k < bytes.size() && (at(k) & 0xC0) == 0x80; };
-  while (i < bytes.size() && static_cast<int>(chars.size()) < capacity) {
-    const unsigned char b = at(i);
-    Char value = ByteChar(b);
-    std::size_t length = 1;
-    if (b >= 0xC2 && b <= 0xDF && continuation(i + 1)) {
-      value = ((b & 0x1F) << 6) | (at(i + 1) & 0x3F);
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF && continuation(i + 1) && continuation(i + 2) &&
-               !(b == 0xE0 && at(i + 1) < 0xA0) && !(b == 0xED && at(i + 1) > 0x9F)) {
-      value = ((b & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) | (at(i + 2) & 0x3F);
-      length = 3;
-    } else if (b >= 0xF0 && b <= 0xF4 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3) &&
-               !(b == 0xF0 && at(i + 1) < 0x90) && !(b == 0xF4 && at(i + 1) > 0x8F)) {
-      value = ((b & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) | ((at(i + 2) & 0x3F) << 6) | (at(i + 3) & 0x3F);
-      length = 4;
-    }
-    chars.push_back(value);
-    i += length;
-  }
-  return {chars, i};
+// Decoding bytes into a line or a working text, against the library's
+// reference decoder (one character at a time by the rules): the characters
+// and how many bytes they take.
+void ExpectDecodedAsTheRules(std::string_view bytes, int capacity) {
+  LineText line, lineByRules;
+  Text text, textByRules;
+  TextBase& fast = capacity == kLineCapacity ? static_cast<TextBase&>(line) : text;
+  TextBase& slow = capacity == kLineCapacity ? static_cast<TextBase&>(lineByRules) : textByRules;
+  const std::size_t taken = reference::AssignDecoded(slow, bytes, Charset::kUtf8);
+  ASSERT_EQ(AssignDecoded(fast, bytes, Charset::kUtf8), taken);
+  ASSERT_EQ(fast.View(), slow.View());
 }
 
 // Lines of ASCII and two-byte characters are decoded sixteen bytes at a
@@ -116,12 +100,7 @@ TEST(Text, DecodingManyBytesAtOnce) {
   for (const Case& c : cases) {
     for (const int capacity : {kLineCapacity, kMaxText}) {
       SCOPED_TRACE(std::string(c.name) + ", capacity " + std::to_string(capacity));
-      const auto [chars, taken] = DecodedByTheRules(c.bytes, capacity);
-      LineText line;
-      Text text;
-      TextBase& t = capacity == kLineCapacity ? static_cast<TextBase&>(line) : text;
-      EXPECT_EQ(AssignDecoded(t, c.bytes, Charset::kUtf8), taken);
-      EXPECT_EQ(t.View(), TextView(chars));
+      ExpectDecodedAsTheRules(c.bytes, capacity);
     }
   }
 
@@ -138,13 +117,9 @@ TEST(Text, DecodingManyBytesAtOnce) {
       const std::size_t pick = random() % 4 != 0 ? random() % 6 : random() % pieces.size();
       bytes += pieces[pick];
     }
-    const int capacity = round % 2 == 0 ? kLineCapacity : kMaxText;
-    const auto [chars, taken] = DecodedByTheRules(bytes, capacity);
-    LineText line;
-    Text text;
-    TextBase& t = capacity == kLineCapacity ? static_cast<TextBase&>(line) : text;
-    ASSERT_EQ(AssignDecoded(t, bytes, Charset::kUtf8), taken) << round;
-    ASSERT_EQ(t.View(), TextView(chars)) << round;
+    SCOPED_TRACE(round);
+    ExpectDecodedAsTheRules(bytes, round % 2 == 0 ? kLineCapacity : kMaxText);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -180,6 +155,7 @@ TEST(Text, EditingWholeCharacters) {
   EXPECT_EQ(t.Str(), "\xC3\xAB" "abx");
   t.Erase(1, 1);
   EXPECT_EQ(t.Str(), "abx");
+  EXPECT_EQ(t.Width(), 2);  // no change narrows the storage; a new value does
   // Putting a wide character into a narrow text widens it; the rest stays.
   t.Set(2, Char{0x416});
   EXPECT_EQ(t.Str(), "a\xD0\x96x");
@@ -324,8 +300,8 @@ TEST(Text, WideTextsEncodeAsCharacterByCharacter) {
       if (p % 11 == 0) c = ByteChar(static_cast<unsigned char>(0x80 + p));  // a kept byte
     }
     const LineText text{TextView(chars)};
-    std::string expected;
-    for (const Char c : chars) AppendEncoded(c, expected);
+    std::string expected(chars.size() * kMaxCharBytes, '\0');
+    expected.resize(static_cast<std::size_t>(reference::EncodeTo(text.View(), expected.data()) - expected.data()));
     ASSERT_EQ(text.Str(), expected) << round;
   }
 }

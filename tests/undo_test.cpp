@@ -362,9 +362,10 @@ TEST(Undo, Messages) {
   EXPECT_EQ(editor.Said({"  r   1  /apple/pear/ ", "undo", "Redo", "und"}),
             " undone: r 1 /apple/pear/\n redone: r 1 /apple/pear/\n undone: r 1 /apple/pear/\n");
   // Arguments are refused; DC and EC take the commands like any other.
-  EXPECT_EQ(editor.Said({"U 1", "REDO x"}), " invalid command\n invalid command\n");
+  EXPECT_EQ(editor.Said({"U 1", "REDO x"}),
+            " invalid command\n   U takes no arguments\n invalid command\n   REDO takes no arguments\n");
   EXPECT_EQ(editor.Said({"DC U", "U", "REDO", "EC U", "U"}),
-            " invalid command\n redone: r 1 /apple/pear/\n undone: r 1 /apple/pear/\n");
+            " invalid command\n   disabled (see H DC)\n redone: r 1 /apple/pear/\n undone: r 1 /apple/pear/\n");
   // Subset mode: U does not reach back past its entry.
   EXPECT_EQ(editor.Said({"R 2 /pear/fig/", "SM", "U", "R 1 /apple/plum/", "U", "U", "REDO", "SME", "U", "U"}),
             " entering subset mode\n nothing to undo\n undone: R 1 /apple/plum/\n nothing to undo\n"

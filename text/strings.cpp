@@ -4,11 +4,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <cwctype>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/simd.h"
 
 namespace tarnwick {
 
@@ -25,7 +24,8 @@ constexpr std::size_t kPatternLimit = 31;
 // it ends replacement loops that would otherwise never stop.
 constexpr std::string_view kReplaceGuardText = "***programmer error***";
 
-Char Byte(TextView s, std::size_t i) { return s[i]; }
+// The character at 0-based index i.
+Char CharAt(TextView s, std::size_t i) { return s[i]; }
 
 // Replaces every run of `run` blanks by one blank, again and again until
 // no such run is left.
@@ -77,7 +77,7 @@ constexpr int kSlack = 16;
 template <typename T>
 void MarkEqual(const T* buffer, int size, T c, uint64_t* bits) {
   int i = 0;
-#if defined(__SSE2__)
+#if defined(TARNWICK_SSE2)
   if constexpr (sizeof(T) <= 2) {
     const __m128i spread = sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
     // The last block may reach into the room beyond the characters: its
@@ -105,7 +105,7 @@ void MarkEqual(const T* buffer, int size, T c, uint64_t* bits) {
 
 // Sixteen bytes from one place to another that does not overlap it.
 inline void Move16(void* to, const void* from) {
-#if defined(__SSE2__)
+#if defined(TARNWICK_SSE2)
   _mm_storeu_si128(static_cast<__m128i*>(to), _mm_loadu_si128(static_cast<const __m128i*>(from)));
 #else
   std::memcpy(to, from, 16);
@@ -218,23 +218,29 @@ bool IsDigit(Char c) { return c >= '0' && c <= '9'; }
 
 bool IsLetter(Char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+bool IsLetterIn(Char c, Charset charset) {
+  if (c < 0x80) return IsLetter(c);
+  if (charset != Charset::kUtf8 || IsKeptByte(c)) return false;
+  return std::iswalpha(static_cast<wint_t>(c)) != 0;
+}
+
 bool IsAllDigits(TextView s) {
   if (s.empty()) return false;
   for (std::size_t i = 0; i < s.size(); ++i)
-    if (!IsDigit(Byte(s, i))) return false;
+    if (!IsDigit(CharAt(s, i))) return false;
   return true;
 }
 
 bool IsAllLetters(TextView s) {
   if (s.empty()) return false;
   for (std::size_t i = 0; i < s.size(); ++i)
-    if (!IsLetter(Byte(s, i))) return false;
+    if (!IsLetter(CharAt(s, i))) return false;
   return true;
 }
 
 bool IsBlankText(TextView s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const Char c = Byte(s, i);
+    const Char c = CharAt(s, i);
     if (c != kBlank && c != kTab && c != kReturn) return false;
   }
   return true;
@@ -242,12 +248,12 @@ bool IsBlankText(TextView s) {
 
 bool IsSquashed(TextView s) {
   if (s.empty()) return true;
-  const Char first = Byte(s, 0);
-  const Char last = Byte(s, s.size() - 1);
+  const Char first = CharAt(s, 0);
+  const Char last = CharAt(s, s.size() - 1);
   if (first == kBlank || first == kTab || last == kBlank || last == kTab) return false;
   bool previousBlank = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const Char c = Byte(s, i);
+    const Char c = CharAt(s, i);
     if (c == kTab) return false;
     if (c == kBlank && previousBlank) return false;
     previousBlank = c == kBlank;
@@ -261,13 +267,13 @@ int CharPosFrom(Char ch, int start, TextView s) {
   const int length = static_cast<int>(s.size());
   if (start < 1 || length == 0 || start > length) return -1;
   for (int p = start; p <= length; ++p)
-    if (Byte(s, static_cast<std::size_t>(p - 1)) == ch) return p;
+    if (CharAt(s, static_cast<std::size_t>(p - 1)) == ch) return p;
   return -1;
 }
 
 int LastCharPos(Char ch, TextView s) {
   for (int p = static_cast<int>(s.size()); p >= 1; --p)
-    if (Byte(s, static_cast<std::size_t>(p - 1)) == ch) return p;
+    if (CharAt(s, static_cast<std::size_t>(p - 1)) == ch) return p;
   return 0;
 }
 
@@ -293,12 +299,12 @@ int TextPosWithin(TextView pattern, TextView s, int first, int last) {
         pattern.Narrow(), static_cast<std::size_t>(first - 1));
     return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
   }
-  const Char lead = Byte(pattern, 0);
+  const Char lead = CharAt(pattern, 0);
   for (int p = first; p <= last - patternLength + 1; ++p) {
-    if (Byte(s, static_cast<std::size_t>(p - 1)) != lead) continue;
+    if (CharAt(s, static_cast<std::size_t>(p - 1)) != lead) continue;
     int k = 1;
     while (k < patternLength &&
-           Byte(s, static_cast<std::size_t>(p - 1 + k)) == Byte(pattern, static_cast<std::size_t>(k)))
+           CharAt(s, static_cast<std::size_t>(p - 1 + k)) == CharAt(pattern, static_cast<std::size_t>(k)))
       ++k;
     if (k == patternLength) return p;
   }
@@ -323,7 +329,7 @@ int CountChar(Char ch, TextView s) {
     return count;
   }
   for (std::size_t i = 0; i < s.size(); ++i)
-    if (Byte(s, i) == ch) ++count;
+    if (CharAt(s, i) == ch) ++count;
   return count;
 }
 
@@ -438,13 +444,12 @@ void FitWidthWith(TextBase& s, int n, Char fill) {
 
 namespace {
 
-// Tab expansion from in to out: each tab becomes the blanks up to the next
-// tab stop, the result cut at capacity. The characters between tabs are
-// copied as runs.
-// Tabs expanded from in[0, length) into out; both have kSlack characters
-// of room beyond kMaxText. The tabs are marked once; the stretches between
-// them and the blanks that stand for them are moved sixteen bytes at a
-// time, which may write past their end into room that follows.
+// Tabs expanded from in[0, length) into out, cut at capacity; gives the
+// length of the result. Each tab becomes the blanks up to the next tab stop
+// (the column after a multiple of width). The tabs are marked once; the
+// stretches between them and the blanks that stand for them are moved
+// sixteen bytes at a time, which may read and write past their end into the
+// kSlack characters of room that in and out have beyond kMaxText.
 template <typename T>
 int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
   constexpr int kBlock = static_cast<int>(16 / sizeof(T));

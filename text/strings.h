@@ -11,6 +11,9 @@ namespace tarnwick {
 // Character and text tests.
 bool IsDigit(Char c);
 bool IsLetter(Char c);  // ASCII A-Z, a-z
+// A letter as the character set has them: ASCII A-Z and a-z, and in UTF-8
+// every character the locale counts as alphabetic (a kept byte never).
+bool IsLetterIn(Char c, Charset charset);
 bool IsAllDigits(TextView s);   // false for the empty text
 bool IsAllLetters(TextView s);  // false for the empty text
 bool IsBlankText(TextView s);   // empty, or only blanks, tabs and CRs
@@ -37,14 +40,19 @@ void LowerCase(TextBase& s);
 void AppendChar(TextBase& s, Char ch);
 void FitWidth(TextBase& s, int n);
 void FitWidthWith(TextBase& s, int n, Char fill);
+// Each tab becomes the blanks up to the next stop (stops every width
+// columns, width clamped to 1..31), in one pass. Checked against
+// reference::ExpandTabs (text/strings_reference.h).
 void ExpandTabs(TextBase& s, int width);
 bool ReplaceFirst(TextView newText, TextView oldText, TextBase& s);
 // What calling ReplaceFirst(newText, oldText, s) until it gives false (or
 // limit times) leaves, in one pass over s, for a newText no longer than
-// oldText; gives the number of replacements.
+// oldText; gives the number of replacements. Checked against
+// reference::ReplaceFirstRepeatedly (text/strings_reference.h).
 long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, long limit);
 // Every cell of width blanks that lies wholly inside s, except one starting
-// at its last character, becomes one tab.
+// at its last character, becomes one tab, in one pass. Checked against
+// reference::CompressBlankCells (text/strings_reference.h).
 void CompressBlankCells(TextBase& s, int width);
 
 // Convenience: a squashed (or squashed and upper-cased) copy.

@@ -1,16 +1,9 @@
 #include "text/text.h"
 
 #include <algorithm>
-
 #include <array>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <tmmintrin.h>
-#define TARNWICK_SSSE3 1
-#endif
+#include "text/simd.h"
 
 namespace tarnwick {
 
@@ -62,32 +55,6 @@ int DecodeOne(std::string_view bytes, std::size_t i, Char& value) {
   return 0;
 }
 
-}  // namespace
-
-// ---- Encoding ----
-
-void AppendEncoded(Char c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (IsKeptByte(c)) {
-    out.push_back(static_cast<char>(c - kByteEscape));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-namespace {
-
 // The length of the run of ASCII bytes at the start, eight at a time.
 std::size_t AsciiPrefix(std::string_view bytes) {
   std::size_t i = 0;
@@ -100,8 +67,35 @@ std::size_t AsciiPrefix(std::string_view bytes) {
   return i;
 }
 
-#if defined(__SSE2__)
-// A block of sixteen bytes, with the byte after it, as the decoders see it.
+#if defined(TARNWICK_SSSE3)
+// A table of byte shuffles, one for each mask of eight bits over the eight
+// two-byte lanes of a block: the bytes to take, in order (0x80 gives a zero
+// byte), and how many there are.
+struct ByteShuffle {
+  std::array<std::array<char, 16>, 256> take{};
+  std::array<uint8_t, 256> bytes{};
+};
+
+// keep(mask, k) says how many of lane k's two bytes are taken, from its first.
+template <class Keep>
+constexpr ByteShuffle MakeShuffle(Keep keep) {
+  ByteShuffle shuffle;
+  for (int mask = 0; mask < 256; ++mask) {
+    auto& take = shuffle.take[static_cast<std::size_t>(mask)];
+    std::size_t n = 0;
+    for (int k = 0; k < 8; ++k) {
+      for (int b = 0; b < keep(mask, k); ++b) take[n++] = static_cast<char>(2 * k + b);
+    }
+    for (std::size_t k = n; k < take.size(); ++k) take[k] = static_cast<char>(0x80);
+    shuffle.bytes[static_cast<std::size_t>(mask)] = static_cast<uint8_t>(n);
+  }
+  return shuffle;
+}
+
+// By which lanes begin a character (bit k for lane k): those lanes, whole.
+constexpr ByteShuffle kLaneShuffle = MakeShuffle([](int mask, int k) { return (mask >> k & 1) != 0 ? 2 : 0; });
+
+// A block of sixteen bytes, with the byte after it, as the decoder sees it.
 struct PairBlock {
   unsigned continuation = 0;  // bit k: byte k is a continuation byte
   unsigned lead = 0;          // bit k: byte k begins a two-byte sequence
@@ -151,66 +145,14 @@ inline bool WidenAscii(__m128i v, char16_t*& out) {
   return true;
 }
 
-// Decodes sixteen bytes at a time as long as they hold only ASCII and
-// two-byte sequences that end within them: every byte's value as a
-// character (with the byte after it, for a lead byte) is worked out at once,
-// and the values of the bytes that begin a character are then taken in
-// order. Stops before a block that holds anything else, which the caller
-// decodes by the full rules.
-void DecodeBlocks(const unsigned char*& p, const unsigned char* end, char16_t*& out, const char16_t* full) {
-  while (end - p >= 17 && full - out >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (WidenAscii(v, out)) {
-      p += 16;
-      continue;
-    }
-    PairBlock block;
-    if (!ReadPairBlock(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), block)) return;
-    alignas(16) char16_t values[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(values), block.lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(values + 8), block.hi);
-    unsigned starts = ~block.continuation & 0xFFFFu;
-    while (starts != 0) {
-      *out++ = values[__builtin_ctz(starts)];
-      starts &= starts - 1;
-    }
-    p += (block.lead & 0x8000u) != 0 ? 17 : 16;
-  }
-}
-#endif
-
-#if defined(TARNWICK_SSSE3)
-// A table of byte shuffles, one for each mask of eight bits over the eight
-// two-byte lanes of a block: the bytes to take, in order (0x80 gives a zero
-// byte), and how many there are.
-struct ByteShuffle {
-  std::array<std::array<char, 16>, 256> take{};
-  std::array<uint8_t, 256> bytes{};
-};
-
-// keep(mask, k) says how many of lane k's two bytes are taken, from its first.
-template <class Keep>
-constexpr ByteShuffle MakeShuffle(Keep keep) {
-  ByteShuffle shuffle;
-  for (int mask = 0; mask < 256; ++mask) {
-    auto& take = shuffle.take[static_cast<std::size_t>(mask)];
-    std::size_t n = 0;
-    for (int k = 0; k < 8; ++k) {
-      for (int b = 0; b < keep(mask, k); ++b) take[n++] = static_cast<char>(2 * k + b);
-    }
-    for (std::size_t k = n; k < take.size(); ++k) take[k] = static_cast<char>(0x80);
-    shuffle.bytes[static_cast<std::size_t>(mask)] = static_cast<uint8_t>(n);
-  }
-  return shuffle;
-}
-
-// By which lanes begin a character (bit k for lane k): those lanes, whole.
-constexpr ByteShuffle kLaneShuffle = MakeShuffle([](int mask, int k) { return (mask >> k & 1) != 0 ? 2 : 0; });
-
-// DecodeBlocks with the characters' values moved together by two shuffles
-// instead of taken one by one.
-__attribute__((target("ssse3"))) void DecodeBlocksSsse3(const unsigned char*& p, const unsigned char* end,
-                                                        char16_t*& out, const char16_t* full) {
+// The vector tier of DecodePairs: sixteen bytes at a time as long as they
+// hold only ASCII and two-byte sequences that end within them. Every byte's
+// value as a character (with the byte after it, for a lead byte) is worked
+// out at once, and the values of the bytes that begin a character are then
+// moved together by two shuffles. Stops before a block that holds anything
+// else. Checked, as all of AssignDecoded, against reference::AssignDecoded.
+__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& p, const unsigned char* end,
+                                                   char16_t*& out, const char16_t* full) {
   while (end - p >= 17 && full - out >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if (WidenAscii(v, out)) {
@@ -231,6 +173,50 @@ __attribute__((target("ssse3"))) void DecodeBlocksSsse3(const unsigned char*& p,
   }
 }
 #endif
+
+// Decodes from p as long as the bytes are ASCII and two-byte sequences
+// (accented Latin, Greek, Cyrillic, ...), the common case, into out up to
+// full; stops at anything else and before the last byte. The scalar loop
+// takes either kind without a branch on which it is, since in mixed text
+// that would be guessed wrong half the time.
+void DecodePairs(const unsigned char*& p, const unsigned char* end, char16_t*& out, const char16_t* full) {
+#if defined(TARNWICK_SSSE3)
+  if (TARNWICK_HAS_SSSE3()) DecodeBlocks(p, end, out, full);
+#endif
+  const unsigned char* const last = end - 1;  // a pair starts before it
+  while (p < last && out < full) {
+    const unsigned b = p[0];
+    const unsigned c = p[1];
+    const unsigned ascii = static_cast<unsigned>(b < 0x80u);  // 0 or 1
+    const unsigned pair = static_cast<unsigned>(b - 0xC2u <= 0xDFu - 0xC2u) & static_cast<unsigned>((c ^ 0x80u) < 0x40u);
+    if ((ascii | pair) == 0) break;
+    const unsigned keep = 0u - ascii;  // every bit set for ASCII
+    *out++ = static_cast<char16_t>((b & keep) | ((((b & 0x1Fu) << 6) | (c & 0x3Fu)) & ~keep));
+    p += 2 - ascii;
+  }
+}
+
+// The rest of the bytes from i, after the n characters of narrow, when a
+// character beyond U+FFFF comes: four bytes a character from there on.
+std::size_t AssignWide(TextBase& text, std::string_view bytes, std::size_t i, const char16_t* narrow, int n) {
+  const int capacity = text.Capacity();
+  Char chars[kMaxText];
+  for (int k = 0; k < n; ++k) chars[k] = narrow[k];
+  while (i < bytes.size() && n < capacity) {
+    Char value = 0;
+    const int length = DecodeOne(bytes, i, value);
+    if (length == 0) {
+      chars[n++] = ByteChar(static_cast<unsigned char>(bytes[i]));
+      ++i;
+    } else {
+      chars[n++] = value;
+      i += static_cast<std::size_t>(length);
+    }
+  }
+  // Values, stored at the width they need.
+  text.Assign(TextView(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(n), 4));
+  return i;
+}
 
 }  // namespace
 
@@ -258,27 +244,7 @@ std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charse
   while (i < size && n < capacity) {
     const unsigned char* p = data + i;
     char16_t* out = narrow + n;
-#if defined(TARNWICK_SSSE3)
-    if (__builtin_cpu_supports("ssse3")) DecodeBlocksSsse3(p, data + size, out, narrow + capacity);
-#endif
-#if defined(__SSE2__)
-    DecodeBlocks(p, data + size, out, narrow + capacity);
-#endif
-    // ASCII and two-byte sequences (accented Latin, Greek, Cyrillic, ...)
-    // are the common case: either one is taken without a branch on which it
-    // is, since in mixed text that would be guessed wrong half the time.
-    const unsigned char* const last = data + size - 1;  // a pair starts before it
-    char16_t* const full = narrow + capacity;
-    while (p < last && out < full) {
-      const unsigned b = p[0];
-      const unsigned c = p[1];
-      const unsigned ascii = static_cast<unsigned>(b < 0x80u);  // 0 or 1
-      const unsigned pair = static_cast<unsigned>(b - 0xC2u <= 0xDFu - 0xC2u) & static_cast<unsigned>((c ^ 0x80u) < 0x40u);
-      if ((ascii | pair) == 0) break;
-      const unsigned keep = 0u - ascii;  // every bit set for ASCII
-      *out++ = static_cast<char16_t>((b & keep) | ((((b & 0x1Fu) << 6) | (c & 0x3Fu)) & ~keep));
-      p += 2 - ascii;
-    }
+    DecodePairs(p, data + size, out, narrow + capacity);
     i = static_cast<std::size_t>(p - data);
     n = static_cast<int>(out - narrow);
     if (i >= size || n >= capacity) break;
@@ -292,29 +258,10 @@ std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charse
       narrow[n++] = static_cast<char16_t>(value);
       i += static_cast<std::size_t>(length);
     } else {
-      break;
+      return AssignWide(text, bytes, i, narrow, n);
     }
   }
-  if (i == size || n == capacity) {
-    text.Assign(TextView(reinterpret_cast<const char*>(narrow), static_cast<std::size_t>(n), 2));
-    return i;
-  }
-  // A character beyond U+FFFF: four bytes a character from here on.
-  Char chars[kMaxText];
-  for (int k = 0; k < n; ++k) chars[k] = narrow[k];
-  while (i < size && n < capacity) {
-    Char value = 0;
-    const int length = DecodeOne(bytes, i, value);
-    if (length == 0) {
-      chars[n++] = ByteChar(data[i]);
-      ++i;
-    } else {
-      chars[n++] = value;
-      i += static_cast<std::size_t>(length);
-    }
-  }
-  // Values, stored at the width they need.
-  text.Assign(TextView(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(n), 4));
+  text.Assign(TextView(reinterpret_cast<const char*>(narrow), static_cast<std::size_t>(n), 2));
   return i;
 }
 
@@ -406,33 +353,6 @@ bool operator==(TextView a, TextView b) {
   return true;
 }
 
-namespace {
-
-// One character's bytes at out: ASCII and kept bytes as one byte, every
-// other character as UTF-8.
-inline char* PutEncoded(Char c, char* out) {
-  if (c < 0x80) {
-    *out++ = static_cast<char>(c);
-  } else if (IsKeptByte(c)) {
-    *out++ = static_cast<char>(c - kByteEscape);
-  } else if (c < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (c >> 6));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (c >> 12));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (c >> 18));
-    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-}  // namespace
-
 #if defined(TARNWICK_SSSE3)
 namespace {
 
@@ -441,12 +361,12 @@ namespace {
 // those that are not ASCII.
 constexpr ByteShuffle kPairShuffle = MakeShuffle([](int mask, int k) { return (mask >> k & 1) != 0 ? 1 : 2; });
 
-// Encodes eight two-byte-stored characters at a time while all are below
-// U+0800: each one's one- or two-byte form is made in its lane, and the
-// bytes that are used are then moved together by one shuffle. Gives where
-// it stopped; i is the next character.
-__attribute__((target("ssse3"))) char* EncodePairsSsse3(const char* stored, std::size_t& i, std::size_t n,
-                                                         char* out) {
+// The vector tier of EncodeTo for two-byte-stored characters: eight at a
+// time while all are below U+0800, each one's one- or two-byte form made in
+// its lane, and the bytes that are used then moved together by one shuffle.
+// Gives where it stopped; i is the next character. Checked, as all of
+// EncodeTo, against reference::EncodeTo.
+__attribute__((target("ssse3"))) char* EncodePairs(const char* stored, std::size_t& i, std::size_t n, char* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
   const __m128i beyondPairs = _mm_set1_epi16(static_cast<short>(0xF800));
@@ -483,35 +403,7 @@ char* EncodeTo(TextView s, char* out) {
   if (s.Width() == 2) {
     std::size_t i = 0;
 #if defined(TARNWICK_SSSE3)
-    if (__builtin_cpu_supports("ssse3")) out = EncodePairsSsse3(stored, i, n, out);
-#endif
-#if defined(__SSE2__)
-    // Eight characters at a time: all ASCII, they are packed into eight
-    // bytes; all below U+0800 (ASCII and two-byte sequences), each is put
-    // as two bytes of which the second stays only for a two-byte one, so
-    // that no branch depends on which it is.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i beyondPairs = _mm_set1_epi16(static_cast<short>(0xF800));
-    for (; i + 8 <= n; i += 8) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + 2 * i));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyondAscii), zero)) == 0xFFFF) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, zero));
-        out += 8;
-        continue;
-      }
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyondPairs), zero)) != 0xFFFF) break;
-      alignas(16) char16_t chars[8];
-      _mm_store_si128(reinterpret_cast<__m128i*>(chars), v);
-      for (const char16_t c : chars) {
-        const unsigned pair = static_cast<unsigned>(c >= 0x80);
-        const unsigned keep = 0u - pair;  // every bit set for a two-byte character
-        const unsigned first = (c & ~keep) | ((0xC0u | (c >> 6)) & keep);
-        const unsigned both = first | ((0x80u | (c & 0x3Fu)) << 8);
-        std::memcpy(out, &both, 2);
-        out += 1 + pair;
-      }
-    }
+    if (TARNWICK_HAS_SSSE3()) out = EncodePairs(stored, i, n, out);
 #endif
     for (; i < n; ++i) {
       char16_t c;

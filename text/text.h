@@ -11,10 +11,14 @@
 // column counts characters. Characters compare by value, which for bytes and
 // for code points is the order of their encodings.
 //
-// A text stores its characters in the narrowest of 1, 2 or 4 bytes each that
-// its content needs. One byte holds ASCII and the kept bytes (the byte
-// itself), so an ASCII text, and every text in a single-byte locale, costs
-// what a plain byte string does. A wider text keeps its characters in the
+// A text stores its characters 1, 2 or 4 bytes each. A value given to it
+// whole (a new text, a copy, Assign) is stored in the narrowest of these its
+// characters need; Set, Append and Insert widen the storage when a character
+// needs more, and no change narrows it again: a text stays two bytes wide
+// after its only wide character is erased, until it is given a new value.
+// One byte holds ASCII and the kept bytes (the byte itself), so an ASCII
+// text, and every text in a single-byte locale, costs what a plain byte
+// string does. A wider text keeps its characters in the
 // same place while they fit there (up to 80 two-byte characters in a line),
 // else in a separate block, with room for its length rounded up to sixteen
 // characters and grown as the text grows, whose address it keeps where its
@@ -41,13 +45,48 @@ constexpr bool IsKeptByte(Char c) { return c >= kByteEscape + 0x80 && c <= kByte
 // Bytes each the character needs in a text's storage.
 constexpr int StorageWidth(Char c) { return (c < 0x80 || IsKeptByte(c)) ? 1 : (c <= 0xFFFF ? 2 : 4); }
 
-// Appends the bytes of c: ASCII and kept bytes as one byte, every other
-// character as UTF-8.
-void AppendEncoded(Char c, std::string& out);
+// The most bytes a character takes in a file.
+constexpr int kMaxCharBytes = 4;
+
+// How a kept byte is encoded: as the byte it stands for (what a file holds),
+// or, like every other character, as the UTF-8 form of its value (whose bytes
+// then order as the values do).
+enum class KeptBytes : uint8_t { kAsBytes, kAsValues };
+
+// Writes the bytes of c at out, which has room for kMaxCharBytes, and gives
+// the end of what was written: ASCII as one byte, a kept byte as kept says,
+// every other character as UTF-8. The one encoder of characters.
+inline char* PutEncoded(Char c, char* out, KeptBytes kept = KeptBytes::kAsBytes) {
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (kept == KeptBytes::kAsBytes && IsKeptByte(c)) {
+    *out++ = static_cast<char>(c - kByteEscape);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// Appends the bytes of c as a file holds them (see PutEncoded).
+inline void AppendEncoded(Char c, std::string& out) {
+  char bytes[kMaxCharBytes];
+  out.append(bytes, PutEncoded(c, bytes));
+}
 
 class TextView;
 // Writes the encoded bytes of s to out, which has room for kMaxCharBytes
-// bytes a character; gives the end of what was written.
+// bytes a character; gives the end of what was written. Checked against
+// reference::EncodeTo (text/text_reference.h).
 char* EncodeTo(TextView s, char* out);
 
 // A read-only run of characters, stored 1, 2 or 4 bytes each. Made from a
@@ -276,9 +315,6 @@ constexpr int kShortCapacity = 31;     // words, keys, replies
 constexpr int kKeywordCapacity = 20;   // help keyword fields
 constexpr int kLabelCapacity = 63;     // labels of the field editor
 
-// The most bytes a character takes in a file.
-constexpr int kMaxCharBytes = 4;
-
 using LineText = BoundedText<kLineCapacity>;
 using FileName = BoundedText<kFileNameCapacity>;
 using ShortText = BoundedText<kShortCapacity>;
@@ -291,7 +327,8 @@ using LabelText = BoundedText<kLabelCapacity>;
 enum class Charset : uint8_t { kBytes, kUtf8 };
 
 // Stores the characters bytes stands for, cut to the capacity of text;
-// gives how many of the bytes the stored characters take.
+// gives how many of the bytes the stored characters take. Checked against
+// reference::AssignDecoded (text/text_reference.h).
 std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charset);
 // The most bytes that many characters take in that character set.
 inline std::string_view::size_type MaxBytesFor(int characters, Charset charset) {

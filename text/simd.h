@@ -1,0 +1,23 @@
+// Which vector instructions the fast paths use. Each fast path has one vector
+// tier and the scalar code it falls back to; a build configured with
+// -DTARNWICK_SIMD=OFF defines TARNWICK_SCALAR_ONLY and compiles the scalar
+// code alone, so that it is built and run by the whole suite.
+//
+// TARNWICK_SSE2: SSE2, which every x86-64 processor has, used without a
+// check (the line scan of files.cpp, the run and tab helpers of strings.cpp,
+// the shared ends of changed texts in state/undo.cpp).
+// TARNWICK_SSSE3: SSSE3 byte shuffles (UTF-8 decoding and encoding), compiled
+// into every x86-64 build and used only where the processor has them
+// (TARNWICK_HAS_SSSE3()); elsewhere the scalar code runs.
+#pragma once
+
+#if !defined(TARNWICK_SCALAR_ONLY) && defined(__SSE2__)
+#define TARNWICK_SSE2 1
+#include <emmintrin.h>
+#endif
+
+#if defined(TARNWICK_SSE2) && defined(__x86_64__) && defined(__GNUC__)
+#define TARNWICK_SSSE3 1
+#include <tmmintrin.h>
+#define TARNWICK_HAS_SSSE3() __builtin_cpu_supports("ssse3")
+#endif
