@@ -148,6 +148,64 @@ bool TextChanged(const KeptLines& shadow, int k, const LineRecord& line) {
   return line.text.Touched() && shadow.Text(k) != line.text.View();
 }
 
+#if defined(TARNWICK_SSE2)
+// One bit a byte: the sixteen bytes at a and b are equal.
+inline unsigned EqualBytes(const char* a, const char* b) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+}
+#endif
+
+// Bytes a and b have in common at their start, of the first n.
+inline std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+#if defined(TARNWICK_SSE2)
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16) {
+      const unsigned same = EqualBytes(a + i, b + i);
+      if (same != 0xFFFFu) return i + static_cast<std::size_t>(std::countr_one(same));
+    }
+    // The last sixteen, overlapping bytes already found equal.
+    const unsigned same = EqualBytes(a + n - 16, b + n - 16);
+    return same == 0xFFFFu ? n : n - 16 + static_cast<std::size_t>(std::countr_one(same));
+  }
+#endif
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Bytes the n bytes before aEnd and the n before bEnd have in common at their end.
+inline std::size_t CommonEnd(const char* aEnd, const char* bEnd, std::size_t n) {
+  std::size_t i = 0;
+#if defined(TARNWICK_SSE2)
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16) {
+      const unsigned same = EqualBytes(aEnd - i - 16, bEnd - i - 16) << 16;
+      if (same != 0xFFFF0000u) return i + static_cast<std::size_t>(std::countl_one(same));
+    }
+    // The first sixteen, overlapping bytes already found equal.
+    const unsigned same = EqualBytes(aEnd - n, bEnd - n) << 16;
+    return same == 0xFFFF0000u ? n : n - 16 + static_cast<std::size_t>(std::countl_one(same));
+  }
+#endif
+  while (i < n && *(aEnd - i - 1) == *(bEnd - i - 1)) ++i;
+  return i;
+}
+
+// FindSharedEnds, inlined where the comparison scans every touched text.
+inline SharedEnds EndsShared(TextView old, TextView now) {
+  const std::string_view a = old.Stored();
+  const std::string_view b = now.Stored();
+  const std::size_t shorter = std::min(a.size(), b.size());
+  // Bytes to characters: the width is 1, 2 or 4.
+  const int shift = std::countr_zero(static_cast<unsigned>(old.Width()));
+  SharedEnds shared;
+  shared.start = CommonStart(a.data(), b.data(), shorter) >> shift;
+  shared.end = CommonEnd(a.data() + a.size(), b.data() + b.size(), shorter - (shared.start << shift)) >> shift;
+  return shared;
+}
+
 // How the line's text differs from kept line k: not at all, or in the
 // characters between those the two share at their start and at their end
 // (none shared when they are stored at different widths).
@@ -160,7 +218,7 @@ CompareScratch::Changed TextDifference(const KeptLines& shadow, int k, const Lin
     found.text = old != now;
     return found;
   }
-  const SharedEnds shared = FindSharedEnds(old, now);
+  const SharedEnds shared = EndsShared(old, now);
   if (shared.start == old.size() && old.size() == now.size()) return found;
   found.text = true;
   found.prefix = static_cast<int16_t>(shared.start);
@@ -204,64 +262,9 @@ struct LogSizes {
   }
 };
 
-#if defined(TARNWICK_SSE2)
-// One bit a byte: the sixteen bytes at a and b are equal.
-unsigned EqualBytes(const char* a, const char* b) {
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-}
-#endif
-
-// Bytes a and b have in common at their start, of the first n.
-std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
-  std::size_t i = 0;
-#if defined(TARNWICK_SSE2)
-  if (n >= 16) {
-    for (; i + 16 <= n; i += 16) {
-      const unsigned same = EqualBytes(a + i, b + i);
-      if (same != 0xFFFFu) return i + static_cast<std::size_t>(std::countr_one(same));
-    }
-    // The last sixteen, overlapping bytes already found equal.
-    const unsigned same = EqualBytes(a + n - 16, b + n - 16);
-    return same == 0xFFFFu ? n : n - 16 + static_cast<std::size_t>(std::countr_one(same));
-  }
-#endif
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-
-// Bytes the n bytes before aEnd and the n before bEnd have in common at their end.
-std::size_t CommonEnd(const char* aEnd, const char* bEnd, std::size_t n) {
-  std::size_t i = 0;
-#if defined(TARNWICK_SSE2)
-  if (n >= 16) {
-    for (; i + 16 <= n; i += 16) {
-      const unsigned same = EqualBytes(aEnd - i - 16, bEnd - i - 16) << 16;
-      if (same != 0xFFFF0000u) return i + static_cast<std::size_t>(std::countl_one(same));
-    }
-    // The first sixteen, overlapping bytes already found equal.
-    const unsigned same = EqualBytes(aEnd - n, bEnd - n) << 16;
-    return same == 0xFFFF0000u ? n : n - 16 + static_cast<std::size_t>(std::countl_one(same));
-  }
-#endif
-  while (i < n && *(aEnd - i - 1) == *(bEnd - i - 1)) ++i;
-  return i;
-}
-
 }  // namespace
 
-SharedEnds FindSharedEnds(TextView old, TextView now) {
-  const std::string_view a = old.Stored();
-  const std::string_view b = now.Stored();
-  const std::size_t shorter = std::min(a.size(), b.size());
-  // Bytes to characters: the width is 1, 2 or 4.
-  const int shift = std::countr_zero(static_cast<unsigned>(old.Width()));
-  SharedEnds shared;
-  shared.start = CommonStart(a.data(), b.data(), shorter) >> shift;
-  shared.end = CommonEnd(a.data() + a.size(), b.data() + b.size(), shorter - (shared.start << shift)) >> shift;
-  return shared;
-}
+SharedEnds FindSharedEnds(TextView old, TextView now) { return EndsShared(old, now); }
 
 SharedEnds reference::FindSharedEnds(TextView old, TextView now) {
   const std::size_t shorter = std::min(old.size(), now.size());
