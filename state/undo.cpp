@@ -28,7 +28,8 @@
 //   lines back   position of each line that changed; its old fields if they
 //                changed; the characters of its old text between those it
 //                shares with its new text at both ends ("apple 12" -> "Apple
-//                12" keeps "a")
+//                12" keeps "a"); a save that trims blanks off the new text
+//                later (no change to take back) leaves them to be put back
 //   dataset bits position and old dataset of each line whose dataset alone
 //                changed, four bytes a line (X-commands, PX, DX, SDX)
 //
@@ -223,6 +224,7 @@ CompareScratch::Changed TextDifference(const KeptLines& shadow, int k, const Lin
   found.text = true;
   found.prefix = static_cast<int16_t>(shared.start);
   found.suffix = static_cast<int16_t>(shared.end);
+  found.length = static_cast<int16_t>(now.size());
   return found;
 }
 
@@ -390,8 +392,8 @@ class ChangeWriter {
   static char* WriteLine(char* at, const KeptLines& shadow, const CompareScratch::Changed& c) {
     const KeptLine& kept = shadow[c.position];
     const auto middle = static_cast<int16_t>(kept.length - c.prefix - c.suffix);
-    const LineHeader header{c.position, c.text ? middle : TableChange::kSameText, c.prefix, c.suffix, kept.width,
-                            static_cast<uint8_t>(c.fields)};
+    const LineHeader header{c.position,         c.text ? middle : TableChange::kSameText, c.prefix, c.suffix, c.length,
+                            kept.width,         static_cast<uint8_t>(c.fields)};
     std::memcpy(at, &header, sizeof header);
     at += sizeof header;
     if (c.fields) {
@@ -432,10 +434,12 @@ const char* ReadLineInto(const char* at, LineRecord& line) {
   if (header.prefix == 0 && header.suffix == 0) {
     line.text = kept;
   } else {
-    const TextView now = line.text.View();
-    Text old(now.substr(0, static_cast<std::size_t>(header.prefix)));
+    Text now(line.text.View());
+    // A save since the change was taken may have cut the blanks off its end.
+    if (now.Length() < header.length) FitWidth(now, header.length);
+    Text old(now.Sub(1, header.prefix));
     old.Append(kept);
-    old.Append(now.substr(now.size() - static_cast<std::size_t>(header.suffix)));
+    old.Append(now.Sub(now.Length() - header.suffix + 1, header.suffix));
     line.text = old;
   }
   return at + static_cast<std::size_t>(header.middle) * header.width;

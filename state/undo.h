@@ -101,12 +101,15 @@ struct TableChange {
   // are not the line's own (a gone line's always are), then the characters
   // of its old text between those it shares with the line's text at their
   // start and at their end, so that a change of a few characters a line
-  // keeps a few. A gone line keeps its whole text.
+  // keeps a few. A gone line keeps its whole text. The line's text is the
+  // one the change was taken against, or that text with blanks cut off its
+  // end by a save since (the one change of a text the history is not shown).
   struct LineHeader {
     int32_t position;  // in the rebuilt table, 0-based
     int16_t middle;    // characters kept; kSameText: the text stays as it is
     int16_t prefix;    // characters the old text shares with the line's at its start
     int16_t suffix;    // and at its end
+    int16_t length;    // characters of the line's text when the change was taken
     uint8_t width;     // bytes per character of the characters kept
     uint8_t hasFields;
   };
@@ -158,6 +161,7 @@ struct CompareScratch {
     bool datasetOnly = false;  // nothing but its dataset, between primary and hidden
     int16_t prefix = 0;   // characters the old and new texts share at their start
     int16_t suffix = 0;   // and at their end
+    int16_t length = 0;   // characters of the new text
   };
   std::vector<Changed> changed;
   std::vector<int32_t> slots;     // the open-addressing table of RecordPositions
@@ -214,8 +218,8 @@ void BeginCommandHistory(EditorState& state, const CommandRow* row);
 // mode in and out.
 void EndCommandHistory(EditorState& state, TextView commandLine, const CommandRow* row);
 // The lines in use were written to the output file: the blanks the save
-// trimmed off line ends are no change to take back, and these lines are the
-// saved ones.
+// trimmed off line ends are no change to take back (the changes kept put
+// them back where they need the old ends), and these lines are the saved ones.
 void NoteSaved(UndoHistory& history);
 // The lines in use were read from the file again: a change like any other,
 // after which these lines are the saved ones.

@@ -461,6 +461,7 @@ TEST(Undo, RandomSessionsOfEveryKindGoBackThroughEveryVersion) {
     EditorState state(console);
     state.random.seed(static_cast<unsigned>(session));
     state.inputName = file.Path();
+    state.outputName = file.Path();
     InputFile input(state.files);
     ASSERT_EQ(input.Open(file.Path()), 0);
     LoadLines(state, input, state.lines);
@@ -481,7 +482,7 @@ TEST(Undo, RandomSessionsOfEveryKindGoBackThroughEveryVersion) {
           "RA /" + w1 + "/" + w2 + "/", "R " + a + " /" + w1 + "/" + w2 + "/", "R 1-* /e/" + w2 + "/", "RT", "IT 1-* 2",
           "ENC 1-*", "DEC " + a, "SD", "SD 2 3 D", "SD 1 160 D", "SDX 1 3", "LX /" + w1 + "/", "LX 1-*", "X", "DX",
           "PX", "LSX 3", "D " + a, "D 2-*", "NL " + a + " 3", "NL 1 20", "O 1-*     /" + w2 + "/", "SM", "SME", "SMA",
-          "LF " + a, "L"};
+          "LF " + a, "L", "SAV", "R 1-* //  /"};
       const std::string command = commands[pick(static_cast<int>(std::size(commands)))];
       DispatchChecked(state, command);
       log += command + "; ";
@@ -498,8 +499,17 @@ TEST(Undo, RandomSessionsOfEveryKindGoBackThroughEveryVersion) {
       versions.push_back(Take(state));
     }
     SCOPED_TRACE(log);
-    auto lines_of = [](const Snapshot& s) { return Show(s).substr(Show(s).find('\n')); };
-    // The last snapshot may hold a cursor a later listing moved: compare the lines.
+    // The last snapshot may hold a cursor a later listing moved: the lines
+    // are compared. A save trims blanks off line ends for good (no change to
+    // take back), while U gives a line it takes back its text whole: after a
+    // save the lines are compared without their trailing blanks.
+    const bool saved = log.find("SAV") != std::string::npos;
+    auto lines_of = [saved](Snapshot s) {
+      if (saved) {
+        for (std::string& text : s.texts) text.erase(text.find_last_not_of(' ') + 1);
+      }
+      return Show(s).substr(Show(s).find('\n'));
+    };
     for (std::size_t k = versions.size() - 1; k > 0; --k) {
       DispatchChecked(state, "U");
       ASSERT_EQ(lines_of(Take(state)), lines_of(versions[k - 1])) << "undo to version " << k - 1;
@@ -704,6 +714,25 @@ TEST(Undo, EveryFieldOfALineComesBack) {
   EXPECT_EQ(state.lines.Line(4).dataset, 2);
   DispatchChecked(state, "U");
   EXPECT_EQ(Show(Take(state)), Show(moved));
+}
+
+// A change keeps of an old text only what differs from the new one; a save
+// since may have cut blanks off the end of the new one: the old versions
+// still come back whole, and REDO goes forward to the lines as saved.
+TEST(Undo, ChangesTakenBeforeASaveThatTrimmedBlanksComeBackWhole) {
+  ScratchFile file({"  ", "a b  ", "plain", "ab   cd  "});
+  Editor editor(file.Path());
+  editor.Run({"E", "R 1 //new/", "R 2 /a/x/", "RA /d/D/"});
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"new  ", "x b  ", "plain", "ab   cD  "}));
+  editor.Run({"SAV"});
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"new", "x b", "plain", "ab   cD"}));
+  editor.Run({"U", "U", "U"});
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"  ", "a b  ", "plain", "ab   cd  "}));
+  // Forward again to the lines as saved.
+  editor.Run({"REDO", "REDO", "REDO"});
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"new", "x b", "plain", "ab   cD"}));
+  EXPECT_FALSE(editor.state.command.modified);
+  EXPECT_EQ(ShadowMismatch(editor.state), "");
 }
 
 // Lines that were never loaded (a new file) are no saved version: taking
