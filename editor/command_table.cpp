@@ -105,11 +105,9 @@ constexpr std::array<CommandRow, kCommandRows> kCommandTable = std::to_array<Com
      .checks = C{ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft, SetNewLinesDefaults},
      .operation = NewLines, .delimiters = kOneOrTwoTexts},
     // Files, status, help and the settings.
-    {.name = "SAV", .code = kSAV, .checks = kNoArguments, .operation = SaveCommand,
-     .keepsLines = true, .marksSavedLines = true},
-    {.name = "SA", .code = kSA, .checks = kNone, .operation = SaveAs, .keepsLines = true, .marksSavedLines = true},
-    {.name = "RES", .code = kRES, .checks = kNoArguments, .operation = RestoreFile, .marksSavedLines = true,
-     .restoresFile = true},
+    {.name = "SAV", .code = kSAV, .checks = kNoArguments, .operation = SaveCommand, .keepsLines = true},
+    {.name = "SA", .code = kSA, .checks = kNone, .operation = SaveAs, .keepsLines = true},
+    {.name = "RES", .code = kRES, .checks = kNoArguments, .operation = RestoreFile},
     {.name = "I", .code = kI, .checks = kNone, .operation = ShowStatus, .keepsLines = true},
     {.name = "NF", .code = kNF, .expansion = "Q", .checks = kNone},  // NF alone became Q before the lookup
     {.name = "H", .code = kH, .checks = kNone, .operation = HelpCommand, .keepsLines = true},

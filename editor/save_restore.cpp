@@ -100,6 +100,7 @@ bool SaveFile(EditorState& state) {
   // What the load left out is gone from the file now.
   if (mode == WriteMode::kReplace && SavingDropsUnread(state, name)) state.notReadWhole = EditorState::UnreadPart{};
   command.modified = false;
+  NoteSaved(state.history);
   return true;
 }
 
@@ -185,6 +186,7 @@ bool RestoreFile(EditorState& state, const CommandRow& /*row*/) {
   NoteLoadedFile(state, input);
   input.Close();
   state.command.modified = false;
+  NoteRestored(state.history);
   return true;
 }
 

@@ -10,7 +10,26 @@ namespace {
 
 std::size_t Rounded(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
 
+// Bytes of the last large page a run takes that are worth a large page:
+// a large page counts whole in the memory the program holds however little
+// of it is used, so only one mostly filled is given one.
+std::size_t LargePart(std::size_t bytes) {
+  std::size_t large = bytes / kLargePage * kLargePage;
+  if (bytes - large >= kLargePage / 4 * 3) large += kLargePage;
+  return large;
+}
+
 }  // namespace
+
+std::size_t MappedBytes(std::size_t bytes) {
+  constexpr std::size_t kSmallPage = 4096;
+  std::size_t large = LargePart(bytes);
+#ifndef MADV_HUGEPAGE
+  large = 0;  // small pages all through
+#endif
+  if (large >= bytes) return large;
+  return large + (bytes - large + kSmallPage - 1) / kSmallPage * kSmallPage;
+}
 
 void* MapLarge(std::size_t bytes) {
   const std::size_t size = Rounded(bytes);
@@ -25,10 +44,8 @@ void* MapLarge(std::size_t bytes) {
   void* run = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
   // Large pages for the whole ones the bytes fill, and for a last one only
-  // when they fill most of it: a large page counts whole in the memory the
-  // program holds however little of it is used.
-  std::size_t large = bytes / kLargePage * kLargePage;
-  if (bytes - large >= kLargePage / 4 * 3) large += kLargePage;
+  // when they fill most of it.
+  const std::size_t large = LargePart(bytes);
   if (large > 0) madvise(run, large, MADV_HUGEPAGE);
 #endif
   return run;

@@ -16,6 +16,9 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 void* MapLarge(std::size_t bytes);
 // Gives back a run MapLarge gave for the same bytes.
 void UnmapLarge(void* run, std::size_t bytes) noexcept;
+// The memory a run MapLarge gave for the bytes holds once they are all
+// written: its large pages whole, the rest in small pages.
+std::size_t MappedBytes(std::size_t bytes);
 
 // An allocator for containers that may grow to a full table's size: large
 // requests go to MapLarge, the rest to the ordinary heap.
@@ -23,6 +26,11 @@ template <typename T>
 struct LargeAllocator {
   using value_type = T;
   static constexpr std::size_t kLeast = std::size_t{1} << 20;  // bytes worth a run of their own
+  // The memory an allocation of n elements holds once they are all written.
+  static std::size_t HeldBytes(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    return bytes >= kLeast ? MappedBytes(bytes) : bytes;
+  }
 
   LargeAllocator() = default;
   template <typename U>

@@ -89,9 +89,9 @@ struct CommandRow {
   bool decodes = false;             // DEC undoes ENC
   bool keepsSubsetChanges = false;  // SME: the subset's lines go back into the full table
   // History.
-  bool keepsLines = false;       // never changes a line: the history need not look at the lines before it
-  bool marksSavedLines = false;  // SAV, SA, RES: when they succeed, the lines are those of the file
-  bool restoresFile = false;     // RES: the lines were read again, not written
+  // Never changes a line (a save's trimmed blanks aside, which it tells the
+  // history itself): the history need not look at the lines before or after it.
+  bool keepsLines = false;
 };
 
 }  // namespace tarnwick

@@ -1,12 +1,76 @@
+// The undo history at a glance.
+//
+//   table in use                       shadow: the table as the last command left it
+//   ------------                       ------------------------------------------------
+//   position  record                   records[i]  shadow[i] (KeptLine)   store
+//      1      #A "apple 12"               #A       off 0, room 8  ----->  |apple 12|
+//      2      #B "pear 7"                 #B       off 8, room 6  ----->  |pear 7|
+//      3      #C "plum 30"                #C       off 14, room 7 ----->  |plum 30|......|
+//                                                                          room to spare
+//
+// After every command the table is compared with the shadow (CompareAndTake),
+// in one of three cases:
+//
+//   records changed in place   every record where it was: the texts touched
+//                              since the last command are compared, the fields
+//                              of every line                (TakeChangesInPlace)
+//   records reloaded           every record new, every line the same (RES of an
+//                              unchanged file): no change   (AdoptReloadedRecords)
+//   lines moved, added, gone   records found by address; datasets and texts
+//   or re-datasetted           compared as above            (TakeMovedLines)
+//
+// What differs becomes one change, the way back to the version before: one
+// log, written once and read once (TableChange).
+//
+//   runs         the rebuilt table in order: records taken over from the table
+//                in use, by position (a sort keeps no text), and gone lines
+//   gone lines   fields and text of each record no longer in the table
+//   lines back   position of each line that changed; its old fields if they
+//                changed; the characters of its old text between those it
+//                shares with its new text at both ends ("apple 12" -> "Apple
+//                12" keeps "a"); a save that trims blanks off the new text
+//                later (no change to take back) leaves them to be put back
+//   dataset bits position and old dataset of each line whose dataset alone
+//                changed, four bytes a line (X-commands, PX, DX, SDX)
+//
+// The shadow is then brought up to date in place, by the changed lines only: a
+// new text overwrites the kept one where it fits its room, else it moves to
+// the end of the store. Only when the store has no room left for a command's
+// moved texts, or far more room than the table needs, is it written afresh
+// from the table (PlanShadowStore: the memory policy).
+//
+// The changes form two stacks:
+//
+//   undo  [oldest ........... newest] <-- each command's change
+//           ^ dropped beyond 200 changes or 64 MB (the bound), before the
+//             new change takes its memory
+//   redo  [........... next to redo]      emptied by a new change
+//
+// U takes the newest change, rebuilds its version of the table and compares
+// again, which gives the change back the other way for REDO (and so on).
+// The sanitizer and fuzz builds check after every command that the shadow
+// holds the table exactly (ShadowMismatch).
+//
+// Finding changed texts: a text records that it was touched (TextBase::
+// Touched), so that only touched texts are compared. Comparing every text
+// instead reads the whole table and the whole shadow after every command:
+// on a full table one more one-line change then costs 0.66 ms (3.4 million
+// instructions) against 0.09 ms (0.7 million), so the flag stays.
 #include "state/undo.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <functional>
+#include <utility>
 
 #include "state/command_codes.h"
 #include "state/messages.h"
 #include "state/state.h"
+#include "text/simd.h"
 #include "text/strings.h"
 
 namespace tarnwick {
@@ -15,326 +79,716 @@ namespace {
 
 constexpr uint64_t kUnknownVersion = 0;  // versions count from 1
 
-void AddRun(std::vector<TableChange::Run>& runs, bool stored, int from) {
-  if (!runs.empty() && runs.back().stored == stored && runs.back().from + runs.back().length == from) {
-    ++runs.back().length;
-  } else {
-    runs.push_back({stored, from, 1});
-  }
+// ---- The memory policy ----
+//
+// kGrowthRoom: bytes to spare given to a kept text that moves to the end of
+// the store because it outgrew its room. A line that grew is likely to grow
+// again by a word or a few characters; 16 bytes takes that in place (the
+// text's own block grows in steps of 16 characters for the same reason) at
+// a sixth of an average line's cost.
+constexpr std::size_t kGrowthRoom = 16;
+// kAddressShare: a store is made with room for twice the table's texts.
+// Only the pages written hold memory, so the second half costs address space
+// until texts that outgrew their room move into it, and a table whose texts
+// grew (RT's tabs, say) by anything up to double is written afresh into the
+// same store. Pages new to the program are dear: on the bench machine 1.6 MB
+// of them take 0.8 to 1.4 ms to fault in, twenty times a copy of the table's
+// texts into pages it holds already.
+constexpr std::size_t kAddressShare = 2;
+// kHeadroomShare: a store is written afresh in place only while it keeps an
+// eighth of the table's texts to spare, so that each rewrite (one copy of the
+// table's texts) is followed by at least an eighth of a table of moved texts
+// before the next: at most eight bytes copied for each byte moved.
+constexpr std::size_t kHeadroomShare = 8;
+// kShrinkShare: a store with more than four times the room it would be made
+// with is made anew, so that a table that lost most of its lines or their
+// length gives its memory back. Between an eighth and eight times the
+// table's texts, a table that shrinks and grows again keeps its store.
+constexpr std::size_t kShrinkShare = 4;
+
+struct StorePlan {
+  bool rewrite = false;  // write the store afresh from the table
+  std::size_t capacity;  // the capacity the store is to have
+};
+
+// How the shadow's store takes the texts a command moves to its end
+// (appended bytes) when the table's texts come to tableBytes: in place while
+// they fit and the store is not oversized; else written afresh, in the same
+// store while that keeps its headroom, else in one made with kAddressShare.
+StorePlan PlanShadowStore(const KeptLines& store, std::size_t appended, std::size_t tableBytes) {
+  const std::size_t made = kAddressShare * tableBytes;
+  const bool full = store.Used() + appended > store.Capacity();
+  const bool oversized = store.Capacity() > kShrinkShare * made;
+  if (!full && !oversized) return {false, store.Capacity()};
+  const bool reuse = !oversized && store.Capacity() >= tableBytes + tableBytes / kHeadroomShare;
+  return {true, reuse ? store.Capacity() : made};
 }
 
-// The change that leaves the table as it is.
-void KeepAll(TableChange& change, int count) {
-  change.count = count;
-  change.runs.clear();
-  if (count > 0) change.runs.push_back({false, 0, count});
+// Bytes a kept text of room bytes moves to the end of the store when it
+// becomes a text of size bytes (see KeptLines::Overwrite).
+std::size_t MovedBytes(std::size_t size, std::size_t room) { return size > room ? size + kGrowthRoom : 0; }
+
+// ---- Lines and their kept copies ----
+
+std::size_t StoredSize(const LineRecord& line) {
+  return static_cast<std::size_t>(line.text.Length()) * static_cast<std::size_t>(line.text.Width());
 }
 
 bool SameFields(const KeptLine& kept, const LineRecord& line, int32_t lineNumber) {
   return kept.lineNumber == lineNumber && kept.dataset == line.dataset && kept.sourceIndex == line.sourceIndex;
 }
 
-void TakeShadow(UndoTrack& track, LineTable& table) {
-  auto& entries = table.Entries();
-  track.records.clear();
-  track.records.reserve(entries.size());
-  for (const auto& line : entries) {
-    track.records.push_back(line.get());
-    line->text.ClearTouched();
+void CopyFieldsInto(KeptLine& kept, const LineRecord& line) {
+  kept.lineNumber = line.lineNumber;
+  kept.sourceIndex = static_cast<int32_t>(line.sourceIndex);
+  kept.dataset = line.dataset;
+}
+
+// Whether the line's text differs from kept line k: only a touched text can.
+bool TextChanged(const KeptLines& shadow, int k, const LineRecord& line) {
+  return line.text.Touched() && shadow.Text(k) != line.text.View();
+}
+
+#if defined(TARNWICK_SSE2)
+// One bit a byte: the sixteen bytes at a and b are equal.
+inline unsigned EqualBytes(const char* a, const char* b) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+}
+#endif
+
+// Bytes a and b have in common at their start, of the first n.
+inline std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+#if defined(TARNWICK_SSE2)
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16) {
+      const unsigned same = EqualBytes(a + i, b + i);
+      if (same != 0xFFFFu) return i + static_cast<std::size_t>(std::countr_one(same));
+    }
+    // The last sixteen, overlapping bytes already found equal.
+    const unsigned same = EqualBytes(a + n - 16, b + n - 16);
+    return same == 0xFFFFu ? n : n - 16 + static_cast<std::size_t>(std::countr_one(same));
   }
-  track.shadow.TakeAll(entries);
-  track.taken = true;
+#endif
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
 }
 
-// The store of the shadow is made afresh once most of it is no longer used.
-void KeepShadowSmall(UndoTrack& track) {
-  KeptLines& shadow = track.shadow;
-  if (shadow.Unused() <= shadow.StoreSize() / 2) return;
-  std::vector<int> all(static_cast<std::size_t>(shadow.Count()));
-  for (int k = 0; k < shadow.Count(); ++k) all[static_cast<std::size_t>(k)] = k;
-  shadow.Keep(all);
+// Bytes the n bytes before aEnd and the n before bEnd have in common at their end.
+inline std::size_t CommonEnd(const char* aEnd, const char* bEnd, std::size_t n) {
+  std::size_t i = 0;
+#if defined(TARNWICK_SSE2)
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16) {
+      const unsigned same = EqualBytes(aEnd - i - 16, bEnd - i - 16) << 16;
+      if (same != 0xFFFF0000u) return i + static_cast<std::size_t>(std::countl_one(same));
+    }
+    // The first sixteen, overlapping bytes already found equal.
+    const unsigned same = EqualBytes(aEnd - n, bEnd - n) << 16;
+    return same == 0xFFFF0000u ? n : n - 16 + static_cast<std::size_t>(std::countl_one(same));
+  }
+#endif
+  while (i < n && *(aEnd - i - 1) == *(bEnd - i - 1)) ++i;
+  return i;
 }
 
-// Where each record of the table stands: an open-addressing table of the
-// records' addresses, built once for a command that moved lines.
-class Places {
+// FindSharedEnds, inlined where the comparison scans every touched text.
+inline SharedEnds EndsShared(TextView old, TextView now) {
+  const std::string_view a = old.Stored();
+  const std::string_view b = now.Stored();
+  const std::size_t shorter = std::min(a.size(), b.size());
+  // Bytes to characters: the width is 1, 2 or 4.
+  const int shift = std::countr_zero(static_cast<unsigned>(old.Width()));
+  SharedEnds shared;
+  shared.start = CommonStart(a.data(), b.data(), shorter) >> shift;
+  shared.end = CommonEnd(a.data() + a.size(), b.data() + b.size(), shorter - (shared.start << shift)) >> shift;
+  return shared;
+}
+
+// How the line's text differs from kept line k: not at all, or in the
+// characters between those the two share at their start and at their end
+// (none shared when they are stored at different widths).
+CompareScratch::Changed TextDifference(const KeptLines& shadow, int k, const LineRecord& line) {
+  CompareScratch::Changed found{k};
+  if (!line.text.Touched()) return found;
+  const TextView old = shadow.Text(k);
+  const TextView now = line.text.View();
+  if (old.Width() != now.Width()) {
+    found.text = old != now;
+    return found;
+  }
+  const SharedEnds shared = EndsShared(old, now);
+  if (shared.start == old.size() && old.size() == now.size()) return found;
+  found.text = true;
+  found.prefix = static_cast<int16_t>(shared.start);
+  found.suffix = static_cast<int16_t>(shared.end);
+  found.length = static_cast<int16_t>(now.size());
+  return found;
+}
+
+// Notes what differs of the line's fields from kept line k's; a dataset
+// alone, between primary and hidden, is kept as a dataset bit.
+void CompareFields(CompareScratch::Changed& c, const KeptLine& kept, const LineRecord& line, int32_t lineNumber) {
+  c.fields = !SameFields(kept, line, lineNumber);
+  c.datasetOnly = c.fields && !c.text && kept.lineNumber == lineNumber && kept.sourceIndex == line.sourceIndex &&
+                  kept.dataset <= 1;
+}
+
+// The sizes of a change's log.
+struct LogSizes {
+  std::size_t runs = 0;
+  int gone = 0;
+  std::size_t goneBytes = 0;
+  std::size_t back = 0;
+  std::size_t backBytes = 0;
+  std::size_t datasets = 0;
+
+  // A changed shadow line kept as a line given back (see
+  // TableChange::LineHeader) or as a dataset bit.
+  void Add(const KeptLines& shadow, const CompareScratch::Changed& c) {
+    if (c.datasetOnly) {
+      ++datasets;
+      return;
+    }
+    const KeptLine& kept = shadow[c.position];
+    ++back;
+    backBytes += sizeof(TableChange::LineHeader) + (c.fields ? sizeof(TableChange::LineFields) : 0);
+    if (c.text) backBytes += static_cast<std::size_t>(kept.length - c.prefix - c.suffix) * kept.width;
+  }
+  // A shadow line whose record is gone: all of it.
+  void AddGone(const KeptLines& shadow, int k) {
+    ++gone;
+    goneBytes += sizeof(TableChange::LineHeader) + sizeof(TableChange::LineFields) + shadow.Text(k).Stored().size();
+  }
+};
+
+}  // namespace
+
+SharedEnds FindSharedEnds(TextView old, TextView now) { return EndsShared(old, now); }
+
+SharedEnds reference::FindSharedEnds(TextView old, TextView now) {
+  const std::size_t shorter = std::min(old.size(), now.size());
+  SharedEnds shared;
+  while (shared.start < shorter && old[shared.start] == now[shared.start]) ++shared.start;
+  while (shared.start + shared.end < shorter && old[old.size() - 1 - shared.end] == now[now.size() - 1 - shared.end]) {
+    ++shared.end;
+  }
+  return shared;
+}
+
+// ---- KeptLines ----
+
+uint32_t KeptLines::AppendBytes(std::string_view stored, std::size_t room) {
+  const auto offset = static_cast<uint32_t>(bytes_.size());
+  bytes_.resize(bytes_.size() + room);
+  if (!stored.empty()) std::memcpy(bytes_.data() + offset, stored.data(), stored.size());
+  return offset;
+}
+
+void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line) {
+  const TextView text = line.text.View();
+  const std::string_view stored = text.Stored();
+  if (stored.size() <= kept.room) {
+    if (!stored.empty()) std::memcpy(bytes_.data() + kept.offset, stored.data(), stored.size());
+  } else {
+    unused_ += kept.room;
+    const std::size_t room = stored.size() + kGrowthRoom;
+    kept.offset = AppendBytes(stored, room);
+    kept.room = static_cast<uint16_t>(room);
+  }
+  kept.length = static_cast<int16_t>(text.size());
+  kept.width = static_cast<uint8_t>(text.Width());
+  CopyFieldsInto(kept, line);
+}
+
+void KeptLines::CopyFields(int k, const LineRecord& line) { CopyFieldsInto(lines_[static_cast<std::size_t>(k)], line); }
+
+void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t capacity) {
+  if (bytes_.capacity() != capacity) {
+    bytes_ = decltype(bytes_)();  // the old store goes before the new one comes
+    bytes_.reserve(capacity);
+  }
+  std::size_t total = 0;
+  for (const auto& line : entries) total += StoredSize(*line);
+  bytes_.resize(total);
+  lines_.resize(entries.size());
+  unused_ = 0;
+  char* const out = bytes_.data();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    LineRecord& line = *entries[i];
+    const TextView text = line.text.View();
+    const std::string_view stored = text.Stored();
+    if (!stored.empty()) std::memcpy(out + at, stored.data(), stored.size());
+    KeptLine& kept = lines_[i];
+    kept.offset = static_cast<uint32_t>(at);
+    kept.room = static_cast<uint16_t>(stored.size());
+    kept.length = static_cast<int16_t>(text.size());
+    kept.width = static_cast<uint8_t>(text.Width());
+    CopyFieldsInto(kept, line);
+    line.text.ClearTouched();
+    at += stored.size();
+  }
+}
+
+namespace {
+
+// ---- The change log ----
+
+using LineHeader = TableChange::LineHeader;
+
+// Called with the bytes a change will hold before they are allocated, so
+// that older changes can go first.
+using BeforeKeeping = std::function<void(std::size_t)>;
+
+// Lays out a change: the log gets its exact size at once, then the runs, the
+// gone lines, the lines given back and the dataset bits are written each at
+// their own place.
+class ChangeWriter {
  public:
-  explicit Places(const std::vector<RecordRef>& entries) {
+  ChangeWriter(TableChange& change, const LogSizes& sizes, const BeforeKeeping& beforeKeeping) {
+    change.runs = static_cast<int>(sizes.runs);
+    change.gone = sizes.gone;
+    change.linesBack = static_cast<int>(sizes.back);
+    change.datasetsBack = static_cast<int>(sizes.datasets);
+    change.goneStart = sizes.runs * sizeof(TableChange::Run);
+    change.backStart = change.goneStart + sizes.goneBytes;
+    change.datasetsStart = change.backStart + sizes.backBytes;
+    const std::size_t total = change.datasetsStart + sizes.datasets * sizeof(TableChange::DatasetBack);
+    if (beforeKeeping) beforeKeeping(LargeAllocator<char>::HeldBytes(total));
+    change.log.reserve(total);
+    change.log.resize(total);
+    runAt_ = change.log.data();
+    goneAt_ = runAt_ + change.goneStart;
+    backAt_ = runAt_ + change.backStart;
+    datasetAt_ = runAt_ + change.datasetsStart;
+  }
+  void WriteRun(const TableChange::Run& run) {
+    std::memcpy(runAt_, &run, sizeof run);
+    runAt_ += sizeof run;
+  }
+  // Shadow line k, whose position in the rebuilt table is k: all of it, or
+  // what changed of it.
+  void WriteGone(const KeptLines& shadow, int k) {
+    CompareScratch::Changed all{k};
+    all.text = true;
+    all.fields = true;
+    goneAt_ = WriteLine(goneAt_, shadow, all);
+  }
+  void WriteChanged(const KeptLines& shadow, const CompareScratch::Changed& c) {
+    if (!c.datasetOnly) {
+      backAt_ = WriteLine(backAt_, shadow, c);
+      return;
+    }
+    const auto bit = shadow[c.position].dataset != 0 ? TableChange::kDatasetBit : 0u;
+    const TableChange::DatasetBack back = static_cast<uint32_t>(c.position) | bit;
+    std::memcpy(datasetAt_, &back, sizeof back);
+    datasetAt_ += sizeof back;
+  }
+
+ private:
+  static char* WriteLine(char* at, const KeptLines& shadow, const CompareScratch::Changed& c) {
+    const KeptLine& kept = shadow[c.position];
+    const auto middle = static_cast<int16_t>(kept.length - c.prefix - c.suffix);
+    const LineHeader header{c.position,         c.text ? middle : TableChange::kSameText, c.prefix, c.suffix, c.length,
+                            kept.width,         static_cast<uint8_t>(c.fields)};
+    std::memcpy(at, &header, sizeof header);
+    at += sizeof header;
+    if (c.fields) {
+      const TableChange::LineFields fields{kept.lineNumber, kept.sourceIndex, kept.dataset};
+      std::memcpy(at, &fields, sizeof fields);
+      at += sizeof fields;
+    }
+    if (!c.text) return at;
+    const std::size_t bytes = static_cast<std::size_t>(middle) * kept.width;
+    if (bytes > 0) std::memcpy(at, shadow.Text(kept).Stored().data() + static_cast<std::size_t>(c.prefix) * kept.width, bytes);
+    return at + bytes;
+  }
+  char* runAt_;
+  char* goneAt_;
+  char* backAt_;
+  char* datasetAt_;
+};
+
+// Reads the kept line at `at` into the line and gives where the next one
+// begins. The line holds the text the change was taken against, whose start
+// and end the old text shares.
+const char* ReadLineInto(const char* at, LineRecord& line) {
+  LineHeader header;
+  std::memcpy(&header, at, sizeof header);
+  at += sizeof header;
+  if (header.hasFields) {
+    TableChange::LineFields fields;
+    std::memcpy(&fields, at, sizeof fields);
+    at += sizeof fields;
+    line.lineNumber = fields.lineNumber;
+    line.sourceIndex = static_cast<decltype(line.sourceIndex)>(fields.sourceIndex);
+    line.dataset = fields.dataset;
+  }
+  line.deleteMark = false;
+  line.listMark = false;
+  if (header.middle == TableChange::kSameText) return at;
+  const TextView kept(at, static_cast<std::size_t>(header.middle), header.width);
+  if (header.prefix == 0 && header.suffix == 0) {
+    line.text = kept;
+  } else {
+    Text now(line.text.View());
+    // A save since the change was taken may have cut the blanks off its end.
+    if (now.Length() < header.length) FitWidth(now, header.length);
+    Text old(now.Sub(1, header.prefix));
+    old.Append(kept);
+    old.Append(now.Sub(now.Length() - header.suffix + 1, header.suffix));
+    line.text = old;
+  }
+  return at + static_cast<std::size_t>(header.middle) * header.width;
+}
+
+int PositionAt(const char* at) {
+  LineHeader header;
+  std::memcpy(&header, at, sizeof header);
+  return header.position;
+}
+
+void AddRun(std::vector<TableChange::Run>& runs, bool fromGone, int from) {
+  if (!runs.empty() && runs.back().fromGone == fromGone && runs.back().from + runs.back().length == static_cast<uint32_t>(from)) {
+    ++runs.back().length;
+  } else {
+    runs.push_back({static_cast<uint32_t>(from), 1, fromGone ? 1u : 0u});
+  }
+}
+
+// Builds the other version of the table from a change: the runs first, then
+// the lines given back. The gone lines' records are made before any record
+// moves, so that memory running out leaves the table as it was.
+void Rebuild(const TableChange& change, LineTable& table) {
+  auto& entries = table.Entries();
+  const char* const log = change.log.data();
+  if (change.reordered) {
+    std::vector<RecordRef> rebuilt;
+    rebuilt.reserve(std::max(entries.capacity(), static_cast<std::size_t>(change.count)));
+    std::vector<RecordRef> gone;
+    gone.reserve(static_cast<std::size_t>(change.gone));
+    const char* at = log + change.goneStart;
+    for (int k = 0; k < change.gone; ++k) {
+      gone.push_back(table.NewRecord());
+      at = ReadLineInto(at, *gone.back());
+    }
+    for (int r = 0; r < change.runs; ++r) {
+      TableChange::Run run;
+      std::memcpy(&run, log + static_cast<std::size_t>(r) * sizeof run, sizeof run);
+      for (uint32_t k = 0; k < run.length; ++k) {
+        const std::size_t j = run.from + k;
+        RecordRef& line = run.fromGone ? gone[j] : entries[j];
+        if (!run.fromGone && line->lineNumber == static_cast<int32_t>(j) + 1) {
+          line->lineNumber = static_cast<int32_t>(rebuilt.size()) + 1;
+        }
+        rebuilt.push_back(std::move(line));
+      }
+    }
+    entries.swap(rebuilt);
+  }
+  const char* back = log + change.backStart;
+  for (int k = 0; k < change.linesBack; ++k) {
+    back = ReadLineInto(back, *entries[static_cast<std::size_t>(PositionAt(back))]);
+  }
+  const char* datasets = log + change.datasetsStart;
+  for (int k = 0; k < change.datasetsBack; ++k) {
+    TableChange::DatasetBack bit;
+    std::memcpy(&bit, datasets + static_cast<std::size_t>(k) * sizeof bit, sizeof bit);
+    entries[bit & ~TableChange::kDatasetBit]->dataset = (bit & TableChange::kDatasetBit) != 0 ? 1 : 0;
+  }
+}
+
+// ---- Comparing the table with the shadow ----
+
+// Where each record of the table stands: an open-addressing table of
+// positions, hashed by the records' addresses, in room reused each time.
+class RecordPositions {
+ public:
+  RecordPositions(const std::vector<RecordRef>& entries, std::vector<int32_t>& slots) : entries_(entries), slots_(slots) {
     std::size_t size = 16;
     while (size < 2 * entries.size()) size *= 2;
     mask_ = size - 1;
-    slots_.assign(size, Slot{nullptr, -1});
+    slots_.assign(size, -1);
     for (std::size_t j = 0; j < entries.size(); ++j) {
       std::size_t k = Hash(entries[j].get());
-      while (slots_[k].record != nullptr) k = (k + 1) & mask_;
-      slots_[k] = Slot{entries[j].get(), static_cast<int>(j)};
+      while (slots_[k] >= 0) k = (k + 1) & mask_;
+      slots_[k] = static_cast<int32_t>(j);
     }
   }
   // The position of the record, or -1.
   int Find(const LineRecord* record) const {
     for (std::size_t k = Hash(record);; k = (k + 1) & mask_) {
-      if (slots_[k].record == record) return slots_[k].position;
-      if (slots_[k].record == nullptr) return -1;
+      const int32_t j = slots_[k];
+      if (j < 0 || entries_[static_cast<std::size_t>(j)].get() == record) return j;
     }
   }
 
  private:
-  struct Slot {
-    const LineRecord* record;
-    int position;
-  };
   std::size_t Hash(const LineRecord* record) const {
     return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(record) >> 4) * 0x9E3779B97F4A7C15ULL >> 20) &
            mask_;
   }
-  std::vector<Slot> slots_;
+  const std::vector<RecordRef>& entries_;
+  std::vector<int32_t>& slots_;
   std::size_t mask_ = 0;
 };
+
+bool SameRecordsInPlace(const UndoTrack& track, const std::vector<RecordRef>& entries) {
+  if (track.records.size() != entries.size()) return false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (track.records[i] != entries[i].get()) return false;
+  }
+  return true;
+}
+
+// Every record where it was: a line differs in its fields or, when its text
+// was touched, in its text. The change keeps the old fields of each and what
+// differs of the old text of those whose text changed; the shadow takes the
+// new contents in place.
+bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change,
+                        const BeforeKeeping& beforeKeeping) {
+  KeptLines& shadow = track.shadow;
+  auto& changed = track.scratch.changed;
+  changed.clear();
+  LogSizes sizes;
+  std::size_t moved = 0, tableBytes = 0;
+  const int n = shadow.Count();
+  for (int i = 0; i < n; ++i) {
+    LineRecord& line = *entries[static_cast<std::size_t>(i)];
+    const std::size_t size = StoredSize(line);
+    tableBytes += size;
+    CompareScratch::Changed c = TextDifference(shadow, i, line);
+    line.text.ClearTouched();
+    CompareFields(c, shadow[i], line, line.lineNumber);
+    if (!c.text && !c.fields) continue;
+    changed.push_back(c);
+    sizes.Add(shadow, c);
+    if (c.text) moved += MovedBytes(size, shadow[i].room);
+  }
+  change.count = n;
+  if (changed.empty()) return false;
+  ChangeWriter writer(change, sizes, beforeKeeping);
+  const StorePlan plan = PlanShadowStore(shadow, moved, tableBytes);
+  for (const auto& c : changed) {
+    writer.WriteChanged(shadow, c);
+    if (plan.rewrite) continue;
+    const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
+    if (c.text) {
+      shadow.Overwrite(shadow.Lines()[static_cast<std::size_t>(c.position)], line);
+    } else {
+      shadow.CopyFields(c.position, line);
+    }
+  }
+  if (plan.rewrite) shadow.Rewrite(entries, plan.capacity);
+  return true;
+}
+
+// What the comparison of moved records found.
+struct Moves {
+  LogSizes sizes;              // of the change (runs counted at the end)
+  std::size_t moved = 0;       // bytes the shadow's store takes at its end
+  std::size_t tableBytes = 0;  // of the table's texts
+};
+
+// Finds where each record of the shadow went (scratch.newPlace) and where
+// each record of the table came from (scratch.oldPlace), the runs of the
+// rebuilt table and the lines that changed, in the shadow's order.
+Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
+  const KeptLines& shadow = track.shadow;
+  CompareScratch& s = track.scratch;
+  const int n = shadow.Count();
+  const int m = static_cast<int>(entries.size());
+  const RecordPositions positions(entries, s.slots);
+  s.newPlace.resize(static_cast<std::size_t>(n));
+  s.oldPlace.assign(static_cast<std::size_t>(m), -1);
+  s.changed.clear();
+  s.runs.clear();
+  Moves found;
+  for (int i = 0; i < n; ++i) {
+    const int j = positions.Find(track.records[static_cast<std::size_t>(i)]);
+    s.newPlace[static_cast<std::size_t>(i)] = j;
+    if (j < 0) {
+      AddRun(s.runs, true, found.sizes.gone);
+      found.sizes.AddGone(shadow, i);
+      continue;
+    }
+    s.oldPlace[static_cast<std::size_t>(j)] = i;
+    AddRun(s.runs, false, j);
+    const LineRecord& line = *entries[static_cast<std::size_t>(j)];
+    // Renumbering is implied: a line numbered by its position gets its old position back.
+    const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
+    CompareScratch::Changed c = TextDifference(shadow, i, line);
+    CompareFields(c, shadow[i], line, rebuiltNumber);
+    if (!c.text && !c.fields) continue;
+    s.changed.push_back(c);
+    found.sizes.Add(shadow, c);
+    if (c.text) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
+  }
+  found.sizes.runs = s.runs.size();
+  for (int j = 0; j < m; ++j) {
+    const std::size_t size = StoredSize(*entries[static_cast<std::size_t>(j)]);
+    found.tableBytes += size;
+    if (s.oldPlace[static_cast<std::size_t>(j)] < 0) found.moved += MovedBytes(size, 0);
+  }
+  return found;
+}
+
+// Every record new and every line the same as the shadow's at its place.
+bool Reloaded(const UndoTrack& track, const std::vector<RecordRef>& entries, const Moves& found) {
+  const KeptLines& shadow = track.shadow;
+  if (found.sizes.gone != shadow.Count() || entries.size() != static_cast<std::size_t>(shadow.Count())) return false;
+  for (int i = 0; i < shadow.Count(); ++i) {
+    const LineRecord& line = *entries[static_cast<std::size_t>(i)];
+    if (!SameFields(shadow[i], line, line.lineNumber) || shadow.Text(i) != line.text.View()) return false;
+  }
+  return true;
+}
+
+// The same lines in new records (RES of an unchanged file): no change, the
+// shadow's records are the new ones.
+void AdoptReloadedRecords(UndoTrack& track, const std::vector<RecordRef>& entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    track.records[i] = entries[i].get();
+    entries[i]->text.ClearTouched();
+  }
+}
+
+// The shadow follows the records to their new places; the kept texts stay
+// where they are unless they changed, and the new records' texts are added.
+void FollowMovedRecords(UndoTrack& track, const std::vector<RecordRef>& entries, const Moves& found) {
+  KeptLines& shadow = track.shadow;
+  CompareScratch& s = track.scratch;
+  const std::size_t m = entries.size();
+  const StorePlan plan = PlanShadowStore(shadow, found.moved, found.tableBytes);
+  if (plan.rewrite) {
+    track.records.resize(m);
+    for (std::size_t j = 0; j < m; ++j) track.records[j] = entries[j].get();
+    shadow.Rewrite(entries, plan.capacity);
+    return;
+  }
+  for (int i = 0; i < shadow.Count(); ++i) {
+    if (s.newPlace[static_cast<std::size_t>(i)] < 0) shadow.Release(shadow[i]);
+  }
+  s.records.resize(m);
+  s.lines.resize(m);
+  for (std::size_t j = 0; j < m; ++j) {
+    LineRecord& line = *entries[j];
+    s.records[j] = &line;
+    KeptLine& kept = s.lines[j];
+    const int i = s.oldPlace[j];
+    if (i < 0) {
+      kept = KeptLine{};
+      shadow.Overwrite(kept, line);
+    } else {
+      kept = shadow[i];
+      if (TextChanged(shadow, i, line)) {
+        shadow.Overwrite(kept, line);
+      } else {
+        CopyFieldsInto(kept, line);
+      }
+    }
+    line.text.ClearTouched();
+  }
+  track.records.swap(s.records);
+  shadow.Lines().swap(s.lines);
+}
+
+// Lines came, went or moved: the change rebuilds the old table from the
+// records that are still there, in the old order, and the kept lines of
+// those that are gone; then the lines that changed get their old contents.
+bool TakeMovedLines(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change,
+                    const BeforeKeeping& beforeKeeping) {
+  const Moves found = FindMoves(track, entries);
+  if (Reloaded(track, entries, found)) {
+    change.count = static_cast<int>(entries.size());
+    AdoptReloadedRecords(track, entries);
+    return false;
+  }
+  const KeptLines& shadow = track.shadow;
+  const CompareScratch& s = track.scratch;
+  change.reordered = true;
+  change.count = shadow.Count();
+  ChangeWriter writer(change, found.sizes, beforeKeeping);
+  for (const TableChange::Run& run : s.runs) writer.WriteRun(run);
+  for (int i = 0; i < shadow.Count(); ++i) {
+    if (s.newPlace[static_cast<std::size_t>(i)] < 0) writer.WriteGone(shadow, i);
+  }
+  for (const auto& c : s.changed) writer.WriteChanged(shadow, c);
+  FollowMovedRecords(track, entries, found);
+  return true;
+}
 
 // Compares the table with the shadow and brings the shadow (and its cursor)
 // up to date. Fills in how to get from the table back to the shadow's
 // version; gives false when the lines are the same, and the change then
 // leaves the table as it is.
-bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& command, TableChange& change) {
-  auto& entries = table.Entries();
-  KeptLines& shadow = track.shadow;
-  const int n = static_cast<int>(track.records.size());
-  const int m = static_cast<int>(entries.size());
+bool CompareAndTake(UndoTrack& track, LineTable& table, const CommandRecord& command, TableChange& change,
+                    const BeforeKeeping& beforeKeeping = {}) {
+  const auto& entries = table.Entries();
   change = TableChange{};
   change.currentLine = track.currentLine;
   change.currentDataset = track.currentDataset;
   track.currentLine = command.currentLine;
   track.currentDataset = command.currentDataset;
-
-  bool samePlaces = n == m;
-  for (int i = 0; samePlaces && i < n; ++i) {
-    samePlaces = track.records[static_cast<std::size_t>(i)] == entries[static_cast<std::size_t>(i)].get();
-  }
-  if (samePlaces) {
-    // The usual case: every record where it was. Only the lines that differ
-    // are kept, and only a touched text can differ from its kept copy. They
-    // are found first, so that the change and the shadow get their room at
-    // once: grown by doubling, a change of every line of a full table held
-    // several copies of the table at its peak.
-    std::vector<int>& changed = change.overridePositions;
-    std::size_t oldBytes = 0;    // of the changed lines' kept contents
-    std::size_t movedBytes = 0;  // of the new contents that do not fit where their lines are kept
-    std::size_t leftRoom = 0;    // what those leave behind
-    for (int i = 0; i < n; ++i) {
-      LineRecord& line = *entries[static_cast<std::size_t>(i)];
-      bool same = SameFields(shadow[i], line, line.lineNumber);
-      if (line.text.Touched()) {
-        line.text.ClearTouched();
-        same = same && shadow.Text(i) == line.text.View();
-      }
-      if (same) continue;
-      changed.push_back(i);
-      oldBytes += shadow.Text(i).Stored().size();
-      const std::size_t now = line.text.View().Stored().size();
-      if (now > shadow[i].room) {
-        movedBytes += now + KeptLines::kGrowthRoom;
-        leftRoom += shadow[i].room;
-      }
-    }
-    if (oldBytes / 3 >= shadow.StoreCapacity() - oldBytes) {
-      // Most of the store holds contents that changed: the change takes the
-      // store as it is rather than a copy, and the shadow is stored afresh.
-      shadow.HandOver(changed, change.overrides, entries);
-    } else {
-      change.overrides.Reserve(changed.size(), oldBytes);
-      for (const int i : changed) change.overrides.AddFrom(shadow, i);
-      if (shadow.Unused() + leftRoom > (shadow.StoreSize() + movedBytes) / 2) {
-        // Most of the store would be left unused: the shadow is made afresh
-        // with the new contents in it.
-        KeptLines fresh;
-        std::size_t bytes = 0;
-        std::size_t next = 0;
-        for (int i = 0; i < n; ++i) {
-          const bool isChanged = next < changed.size() && changed[next] == i;
-          if (isChanged) ++next;
-          bytes += isChanged ? entries[static_cast<std::size_t>(i)]->text.View().Stored().size()
-                             : shadow.Text(i).Stored().size();
-        }
-        fresh.Reserve(static_cast<std::size_t>(n), bytes);
-        next = 0;
-        for (int i = 0; i < n; ++i) {
-          if (next < changed.size() && changed[next] == i) {
-            ++next;
-            fresh.Add(*entries[static_cast<std::size_t>(i)]);
-          } else {
-            fresh.AddFrom(shadow, i);
-          }
-        }
-        shadow = std::move(fresh);
-      } else {
-        shadow.Reserve(static_cast<std::size_t>(n), shadow.StoreSize() + movedBytes);
-        for (const int i : changed) shadow.Update(i, *entries[static_cast<std::size_t>(i)]);
-      }
-    }
-    KeepAll(change, n);
-    change.overridePositions.shrink_to_fit();
-    change.overrides.ShrinkToFit();
-    KeepShadowSmall(track);
-    return !change.overridePositions.empty();
-  }
-
-  bool sameLines = n == m;
-  for (int i = 0; sameLines && i < n; ++i) {
-    const LineRecord& line = *entries[static_cast<std::size_t>(i)];
-    sameLines = shadow.Holds(i, line, line.lineNumber);
-  }
-  if (sameLines) {
-    // New records holding the same lines (a reload of an unchanged file).
-    for (int i = 0; i < n; ++i) {
-      track.records[static_cast<std::size_t>(i)] = entries[static_cast<std::size_t>(i)].get();
-      entries[static_cast<std::size_t>(i)]->text.ClearTouched();
-    }
-    KeepAll(change, m);
-    return false;
-  }
-
-  // Lines came, went or moved: the old table is rebuilt from the records that
-  // are still there, in the old order, and the contents of those that are gone.
-  const Places places(entries);
-  std::vector<int> was(static_cast<std::size_t>(m), -1);  // old position of each record, -1 for a new one
-  std::size_t unused = 0;
-  change.count = n;
-  // First where each old record went and whether it still holds its kept
-  // content, so that the kept contents of the records that went and of those
-  // that changed are each copied once into a store of the size they need.
-  constexpr int kGone = -1;
-  constexpr int kChanged = -2;
-  std::vector<int> now(static_cast<std::size_t>(n));  // new position, kGone, or kChanged with the position in was
-  std::size_t goneLines = 0, goneBytes = 0, changedLines = 0, changedBytes = 0;
-  for (int i = 0; i < n; ++i) {
-    const int j = places.Find(track.records[static_cast<std::size_t>(i)]);
-    if (j < 0) {
-      now[static_cast<std::size_t>(i)] = kGone;
-      ++goneLines;
-      goneBytes += shadow.Text(i).Stored().size();
-      continue;
-    }
-    now[static_cast<std::size_t>(i)] = j;
-    was[static_cast<std::size_t>(j)] = i;
-    const LineRecord& line = *entries[static_cast<std::size_t>(j)];
-    // Renumbering is implied: a line numbered by its position gets its old position back.
-    const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
-    const bool same = SameFields(shadow[i], line, rebuiltNumber) &&
-                      (!line.text.Touched() || shadow.Text(i) == line.text.View());
-    if (!same) {
-      ++changedLines;
-      changedBytes += shadow.Text(i).Stored().size();
-      now[static_cast<std::size_t>(i)] = kChanged - j;
-    }
-  }
-  change.stored.Reserve(goneLines, goneBytes);
-  change.overrides.Reserve(changedLines, changedBytes);
-  change.overridePositions.reserve(changedLines);
-  for (int i = 0; i < n; ++i) {
-    const int where = now[static_cast<std::size_t>(i)];
-    if (where == kGone) {
-      AddRun(change.runs, true, change.stored.Count());
-      change.stored.AddFrom(shadow, i);
-      unused += shadow[i].room;
-      continue;
-    }
-    const bool changed = where <= kChanged;
-    AddRun(change.runs, false, changed ? kChanged - where : where);
-    if (changed) {
-      change.overridePositions.push_back(i);
-      change.overrides.AddFrom(shadow, i);
-    }
-  }
-  change.runs.shrink_to_fit();
-  change.stored.ShrinkToFit();
-  change.overridePositions.shrink_to_fit();
-  change.overrides.ShrinkToFit();
-
-  // The shadow follows the records to their new places; their characters
-  // stay where they are kept unless they changed.
-  std::vector<KeptLine> moved(static_cast<std::size_t>(m));
-  track.records.resize(static_cast<std::size_t>(m));
-  for (int j = 0; j < m; ++j) {
-    LineRecord& line = *entries[static_cast<std::size_t>(j)];
-    track.records[static_cast<std::size_t>(j)] = &line;
-    const int i = was[static_cast<std::size_t>(j)];
-    KeptLine& kept = moved[static_cast<std::size_t>(j)];
-    if (i >= 0) {
-      kept = shadow[i];
-      if (line.text.Touched() && shadow.Text(kept) != line.text.View()) shadow.Put(kept, line);
-      kept.lineNumber = line.lineNumber;
-      kept.dataset = line.dataset;
-      kept.sourceIndex = line.sourceIndex;
-    } else {
-      shadow.Put(kept, line);
-    }
-    line.text.ClearTouched();
-  }
-  shadow.ReplaceLines(std::move(moved), unused);
-  KeepShadowSmall(track);
-  return true;
+  if (SameRecordsInPlace(track, entries)) return TakeChangesInPlace(track, entries, change, beforeKeeping);
+  return TakeMovedLines(track, entries, change, beforeKeeping);
 }
 
-void Rebuild(const TableChange& change, LineTable& table) {
-  auto& entries = table.Entries();
-  std::vector<RecordRef> rebuilt;
-  rebuilt.reserve(entries.capacity() > static_cast<std::size_t>(change.count) ? entries.capacity()
-                                                                              : static_cast<std::size_t>(change.count));
-  for (const TableChange::Run& run : change.runs) {
-    for (int k = 0; k < run.length; ++k) {
-      if (run.stored) {
-        RecordRef line = table.NewRecord();
-        change.stored.Restore(run.from + k, *line);
-        rebuilt.push_back(std::move(line));
-      } else {
-        const int j = run.from + k;
-        RecordRef& line = entries[static_cast<std::size_t>(j)];
-        if (line->lineNumber == j + 1) line->lineNumber = static_cast<int32_t>(rebuilt.size()) + 1;
-        rebuilt.push_back(std::move(line));
-      }
-    }
-  }
-  for (int k = 0; k < change.overrides.Count(); ++k) {
-    change.overrides.Restore(k, *rebuilt[static_cast<std::size_t>(change.overridePositions[static_cast<std::size_t>(k)])]);
-  }
-  entries.swap(rebuilt);
-}
+// ---- The history ----
 
 std::size_t BytesOf(const UndoEntry& entry) { return sizeof(UndoEntry) + entry.back.Bytes(); }
 
 void StartTrack(UndoHistory& history, UndoTrack& track, LineTable& table, const CommandRecord& command) {
-  TakeShadow(track, table);
+  const auto& entries = table.Entries();
+  track.records.resize(entries.size());
+  std::size_t tableBytes = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    track.records[i] = entries[i].get();
+    tableBytes += StoredSize(*entries[i]);
+  }
+  track.shadow.Clear();
+  track.shadow.Rewrite(entries, PlanShadowStore(track.shadow, tableBytes, tableBytes).capacity);
+  track.taken = true;
   track.currentLine = command.currentLine;
   track.currentDataset = command.currentDataset;
   track.version = ++history.lastVersion;
+}
+
+// Makes room for a new change of the given bytes: what could have been
+// redone belongs to a past that is no longer there, and beyond the bound the
+// oldest changes go, before the new one takes its memory.
+void MakeRoomForChange(const UndoHistory& history, UndoTrack& track, std::size_t bytes) {
+  for (const UndoEntry& undone : track.redo) track.bytes -= undone.bytes;
+  track.redo.clear();
+  while (!track.undo.empty() && (static_cast<int>(track.undo.size()) >= history.keptChanges ||
+                                 track.bytes + bytes > history.keptBytes)) {
+    track.bytes -= track.undo.front().bytes;
+    track.undo.pop_front();
+  }
 }
 
 // Records what the last command changed in the table as one change.
 void Record(UndoHistory& history, UndoTrack& track, LineTable& table, const CommandRecord& command,
             TextView commandLine) {
   UndoEntry entry;
-  if (!CompareAndTake(track, table, command, entry.back)) return;
+  const auto makeRoom = [&](std::size_t logBytes) { MakeRoomForChange(history, track, sizeof(UndoEntry) + logBytes); };
+  if (!CompareAndTake(track, table, command, entry.back, makeRoom)) return;
   entry.commandLine = Squashed(commandLine);
   entry.versionBefore = track.version;
   track.version = ++history.lastVersion;
   entry.versionAfter = track.version;
   entry.bytes = BytesOf(entry);
-  // What could have been redone belongs to a past that is no longer there.
-  for (const UndoEntry& undone : track.redo) track.bytes -= undone.bytes;
-  track.redo.clear();
   track.bytes += entry.bytes;
   track.undo.push_back(std::move(entry));
-  while (track.undo.size() > 1 && (static_cast<int>(track.undo.size()) > history.keptChanges ||
-                                   track.bytes > history.keptBytes)) {
-    track.bytes -= track.undo.front().bytes;
-    track.undo.pop_front();
-  }
 }
 
-// Takes one entry from one stack to the other, rebuilding its version of the
-// table and keeping the way back.
+// Takes the newest entry of one stack to the other: rebuilds its version of
+// the table and keeps the way back.
 template <typename From, typename To>
-void Step(EditorState& state, From& from, To& to, uint64_t UndoEntry::*version, const char* done) {
+void ReturnToVersion(EditorState& state, From& from, To& to, uint64_t UndoEntry::*version, const char* done) {
   UndoTrack& track = state.history.track;
   UndoEntry entry = std::move(from.back());
   from.pop_back();
@@ -354,161 +808,84 @@ void Step(EditorState& state, From& from, To& to, uint64_t UndoEntry::*version, 
   to.push_back(std::move(entry));
 }
 
+// Entering subset mode: what the command changed in the full table is
+// recorded, then the subset's changes are its own until it is left.
+void EnterSubsetTrack(EditorState& state, TextView commandLine) {
+  UndoHistory& history = state.history;
+  Record(history, history.track, state.savedLines, state.command, commandLine);
+  const bool atSaved = history.track.version == history.track.savedVersion;
+  history.parked = std::move(history.track);
+  history.track = UndoTrack{};
+  StartTrack(history, history.track, state.lines, state.command);
+  history.track.savedVersion = atSaved ? history.track.version : kUnknownVersion;
+}
+
+// Brings the history up to the lines the command left: subset mode entered
+// or left, a save's trimmed blanks, a command that keeps the lines, or a change.
+void FollowCommand(EditorState& state, TextView commandLine, const CommandRow* row, FileEvent event) {
+  UndoHistory& history = state.history;
+  UndoTrack& track = history.track;
+  const CommandRecord& command = state.command;
+  if (state.subsetMode && !history.parked) {
+    EnterSubsetTrack(state, commandLine);
+    return;
+  }
+  if (!state.subsetMode && history.parked) {
+    // Leaving it: whatever came back to the full table is one change of it.
+    track = std::move(*history.parked);
+    history.parked.reset();
+    Record(history, track, state.lines, command, commandLine);
+  } else if (event == FileEvent::kSaved) {
+    // Saving only trims blanks at line ends; that is no change to take back.
+    TableChange trimmed;
+    CompareAndTake(track, state.lines, command, trimmed);
+  } else if (row != nullptr && row->keepsLines) {
+    // The lines are as the shadow holds them (the sanitizer and fuzz builds
+    // check it); only the cursor may have moved.
+    track.currentLine = command.currentLine;
+    track.currentDataset = command.currentDataset;
+  } else {
+    Record(history, track, state.lines, command, commandLine);
+  }
+  if (event != FileEvent::kNone) track.savedVersion = track.version;
+}
+
+std::string TrackMismatch(const UndoTrack& track, const LineTable& table, const std::string& which) {
+  const KeptLines& shadow = track.shadow;
+  const int n = table.Count();
+  if (static_cast<int>(track.records.size()) != n || shadow.Count() != n) {
+    return which + ": " + std::to_string(shadow.Count()) + " kept lines for " + std::to_string(n);
+  }
+  std::size_t rooms = 0;
+  for (int i = 0; i < n; ++i) {
+    const LineRecord& line = table.Line(i + 1);
+    const KeptLine& kept = shadow[i];
+    const std::string at = which + " line " + std::to_string(i + 1);
+    if (track.records[static_cast<std::size_t>(i)] != &line) return at + ": another record";
+    if (!SameFields(kept, line, line.lineNumber)) return at + ": fields";
+    const std::size_t stored = static_cast<std::size_t>(kept.length) * kept.width;
+    if (kept.room < stored || std::size_t{kept.offset} + kept.room > shadow.Used()) return at + ": room";
+    if (shadow.Text(i) != line.text.View()) return at + ": text [" + shadow.Text(i).Str() + "]";
+    rooms += kept.room;
+  }
+  if (rooms + shadow.Unused() != shadow.Used()) return which + ": unused bytes miscounted";
+  return {};
+}
+
 }  // namespace
 
-// ---- KeptLines ----
-
-uint32_t KeptLines::Store(TextView text) {
-  const std::string_view stored = text.Stored();
-  const auto offset = static_cast<uint32_t>(bytes_.size());
-  bytes_.insert(bytes_.end(), stored.begin(), stored.end());
-  return offset;
-}
-
-void KeptLines::Put(KeptLine& kept, const LineRecord& line) {
-  const TextView text = line.text.View();
-  const std::string_view stored = text.Stored();
-  if (stored.size() <= kept.room) {
-    if (!stored.empty()) std::memcpy(bytes_.data() + kept.offset, stored.data(), stored.size());
-  } else {
-    // A kept line that outgrew its room (not a new one) gets some room to
-    // spare where it goes: a line that grew is likely to grow again.
-    const bool grew = kept.room > 0 || kept.length > 0;
-    unused_ += kept.room;
-    kept.offset = Store(text);
-    std::size_t room = stored.size();
-    if (grew) {
-      bytes_.resize(bytes_.size() + kGrowthRoom);
-      room += kGrowthRoom;
-    }
-    kept.room = static_cast<uint16_t>(room);
-  }
-  kept.length = static_cast<int16_t>(text.size());
-  kept.width = static_cast<uint8_t>(text.Width());
-  kept.lineNumber = line.lineNumber;
-  kept.sourceIndex = line.sourceIndex;
-  kept.dataset = line.dataset;
-}
-
-void KeptLines::Add(const LineRecord& line) {
-  KeptLine kept;
-  Put(kept, line);
-  lines_.push_back(kept);
-}
-
-void KeptLines::AddFrom(const KeptLines& other, int k) {
-  KeptLine kept = other[k];
-  kept.offset = Store(other.Text(kept));
-  kept.room = static_cast<uint16_t>(other.Text(kept).Stored().size());
-  lines_.push_back(kept);
-}
-
-void KeptLines::TakeAll(const std::vector<RecordRef>& entries) {
-  std::size_t bytes = 0;
-  for (const auto& line : entries) bytes += line->text.View().Stored().size();
-  lines_.clear();
-  lines_.resize(entries.size());
-  bytes_ = {};
-  bytes_.resize(bytes);
-  unused_ = 0;
-  char* const out = bytes_.data();
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const LineRecord& line = *entries[i];
-    const TextView text = line.text.View();
-    const std::string_view stored = text.Stored();
-    if (!stored.empty()) std::memcpy(out + at, stored.data(), stored.size());
-    KeptLine& kept = lines_[i];
-    kept.offset = static_cast<uint32_t>(at);
-    kept.room = static_cast<uint16_t>(stored.size());
-    kept.length = static_cast<int16_t>(text.size());
-    kept.lineNumber = line.lineNumber;
-    kept.sourceIndex = line.sourceIndex;
-    kept.width = static_cast<uint8_t>(text.Width());
-    kept.dataset = line.dataset;
-    at += stored.size();
-  }
-}
-
-void KeptLines::HandOver(const std::vector<int>& picked, KeptLines& to, const std::vector<RecordRef>& entries) {
-  to.lines_.reserve(picked.size());
-  std::size_t pickedBytes = 0;
-  for (const int k : picked) {
-    to.lines_.push_back(lines_[static_cast<std::size_t>(k)]);
-    pickedBytes += Text(k).Stored().size();
-  }
-  std::size_t freshBytes = 0;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    const bool isPicked = next < picked.size() && static_cast<std::size_t>(picked[next]) == i;
-    if (isPicked) ++next;
-    freshBytes += isPicked ? entries[i]->text.View().Stored().size() : Text(lines_[i]).Stored().size();
-  }
-  to.bytes_ = std::move(bytes_);
-  to.unused_ = to.bytes_.size() - pickedBytes;
-  // Every line gets room for its content only, written in one pass.
-  bytes_ = {};
-  bytes_.resize(freshBytes);
-  unused_ = 0;
-  char* const out = bytes_.data();
-  std::size_t at = 0;
-  next = 0;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    KeptLine& kept = lines_[i];
-    std::string_view stored;
-    if (next < picked.size() && static_cast<std::size_t>(picked[next]) == i) {
-      ++next;
-      const LineRecord& line = *entries[i];
-      const TextView text = line.text.View();
-      stored = text.Stored();
-      kept.length = static_cast<int16_t>(text.size());
-      kept.width = static_cast<uint8_t>(text.Width());
-      kept.lineNumber = line.lineNumber;
-      kept.sourceIndex = line.sourceIndex;
-      kept.dataset = line.dataset;
-    } else {
-      stored = to.Text(kept).Stored();
-    }
-    if (!stored.empty()) std::memcpy(out + at, stored.data(), stored.size());
-    kept.offset = static_cast<uint32_t>(at);
-    kept.room = static_cast<uint16_t>(stored.size());
-    at += stored.size();
-  }
-}
-
-bool KeptLines::Holds(int k, const LineRecord& line, int32_t lineNumber) const {
-  return SameFields((*this)[k], line, lineNumber) && Text(k) == line.text.View();
-}
-
-void KeptLines::Restore(int k, LineRecord& line) const {
-  const KeptLine& kept = (*this)[k];
-  line.text = Text(kept);
-  line.lineNumber = kept.lineNumber;
-  line.sourceIndex = kept.sourceIndex;
-  line.dataset = kept.dataset;
-  line.deleteMark = false;
-  line.listMark = false;
-}
-
-void KeptLines::Update(int k, const LineRecord& line) { Put(lines_[static_cast<std::size_t>(k)], line); }
-
-void KeptLines::Keep(const std::vector<int>& picked) {
-  KeptLines kept;
-  std::size_t bytes = 0;
-  for (const int k : picked) bytes += Text(k).Stored().size();
-  kept.Reserve(picked.size(), bytes);
-  for (const int k : picked) kept.AddFrom(*this, k);
-  *this = std::move(kept);
-}
-
-std::size_t TableChange::Bytes() const {
-  return runs.capacity() * sizeof(Run) + stored.Bytes() + overridePositions.capacity() * sizeof(int) +
-         overrides.Bytes();
+std::string ShadowMismatch(const EditorState& state) {
+  const UndoHistory& history = state.history;
+  if (!history.track.taken) return {};
+  std::string found = TrackMismatch(history.track, state.lines, "table in use");
+  if (found.empty() && history.parked) found = TrackMismatch(*history.parked, state.savedLines, "parked table");
+  return found;
 }
 
 void ResetHistory(UndoHistory& history) {
   history.track = UndoTrack{};
   history.parked.reset();
+  history.fileEvent = FileEvent::kNone;
 }
 
 void BeginCommandHistory(EditorState& state, const CommandRow* row) {
@@ -521,38 +898,21 @@ void BeginCommandHistory(EditorState& state, const CommandRow* row) {
 
 void EndCommandHistory(EditorState& state, TextView commandLine, const CommandRow* row) {
   UndoHistory& history = state.history;
+  const FileEvent event = std::exchange(history.fileEvent, FileEvent::kNone);
   if (!history.track.taken) return;
-  const CommandRecord& command = state.command;
-  if (state.subsetMode && !history.parked) {
-    // Entering subset mode: the subset's changes are its own until it is left.
-    Record(history, history.track, state.savedLines, command, commandLine);
-    const bool atSaved = history.track.version == history.track.savedVersion;
-    history.parked = std::move(history.track);
-    history.track = UndoTrack{};
-    StartTrack(history, history.track, state.lines, command);
-    history.track.savedVersion = atSaved ? history.track.version : kUnknownVersion;
-    return;
+  FollowCommand(state, commandLine, row, event);
+#ifdef TARNWICK_CHECK_HISTORY
+  const std::string mismatch = ShadowMismatch(state);
+  if (!mismatch.empty()) {
+    std::fprintf(stderr, "tarnwick: the undo shadow differs from its table after \"%s\": %s\n",
+                 commandLine.Str().c_str(), mismatch.c_str());
+    std::abort();
   }
-  if (!state.subsetMode && history.parked) {
-    // Leaving it: whatever came back to the full table is one change of it.
-    history.track = std::move(*history.parked);
-    history.parked.reset();
-    Record(history, history.track, state.lines, command, commandLine);
-    return;
-  }
-  // A save or a restore that went through leaves modified off.
-  const bool settled = row != nullptr && row->marksSavedLines && command.code != code::kRejected && !command.modified;
-  const bool saved = settled && !row->restoresFile;
-  const bool restored = settled && row->restoresFile;
-  if (saved) {
-    // Saving only trims blanks at line ends; that is no change to take back.
-    TableChange trimmed;
-    CompareAndTake(history.track, state.lines, command, trimmed);
-  } else {
-    Record(history, history.track, state.lines, command, commandLine);
-  }
-  if (saved || restored) history.track.savedVersion = history.track.version;
+#endif
 }
+
+void NoteSaved(UndoHistory& history) { history.fileEvent = FileEvent::kSaved; }
+void NoteRestored(UndoHistory& history) { history.fileEvent = FileEvent::kRestored; }
 
 bool UndoChange(EditorState& state, const CommandRow&) {
   UndoTrack& track = state.history.track;
@@ -560,7 +920,7 @@ bool UndoChange(EditorState& state, const CommandRow&) {
     state.console.WriteLine(kNothingToUndo);
     return true;
   }
-  Step(state, track.undo, track.redo, &UndoEntry::versionBefore, kUndone);
+  ReturnToVersion(state, track.undo, track.redo, &UndoEntry::versionBefore, kUndone);
   return true;
 }
 
@@ -570,7 +930,7 @@ bool RedoChange(EditorState& state, const CommandRow&) {
     state.console.WriteLine(kNothingToRedo);
     return true;
   }
-  Step(state, track.redo, track.undo, &UndoEntry::versionAfter, kRedone);
+  ReturnToVersion(state, track.redo, track.undo, &UndoEntry::versionAfter, kRedone);
   return true;
 }
 

@@ -1,9 +1,12 @@
 // U and REDO: every kind of change taken back and put back exactly, random
-// sessions, the modified flag, subset mode, the messages and the bound.
+// sessions, the modified flag, subset mode, the messages and the bound; the
+// history's shadow kept equal to the table, its store's memory policy, and
+// the shared ends of changed texts against their reference.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -299,9 +302,8 @@ class Utf8MemoryConsole : public MemoryConsole {
   bool Utf8() const override { return true; }
 };
 
-// Changes of all or most lines hand the history's copy of the lines to the
-// change and copy the new lines afresh; changes of a few copy those few.
-// Random sessions of both, on one-, two- and four-byte texts whose lengths
+// Changes of all or most lines move most kept texts or write the shadow
+// afresh; changes of a few write those few in place. Random sessions of both, on one-, two- and four-byte texts whose lengths
 // come and go, give back every version on the way, back and forth.
 TEST(Undo, EveryVersionComesBackAfterChangesOfMostLinesAndOfFew) {
   std::mt19937 random(77);
@@ -422,10 +424,475 @@ TEST(Undo, AChangeCostsWhatItChanged) {
   // The way back from an empty table keeps every line (its fields and its
   // text, "line 1" the shortest); the way forward again almost nothing.
   Dispatch(state, "D 1-*");
-  EXPECT_GT(track.undo.back().bytes, std::size_t{kMaxLines} * (sizeof(KeptLine) + std::string("line 1").size()));
+  EXPECT_GT(track.undo.back().bytes, std::size_t{kMaxLines} * (sizeof(TableChange::LineHeader) + sizeof(TableChange::LineFields) + std::string("line 1").size()));
   Dispatch(state, "U");
   EXPECT_LT(track.redo.back().bytes, small);
   EXPECT_EQ(state.LineCount(), kMaxLines);
+}
+
+
+// Dispatches a command and checks that the history's shadow holds the table.
+void DispatchChecked(EditorState& state, const std::string& command) {
+  Dispatch(state, command);
+  const std::string mismatch = ShadowMismatch(state);
+  ASSERT_TRUE(mismatch.empty()) << "after " << command << ": " << mismatch;
+}
+
+// Random sessions of every kind of change: permutations, dataset moves,
+// changes of most lines and of a few characters, lines added and removed,
+// subset mode in and out, on one-, two- and four-byte texts. After every
+// command the shadow holds the table; U goes back through every version to
+// the loaded lines and REDO forward again to the last.
+TEST(Undo, RandomSessionsOfEveryKindGoBackThroughEveryVersion) {
+  std::mt19937 random(4711);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> texts = {"apple 12 red", "gr\xc3\xbc\xc3\x9f" "e 7\tblau", "\xd0\xbc\xd0\xb8\xd1\x80 30 x",
+                                          "fig  8   e ", "\xf0\x9f\x8d\x8e pear e", "", "  e", "kiwi 44 brown e e e",
+                                          "a long line of text with many e in it, longer than sixteen bytes"};
+  const std::vector<std::string> words = {"e", "ee", "\xc3\xbc", "\xd0\xb8", "\xf0\x9f\x8d\x8e", " ", "x", "",
+                                          "eeeeeeeeeeeeeeeeeeee"};
+  for (int session = 0; session < 24; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    std::vector<std::string> lines;
+    const int count = 5 + pick(60);
+    for (int k = 0; k < count; ++k) lines.push_back(texts[static_cast<std::size_t>(pick(static_cast<int>(texts.size())))]);
+    ScratchFile file(lines);
+    Utf8MemoryConsole console;
+    EditorState state(console);
+    state.random.seed(static_cast<unsigned>(session));
+    state.inputName = file.Path();
+    state.outputName = file.Path();
+    InputFile input(state.files);
+    ASSERT_EQ(input.Open(file.Path()), 0);
+    LoadLines(state, input, state.lines);
+    input.Close();
+    DispatchChecked(state, "E");
+    DispatchChecked(state, "EC ENC");
+    DispatchChecked(state, "EC DEC");
+    DispatchChecked(state, "R 1-* /nowhere/x/");  // the history starts, at the loaded lines
+    std::vector<Snapshot> versions = {Take(state)};
+    uint64_t fullVersion = state.history.track.version;
+    std::string log;
+    for (int step = 0; step < 40; ++step) {
+      const std::string w1 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
+      const std::string w2 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
+      const int n = state.LineCount() > 0 ? state.LineCount() : 1;
+      const std::string a = std::to_string(1 + pick(n));
+      const std::string commands[] = {
+          "RA /" + w1 + "/" + w2 + "/", "R " + a + " /" + w1 + "/" + w2 + "/", "R 1-* /e/" + w2 + "/", "RT", "IT 1-* 2",
+          "ENC 1-*", "DEC " + a, "SD", "SD 2 3 D", "SD 1 160 D", "SDX 1 3", "LX /" + w1 + "/", "LX 1-*", "X", "DX",
+          "PX", "LSX 3", "D " + a, "D 2-*", "NL " + a + " 3", "NL 1 20", "O 1-*     /" + w2 + "/", "SM", "SME", "SMA",
+          "LF " + a, "L", "SAV", "R 1-* //  /"};
+      const std::string command = commands[pick(static_cast<int>(std::size(commands)))];
+      DispatchChecked(state, command);
+      log += command + "; ";
+      // Versions are those of the full table; a subset's own come and go with it.
+      if (state.subsetMode) continue;
+      if (state.history.track.version == fullVersion) versions.pop_back();
+      fullVersion = state.history.track.version;
+      versions.push_back(Take(state));
+    }
+    if (state.subsetMode) {
+      DispatchChecked(state, "SMA");
+      log += "SMA";
+      if (state.history.track.version == fullVersion) versions.pop_back();
+      versions.push_back(Take(state));
+    }
+    SCOPED_TRACE(log);
+    // The last snapshot may hold a cursor a later listing moved: the lines
+    // are compared. A save trims blanks off line ends for good (no change to
+    // take back), while U gives a line it takes back its text whole: after a
+    // save the lines are compared without their trailing blanks.
+    const bool saved = log.find("SAV") != std::string::npos;
+    auto lines_of = [saved](Snapshot s) {
+      if (saved) {
+        for (std::string& text : s.texts) text.erase(text.find_last_not_of(' ') + 1);
+      }
+      return Show(s).substr(Show(s).find('\n'));
+    };
+    for (std::size_t k = versions.size() - 1; k > 0; --k) {
+      DispatchChecked(state, "U");
+      ASSERT_EQ(lines_of(Take(state)), lines_of(versions[k - 1])) << "undo to version " << k - 1;
+    }
+    console.output.clear();
+    DispatchChecked(state, "U");
+    EXPECT_EQ(console.output, " nothing to undo\n");
+    for (std::size_t k = 1; k < versions.size(); ++k) {
+      DispatchChecked(state, "REDO");
+      ASSERT_EQ(lines_of(Take(state)), lines_of(versions[k])) << "redo to version " << k;
+    }
+  }
+}
+
+// With the bound at a few changes or a few kilobytes, the oldest changes
+// go: U goes back exactly as far as the changes kept, and REDO forward.
+TEST(Undo, RandomSessionsWithinTheBoundGoBackAsFarAsTheChangesKept) {
+  std::mt19937 random(99);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int session = 0; session < 30; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    MemoryConsole console;
+    EditorState state(console);
+    test::Fill(state, 40 + pick(200));
+    const bool byCount = session % 2 == 0;
+    if (byCount) {
+      state.history.keptChanges = 1 + pick(6);
+    } else {
+      state.history.keptBytes = std::size_t{1000} + static_cast<std::size_t>(pick(20000));
+    }
+    DispatchChecked(state, "E");
+    DispatchChecked(state, "R 1-* /nowhere/x/");  // the history starts, at the filled lines
+    std::vector<Snapshot> versions = {Take(state)};
+    std::string log;
+    for (int step = 0; step < 25; ++step) {
+      const std::string a = std::to_string(1 + pick(state.LineCount() > 0 ? state.LineCount() : 1));
+      const std::vector<std::vector<std::string>> steps = {
+          {"RA /line/LINE/"}, {"RA /LINE/line/"}, {"R " + a + " /e/eeeeeeeeeeeeeeeeeeeeeeeee/"}, {"SD 6 3 D"},
+          {"LX /1/"}, {"PX"}, {"D " + a}, {"NL " + a + " 2"}, {"SM", "R 1-* /i/I/", "SME"}, {"SM", "SD", "SMA"}};
+      const uint64_t version = state.history.track.version;
+      for (const std::string& command : steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))]) {
+        DispatchChecked(state, command);
+        log += command + "; ";
+      }
+      if (state.history.track.version != version) versions.push_back(Take(state));
+    }
+    SCOPED_TRACE(log);
+    const int changes = static_cast<int>(versions.size()) - 1;
+    const UndoTrack& track = state.history.track;
+    if (byCount) {
+      EXPECT_EQ(static_cast<int>(track.undo.size()), std::min(changes, state.history.keptChanges));
+    } else if (track.undo.size() > 1) {
+      EXPECT_LE(track.bytes, state.history.keptBytes);
+    }
+    int undone = 0;
+    for (;; ++undone) {
+      console.output.clear();
+      DispatchChecked(state, "U");
+      if (console.output == " nothing to undo\n") break;
+      ASSERT_LE(undone, changes);
+    }
+    EXPECT_EQ(Show(Take(state)).substr(Show(Take(state)).find('\n')),
+              Show(versions[static_cast<std::size_t>(changes - undone)]).substr(
+                  Show(versions[static_cast<std::size_t>(changes - undone)]).find('\n')));
+    for (int k = 0; k < undone; ++k) DispatchChecked(state, "REDO");
+    EXPECT_EQ(test::Texts(state), versions.back().texts);
+    EXPECT_EQ(test::Datasets(state), versions.back().datasets);
+  }
+}
+
+// The shadow's store: a changed text is written where it is kept while it
+// fits, a text that outgrew its room moves to the end of the store, and the
+// store is written afresh from the table only when it has no room left (in
+// the same store while that is large enough) or holds far more than the
+// table needs. Every version comes back on the way.
+TEST(Undo, TheShadowStoreIsWrittenInPlaceAndAfreshOnlyWhenItMustBe) {
+  MemoryConsole console;
+  EditorState state(console);
+  test::Fill(state, 200);
+  const KeptLines& shadow = state.history.track.shadow;
+  std::vector<Snapshot> versions;
+  auto run = [&](const std::string& command) {
+    DispatchChecked(state, command);
+    versions.push_back(Take(state));
+  };
+  run("E");
+  run("R 1-* /line/LINE/");  // same lengths: in place
+  const std::size_t capacity = shadow.Capacity();
+  const std::size_t used = shadow.Used();
+  EXPECT_GE(capacity, 2 * used);  // room for the table's texts twice over
+  EXPECT_EQ(shadow.Unused(), 0u);
+  run("R 1-* /LINE/L/");  // shorter: in place, nothing moves
+  EXPECT_EQ(shadow.Used(), used);
+  EXPECT_EQ(shadow.Capacity(), capacity);
+  run("R 7 /L/a much longer text in place of the word/");  // outgrew its room: to the end
+  EXPECT_GT(shadow.Used(), used);
+  EXPECT_GT(shadow.Unused(), 0u);
+  EXPECT_EQ(shadow.Capacity(), capacity);
+  run("R 1-* /L/Lxxxxxxx/");  // every text outgrows its room: written afresh in the same store
+  EXPECT_EQ(shadow.Capacity(), capacity);
+  EXPECT_EQ(shadow.Unused(), 0u);
+  run("RA /x/xxxxxxxxxx/");  // the texts grow beyond the store: a larger one
+  EXPECT_GT(shadow.Capacity(), capacity);
+  const std::size_t grown = shadow.Capacity();
+  run("D 3-*");  // two lines left: a store far too large is made anew, small
+  EXPECT_LT(shadow.Capacity(), grown / 8);
+  run("NL 1 60");  // new records: written afresh, the moved case
+  run("NL 5 3");   // and in place
+  for (std::size_t k = versions.size() - 1; k > 0; --k) {
+    DispatchChecked(state, "U");
+    ASSERT_EQ(Show(Take(state)), Show(versions[k - 1])) << "undo to version " << k - 1;
+  }
+  for (std::size_t k = 1; k < versions.size(); ++k) {
+    DispatchChecked(state, "REDO");
+    ASSERT_EQ(Show(Take(state)), Show(versions[k])) << "redo to version " << k;
+  }
+}
+
+// A command whose records move and whose texts change at once (here done to
+// the table between commands, then seen by the next one), texts that change
+// their storage width, and a reload of unchanged lines: each is taken back.
+TEST(Undo, MovedRecordsWithChangedTextsAndReloadedLinesComeBack) {
+  ScratchFile file({"apple 12 red", "pear 7 green", "plum 30 blue", "fig 8 purple"});
+  Utf8MemoryConsole console;
+  EditorState state(console);
+  state.inputName = file.Path();
+  state.outputName = file.Path();
+  InputFile input(state.files);
+  ASSERT_EQ(input.Open(file.Path()), 0);
+  LoadLines(state, input, state.lines);
+  input.Close();
+  DispatchChecked(state, "E");
+  DispatchChecked(state, "R 1 /nowhere/x/");
+  const Snapshot loaded = Take(state);
+  // The first and last records change places; the first also changes its text.
+  auto& entries = state.lines.Entries();
+  entries.front().swap(entries.back());
+  state.lines.Line(1).text = "fig 8 purple and more text, long enough to move";
+  Renumber(state.lines);
+  DispatchChecked(state, "R 1 /nowhere/x/");
+  const Snapshot moved = Take(state);
+  EXPECT_NE(Show(moved), Show(loaded));
+  DispatchChecked(state, "R 2 /e/\xc3\xbc/");  // one byte a character to two
+  const Snapshot widened = Take(state);
+  DispatchChecked(state, "U");
+  EXPECT_EQ(Show(Take(state)), Show(moved));
+  DispatchChecked(state, "U");
+  EXPECT_EQ(Show(Take(state)), Show(loaded));
+  DispatchChecked(state, "REDO");
+  DispatchChecked(state, "REDO");
+  EXPECT_EQ(Show(Take(state)), Show(widened));
+  // RES of the file as it is: new records, the same lines, no change.
+  DispatchChecked(state, "U");
+  DispatchChecked(state, "U");
+  const std::size_t changes = state.history.track.undo.size();
+  DispatchChecked(state, "RES");
+  EXPECT_EQ(state.history.track.undo.size(), changes);
+  EXPECT_EQ(Show(Take(state)), Show(loaded));
+  EXPECT_FALSE(state.command.modified);
+}
+
+// Whatever changes between two commands is a change of the next one: line
+// numbers that are not positions and source positions come back too, in
+// place and when the records move, and a text touched without a change is
+// no change.
+TEST(Undo, EveryFieldOfALineComesBack) {
+  MemoryConsole console;
+  EditorState state(console);
+  test::Fill(state, 6);
+  DispatchChecked(state, "E");
+  DispatchChecked(state, "R 1 /nowhere/x/");
+  const Snapshot before = Take(state);
+  state.lines.Line(2).lineNumber = 40;
+  state.lines.Line(3).sourceIndex = 7;
+  state.lines.Line(4).text = state.lines.Line(4).text.View();  // touched, the same
+  DispatchChecked(state, "R 1 /nowhere/x/");
+  const Snapshot fields = Take(state);
+  ASSERT_EQ(state.history.track.undo.size(), 1u);
+  // The records move as well: the line numbered 40 keeps its number.
+  state.lines.Swap(1, 2);
+  state.lines.Line(5).text = state.lines.Line(5).text.View();
+  state.lines.Line(6).sourceIndex = 9;
+  DispatchChecked(state, "R 1 /nowhere/x/");
+  const Snapshot moved = Take(state);
+  DispatchChecked(state, "U");
+  EXPECT_EQ(Show(Take(state)), Show(fields));
+  EXPECT_EQ(state.lines.Line(3).sourceIndex, 7);
+  EXPECT_EQ(state.lines.Line(6).sourceIndex, 0);
+  DispatchChecked(state, "U");
+  EXPECT_EQ(Show(Take(state)), Show(before));
+  EXPECT_EQ(state.lines.Line(3).sourceIndex, 0);
+  DispatchChecked(state, "REDO");
+  DispatchChecked(state, "REDO");
+  EXPECT_EQ(Show(Take(state)), Show(moved));
+  EXPECT_EQ(state.lines.Line(6).sourceIndex, 9);
+  // A dataset that is neither primary nor hidden is kept as a field, not a bit.
+  state.lines.Line(4).dataset = 2;
+  DispatchChecked(state, "R 1 /nowhere/x/");
+  DispatchChecked(state, "U");
+  EXPECT_EQ(state.lines.Line(4).dataset, 1);
+  DispatchChecked(state, "REDO");
+  EXPECT_EQ(state.lines.Line(4).dataset, 2);
+  DispatchChecked(state, "U");
+  EXPECT_EQ(Show(Take(state)), Show(moved));
+}
+
+// A change keeps of an old text only what differs from the new one; a save
+// since may have cut blanks off the end of the new one: the old versions
+// still come back whole, and REDO goes forward to the lines as saved.
+TEST(Undo, ChangesTakenBeforeASaveThatTrimmedBlanksComeBackWhole) {
+  ScratchFile file({"  ", "a b  ", "plain", "ab   cd  "});
+  Editor editor(file.Path());
+  editor.Run({"E", "R 1 //new/", "R 2 /a/x/", "RA /d/D/"});
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"new  ", "x b  ", "plain", "ab   cD  "}));
+  editor.Run({"SAV"});
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"new", "x b", "plain", "ab   cD"}));
+  editor.Run({"U", "U", "U"});
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"  ", "a b  ", "plain", "ab   cd  "}));
+  // Forward again to the lines as saved.
+  editor.Run({"REDO", "REDO", "REDO"});
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"new", "x b", "plain", "ab   cD"}));
+  EXPECT_FALSE(editor.state.command.modified);
+  EXPECT_EQ(ShadowMismatch(editor.state), "");
+}
+
+// Lines that were never loaded (a new file) are no saved version: taking
+// every change back leaves them modified. RES of a file changed on disk is
+// a change of every line.
+TEST(Undo, NewLinesAreNoSavedVersionAndAReloadOfAChangedFileIsAChange) {
+  ScratchFile file({"apple", "pear"});
+  Editor editor(file.Path());
+  editor.state.command.modified = true;  // as a new file starts
+  editor.Run({"E", "R 1 /apple/plum/", "U"});
+  EXPECT_TRUE(editor.state.command.modified);
+  {
+    std::ofstream out(file.Path(), std::ios::binary);
+    out << "apricot\r\npeach\r\n";
+  }
+  editor.Run({"RES"});
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"apricot", "peach"}));
+  EXPECT_FALSE(editor.state.command.modified);
+  editor.Run({"U"});
+  EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"apple", "pear"}));
+  EXPECT_TRUE(editor.state.command.modified);
+  EXPECT_EQ(ShadowMismatch(editor.state), "");
+  // The same texts in other datasets are other lines.
+  editor.Run({"REDO", "LX /apricot/", "RES"});
+  EXPECT_EQ(test::Datasets(editor.state), (std::vector<int>{1, 1}));
+  editor.Run({"U"});
+  EXPECT_EQ(test::Datasets(editor.state), (std::vector<int>{0, 1}));
+}
+
+// The check finds every way a shadow can differ from its table.
+TEST(Undo, TheShadowCheckFindsEveryDifference) {
+  struct Case {
+    const char* name;
+    std::function<void(EditorState&)> spoil;
+    const char* found;
+  } cases[] = {
+      {"a line more", [](EditorState& s) { s.lines.Append().text = "new"; }, "kept lines for"},
+      {"another record", [](EditorState& s) { s.lines.Swap(1, 2); }, "another record"},
+      {"a dataset", [](EditorState& s) { s.lines.Line(2).dataset = 0; }, "fields"},
+      {"a text", [](EditorState& s) { s.lines.Line(3).text = "changed"; }, "text"},
+      {"a kept line fewer", [](EditorState& s) { s.history.track.shadow.Lines().pop_back(); }, "kept lines for"},
+      {"a room", [](EditorState& s) { s.history.track.shadow.Lines()[1].room = 0; }, "room"},
+      {"a room beyond the store", [](EditorState& s) { s.history.track.shadow.Lines()[1].offset = 1u << 30; },
+       "room"},
+      {"the unused bytes", [](EditorState& s) { s.history.track.shadow.Release(s.history.track.shadow[0]); },
+       "unused"},
+      {"the parked table", [](EditorState& s) { s.savedLines.Line(1).text = "changed"; }, "parked table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole console;
+    EditorState state(console);
+    test::Fill(state, 5);
+    DispatchChecked(state, "E");
+    DispatchChecked(state, "R 1 /line/LINE/");
+    if (std::string(c.name) == "the parked table") DispatchChecked(state, "SM");
+    EXPECT_EQ(ShadowMismatch(state), "");
+    c.spoil(state);
+    EXPECT_NE(ShadowMismatch(state).find(c.found), std::string::npos) << ShadowMismatch(state);
+  }
+  MemoryConsole console;
+  EditorState untaken(console);
+  test::Fill(untaken, 3);
+  untaken.lines.Line(1).text = "never kept";
+  EXPECT_EQ(ShadowMismatch(untaken), "");  // no history yet
+}
+
+// Q in subset mode saves the full table: leaving subset mode is one change,
+// after which the lines are the saved ones again at their version.
+TEST(Undo, SavingOnTheWayOutOfSubsetModeLeavesTheSavedVersion) {
+  ScratchFile file(kFile);
+  Editor editor(file.Path());
+  editor.Run({"E", "LX /e/", "SM", "R 1 /a/A/"});
+  editor.console.lines = {"y"};
+  editor.Run({"Q"});
+  EXPECT_FALSE(editor.state.subsetMode);
+  EXPECT_FALSE(editor.state.command.modified);
+  EXPECT_EQ(ShadowMismatch(editor.state), "");
+  editor.Run({"U"});
+  EXPECT_TRUE(editor.state.command.modified);
+  editor.Run({"REDO"});
+  EXPECT_FALSE(editor.state.command.modified);
+}
+
+// The characters two texts share at their ends, found sixteen bytes at a
+// time, against the plain character by character reference.
+TEST(Undo, SharedEndsMatchTheirReference) {
+  std::mt19937 random(5);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::u32string alphabet = U"ab\u00fc\u0439\U0001F34E";
+  for (int round = 0; round < 20000; ++round) {
+    std::u32string common = U"";
+    const int width = 1 << pick(3);
+    auto letter = [&]() {
+      // Characters that fit the width, so that both texts store at it.
+      const int fitting = width == 1 ? 2 : width == 2 ? 4 : 5;
+      return alphabet[static_cast<std::size_t>(pick(fitting))];
+    };
+    std::u32string start, end, a, b;
+    for (int k = pick(40); k > 0; --k) start += letter();
+    for (int k = pick(40); k > 0; --k) end += letter();
+    for (int k = pick(5); k > 0; --k) a += letter();
+    for (int k = pick(5); k > 0; --k) b += letter();
+    const std::u32string x = start + a + end;
+    const std::u32string y = start + b + end;
+    // The texts stored at the chosen width, as a text with one such character stores them.
+    auto stored = [&](const std::u32string& s) {
+      std::string bytes;
+      for (const char32_t c : s) {
+        const char* p = reinterpret_cast<const char*>(&c);
+        if (width == 1) bytes.push_back(static_cast<char>(c));
+        if (width == 2) {
+          const auto narrow = static_cast<char16_t>(c);
+          bytes.append(reinterpret_cast<const char*>(&narrow), 2);
+        }
+        if (width == 4) bytes.append(p, 4);
+      }
+      return bytes;
+    };
+    const std::string sx = stored(x), sy = stored(y);
+    const TextView vx(sx.data(), x.size(), width), vy(sy.data(), y.size(), width);
+    const SharedEnds fast = FindSharedEnds(vx, vy);
+    const SharedEnds plain = reference::FindSharedEnds(vx, vy);
+    ASSERT_EQ(fast.start, plain.start) << round;
+    ASSERT_EQ(fast.end, plain.end) << round;
+    ASSERT_LE(fast.start + fast.end, std::min(x.size(), y.size()));
+  }
+}
+
+// Changes of a few characters in every line keep those characters, a sort
+// keeps where the records go, and a dataset move keeps datasets only.
+TEST(Undo, ChangesOfEveryLineKeepOnlyWhatChanged) {
+  MemoryConsole console;
+  EditorState state(console);
+  test::Fill(state, kMaxLines);
+  Dispatch(state, "E");
+  const UndoTrack& track = state.history.track;
+  const std::size_t n = kMaxLines;
+  struct Case {
+    const char* command;
+    std::size_t most;  // bytes a line
+  } cases[] = {
+      {"R 1-* /line/LINE/", sizeof(TableChange::LineHeader) + 4},
+      {"SD 1 160 D", sizeof(TableChange::Run)},
+      {"LX 1-*", sizeof(TableChange::DatasetBack)},
+      {"PX", sizeof(TableChange::DatasetBack)},
+      {"SDX 1 3", sizeof(TableChange::Run) + sizeof(TableChange::DatasetBack)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::size_t changes = track.undo.size();
+    Dispatch(state, c.command);
+    ASSERT_EQ(track.undo.size(), changes + 1);
+    EXPECT_LE(track.undo.back().bytes, sizeof(UndoEntry) + n * c.most);
+  }
+  for (int k = 0; k < 5; ++k) Dispatch(state, "U");
+  EXPECT_EQ(state.lines.Line(1).text.Str(), "line 1");
+  EXPECT_EQ(test::Datasets(state), std::vector<int>(n, 1));
+  EXPECT_EQ(state.lines.Line(kMaxLines).text.Str(), "line " + std::to_string(kMaxLines));
+  EXPECT_EQ(ShadowMismatch(state), "");
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // code alone, so that it is built and run by the whole suite.
 //
 // TARNWICK_SSE2: SSE2, which every x86-64 processor has, used without a
-// check (the line scan of files.cpp, the run and tab helpers of strings.cpp).
+// check (the line scan of files.cpp, the run and tab helpers of strings.cpp,
+// the shared ends of changed texts in state/undo.cpp).
 // TARNWICK_SSSE3: SSSE3 byte shuffles (UTF-8 decoding and encoding), compiled
 // into every x86-64 build and used only where the processor has them
 // (TARNWICK_HAS_SSSE3()); elsewhere the scalar code runs.
