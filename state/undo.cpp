@@ -69,6 +69,8 @@
 
 #include "state/command_codes.h"
 #include "state/messages.h"
+#include "state/prompts.h"
+#include "state/reasons.h"
 #include "state/state.h"
 #include "text/simd.h"
 #include "text/strings.h"
@@ -804,7 +806,7 @@ void ReturnToVersion(EditorState& state, From& from, To& to, uint64_t UndoEntry:
   track.bytes += entry.bytes;
   track.version = entry.*version;
   command.modified = track.version != track.savedVersion;
-  state.console.WriteLine(done + entry.commandLine.Str());
+  Tell(state, done + entry.commandLine.Str());
   to.push_back(std::move(entry));
 }
 
@@ -917,7 +919,8 @@ void NoteRestored(UndoHistory& history) { history.fileEvent = FileEvent::kRestor
 bool UndoChange(EditorState& state, const CommandRow&) {
   UndoTrack& track = state.history.track;
   if (track.undo.empty()) {
-    state.console.WriteLine(kNothingToUndo);
+    Tell(state, kNothingToUndo);
+    NotDone(state, reason::kNothingToUndoReason);
     return true;
   }
   ReturnToVersion(state, track.undo, track.redo, &UndoEntry::versionBefore, kUndone);
@@ -927,7 +930,8 @@ bool UndoChange(EditorState& state, const CommandRow&) {
 bool RedoChange(EditorState& state, const CommandRow&) {
   UndoTrack& track = state.history.track;
   if (track.redo.empty()) {
-    state.console.WriteLine(kNothingToRedo);
+    Tell(state, kNothingToRedo);
+    NotDone(state, reason::kNothingToRedoReason);
     return true;
   }
   ReturnToVersion(state, track.redo, track.undo, &UndoEntry::versionAfter, kRedone);
