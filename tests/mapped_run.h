@@ -73,9 +73,12 @@ inline const char* ScriptName(Script s) {
 
 inline bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// ASCII punctuation whose place among mapped letters differs from its place
-// among ASCII letters.
-inline bool SortsAmongLetters(unsigned char c) { return (c >= '[' && c <= '`') || (c >= '{' && c <= '~'); }
+// ASCII characters whose place among mapped letters differs from their place
+// among ASCII letters: the punctuation between and after the letters, and
+// DEL, which sorts above every ASCII letter but below every mapped one.
+inline bool SortsAmongLetters(unsigned char c) {
+  return (c >= '[' && c <= '`') || (c >= '{' && c <= '~') || c == 0x7F;
+}
 
 struct LetterMap {
   Script script = Script::kCyrillic;
