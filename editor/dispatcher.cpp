@@ -115,7 +115,7 @@ namespace {
 // marks: the marks go, the lines are numbered by position again, and the
 // changes count as unsaved. The program goes on.
 void SettleAfterMemoryFailure(EditorState& state) {
-  for (LineTable* table : {&state.lines, &state.savedLines}) {
+  for (LineTable* table : {&state.lines, &state.parkedTable}) {
     for (int i = 1; i <= table->Count(); ++i) {
       table->Line(i).listMark = false;
       table->Line(i).deleteMark = false;

@@ -199,16 +199,16 @@ void CheckReasons(std::string_view screen) {
 // What must hold between any two commands.
 void CheckState(const EditorState& state) {
   CheckTable(state.lines, "table in use", true);
-  CheckTable(state.savedLines, "parked table", true);
+  CheckTable(state.parkedTable, "parked table", true);
   if (!state.subsetMode) {
-    Check(state.savedLines.Empty(), "a parked table outside subset mode");
+    Check(state.parkedTable.Empty(), "a parked table outside subset mode");
   } else {
     // Every copy comes from its own line of the parked table.
-    Check(state.LineCount() <= state.savedLines.Count(), "a subset larger than the parked table");
-    std::vector<bool> taken(static_cast<std::size_t>(state.savedLines.Count()) + 1, false);
+    Check(state.LineCount() <= state.parkedTable.Count(), "a subset larger than the parked table");
+    std::vector<bool> taken(static_cast<std::size_t>(state.parkedTable.Count()) + 1, false);
     for (int i = 1; i <= state.LineCount(); ++i) {
       const int source = state.lines.Line(i).sourceIndex;
-      Check(source >= 1 && source <= state.savedLines.Count(), "a subset copy from outside the parked table", i);
+      Check(source >= 1 && source <= state.parkedTable.Count(), "a subset copy from outside the parked table", i);
       Check(!taken[static_cast<std::size_t>(source)], "two subset copies of one line", i);
       taken[static_cast<std::size_t>(source)] = true;
     }
@@ -271,7 +271,7 @@ bool RoundTrips(std::string_view file, Charset charset) {
 // table, the subset's texts and datasets written back as SME does, each
 // without its trailing blanks.
 std::vector<std::string> RecoveryLines(const EditorState& state) {
-  const LineTable& full = state.subsetMode ? state.savedLines : state.lines;
+  const LineTable& full = state.subsetMode ? state.parkedTable : state.lines;
   std::vector<std::string> lines;
   for (int i = 1; i <= full.Count(); ++i) lines.push_back(full.Line(i).text.Str());
   if (state.subsetMode) {

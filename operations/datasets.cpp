@@ -79,7 +79,7 @@ bool EnterSubsetMode(EditorState& state, const CommandRow& /*row*/) {
   }
   state.disabledCommands = (state.disabledCommands | kSubsetOnlyBlocked) & ~kSubsetOnlyAllowed;
   state.enabledCommands = (state.enabledCommands & ~state.disabledCommands) | kSubsetOnlyAllowed;
-  state.savedLines = std::move(state.lines);
+  state.parkedTable = std::move(state.lines);
   state.subsetMode = true;
   state.lines = std::move(subset);
   Tell(state, kEnteringSubsetMode);
@@ -99,8 +99,8 @@ void ReturnFromSubset(EditorState& state, bool keep) {
     // the subset's order and numbers stay behind.
     for (int i = 1; i <= state.LineCount(); ++i) {
       const LineRecord& copy = state.lines.Line(i);
-      if (copy.sourceIndex < 1 || copy.sourceIndex > state.savedLines.Count()) continue;
-      LineRecord& target = state.savedLines.Line(copy.sourceIndex);
+      if (copy.sourceIndex < 1 || copy.sourceIndex > state.parkedTable.Count()) continue;
+      LineRecord& target = state.parkedTable.Line(copy.sourceIndex);
       target.text = copy.text;
       target.dataset = copy.dataset;
     }
@@ -112,8 +112,8 @@ void ReturnFromSubset(EditorState& state, bool keep) {
   state.enabledCommands = (state.enabledCommands | returning) & ~kSubsetOnlyAllowed;
   state.disabledCommands &= ~state.enabledCommands;
 
-  state.lines = std::move(state.savedLines);
-  state.savedLines = LineTable{};
+  state.lines = std::move(state.parkedTable);
+  state.parkedTable = LineTable{};
   state.subsetMode = false;
   Tell(state, keep ? kExitingSubsetMode : kSubsetModeAbandoned);
 }

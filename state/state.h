@@ -66,7 +66,10 @@ struct EditorState {
 
   // The table in use; in subset mode the subset's copies, with the full table parked.
   LineTable lines;
-  LineTable savedLines;
+  // The full table, parked while subset mode works on a table of copies
+  // (savedTable, savedCount: its count is parkedTable.Count()); empty otherwise.
+  // Not "saved" in the sense of savedName: nothing here has been written to disk.
+  LineTable parkedTable;
   bool subsetMode = false;
   int LineCount() const { return lines.Count(); }
 

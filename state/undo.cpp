@@ -814,7 +814,7 @@ void ReturnToVersion(EditorState& state, From& from, To& to, uint64_t UndoEntry:
 // recorded, then the subset's changes are its own until it is left.
 void EnterSubsetTrack(EditorState& state, TextView commandLine) {
   UndoHistory& history = state.history;
-  Record(history, history.track, state.savedLines, state.command, commandLine);
+  Record(history, history.track, state.parkedTable, state.command, commandLine);
   const bool atSaved = history.track.version == history.track.savedVersion;
   history.parked = std::move(history.track);
   history.track = UndoTrack{};
@@ -880,7 +880,7 @@ std::string ShadowMismatch(const EditorState& state) {
   const UndoHistory& history = state.history;
   if (!history.track.taken) return {};
   std::string found = TrackMismatch(history.track, state.lines, "table in use");
-  if (found.empty() && history.parked) found = TrackMismatch(*history.parked, state.savedLines, "parked table");
+  if (found.empty() && history.parked) found = TrackMismatch(*history.parked, state.parkedTable, "parked table");
   return found;
 }
 

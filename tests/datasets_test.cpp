@@ -66,7 +66,7 @@ TEST(SubsetMode, HiddenLinesEditedThenKeptOrDropped) {
     EXPECT_EQ(state.lines.Line(1).sourceIndex, 3);
     EXPECT_EQ(state.lines.Line(2).sourceIndex, 5);
     EXPECT_EQ(state.lines.Line(3).sourceIndex, 9);
-    EXPECT_EQ(state.savedLines.Count(), 10);
+    EXPECT_EQ(state.parkedTable.Count(), 10);
 
     // Subset line 2 is edited, subset line 3 moved to the primary dataset,
     // and the subset reordered (as a sort would) and renumbered.
@@ -79,7 +79,7 @@ TEST(SubsetMode, HiddenLinesEditedThenKeptOrDropped) {
 
     ASSERT_TRUE(Apply(state, leaveCode));
     EXPECT_FALSE(state.subsetMode);
-    EXPECT_EQ(state.savedLines.Count(), 0);
+    EXPECT_EQ(state.parkedTable.Count(), 0);
     EXPECT_EQ(state.command.currentDataset, 0);
     EXPECT_TRUE(state.command.modified);  // SMA does not clear it either
     EXPECT_EQ(LineNumbers(state), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
@@ -122,7 +122,7 @@ TEST(SubsetMode, LeavingWithoutEnteringAndEnteringTwiceAreRejected) {
 
   EXPECT_TRUE(Apply(state, kSM));
   EXPECT_FALSE(Apply(state, kSM));
-  EXPECT_EQ(state.savedLines.Count(), 3);
+  EXPECT_EQ(state.parkedTable.Count(), 3);
   Apply(state, kSMA);
   EXPECT_EQ(Texts(state), Numbered(3));
   EXPECT_EQ(console.output, " entering subset mode\n subset mode abandoned\n");
@@ -221,7 +221,7 @@ TEST(SubsetModeCommands, WhatTheDispatcherLetsThrough) {
   EXPECT_EQ(state.LineCount(), 3);
   Dispatch(state, "EC SM");
   Dispatch(state, "SM");
-  EXPECT_EQ(state.savedLines.Count(), 3);
+  EXPECT_EQ(state.parkedTable.Count(), 3);
   Dispatch(state, "SMA");
   EXPECT_FALSE(state.subsetMode);
   EXPECT_EQ(Texts(state), Numbered(3));

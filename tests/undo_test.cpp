@@ -779,7 +779,7 @@ TEST(Undo, TheShadowCheckFindsEveryDifference) {
        "room"},
       {"the unused bytes", [](EditorState& s) { s.history.track.shadow.Release(s.history.track.shadow[0]); },
        "unused"},
-      {"the parked table", [](EditorState& s) { s.savedLines.Line(1).text = "changed"; }, "parked table"},
+      {"the parked table", [](EditorState& s) { s.parkedTable.Line(1).text = "changed"; }, "parked table"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
