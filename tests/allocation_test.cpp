@@ -166,42 +166,41 @@ TEST(MemoryInCommands, TheHistoryGoesWithAWordAndTheChangeStays) {
   int historyCleared = 0;
   for (long nth = 1; nth <= 400; ++nth) {
     SCOPED_TRACE("allocation " + std::to_string(nth));
-    MemoryConsole console;
-    EditorState state(console);
-    test::Fill(state, 40);
-    Dispatch(state, "R 1-* /line/LINE/");  // the history is taken and has one change
-    console.output.clear();
+    test::Editor editor;
+    test::Fill(editor.state, 40);
+    Dispatch(editor.state, "R 1-* /line/LINE/");  // the history is taken and has one change
+    editor.console.output.clear();
     {
       const FailingAllocation failing(nth, false);
-      Dispatch(state, "R 1-20 /LINE/Row/");
+      Dispatch(editor.state, "R 1-20 /LINE/Row/");
     }
-    const std::string& out = console.output;
+    const std::string& out = editor.console.output;
     const bool cleared = out.find(kHistoryCleared) != std::string::npos;
     const bool notCompleted = out.find(" not enough memory - command not completed") != std::string::npos;
     EXPECT_FALSE(cleared && notCompleted) << out;
     if (!cleared && !notCompleted) {
       // Done in full, the history with it: the change can be taken back.
-      EXPECT_EQ(state.lines.Line(20).text.Str(), "Row 20");
-      console.output.clear();
-      Dispatch(state, "U");
-      EXPECT_EQ(state.lines.Line(20).text.Str(), "LINE 20") << console.output;
+      EXPECT_EQ(editor.state.lines.Line(20).text.Str(), "Row 20");
+      editor.console.output.clear();
+      Dispatch(editor.state, "U");
+      EXPECT_EQ(editor.state.lines.Line(20).text.Str(), "LINE 20") << editor.console.output;
       break;  // every allocation of the command was tried
     }
     if (cleared) {
       ++historyCleared;
-      EXPECT_EQ(state.lines.Line(1).text.Str(), "Row 1");
-      EXPECT_EQ(state.lines.Line(20).text.Str(), "Row 20");
-      EXPECT_EQ(state.lines.Line(21).text.Str(), "LINE 21");
-      EXPECT_TRUE(state.command.modified);
-      console.output.clear();
-      Dispatch(state, "U");
-      EXPECT_EQ(console.output, std::string(kNothingToUndo) + "\n");
-      EXPECT_EQ(state.lines.Line(1).text.Str(), "Row 1");
+      EXPECT_EQ(editor.state.lines.Line(1).text.Str(), "Row 1");
+      EXPECT_EQ(editor.state.lines.Line(20).text.Str(), "Row 20");
+      EXPECT_EQ(editor.state.lines.Line(21).text.Str(), "LINE 21");
+      EXPECT_TRUE(editor.state.command.modified);
+      editor.console.output.clear();
+      Dispatch(editor.state, "U");
+      EXPECT_EQ(editor.console.output, std::string(kNothingToUndo) + "\n");
+      EXPECT_EQ(editor.state.lines.Line(1).text.Str(), "Row 1");
       // The history starts again with the next change.
-      Dispatch(state, "R 2 /Row/Line/");
-      console.output.clear();
-      Dispatch(state, "U");
-      EXPECT_EQ(state.lines.Line(2).text.Str(), "Row 2") << console.output;
+      Dispatch(editor.state, "R 2 /Row/Line/");
+      editor.console.output.clear();
+      Dispatch(editor.state, "U");
+      EXPECT_EQ(editor.state.lines.Line(2).text.Str(), "Row 2") << editor.console.output;
     }
   }
   EXPECT_GT(historyCleared, 0);

@@ -77,14 +77,13 @@ TEST(ParseLineRange, RangesAsTyped) {
       {.typed = "LA 65541", .firstLine = 100, .lastLine = 100},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    AddBlankLines(state, c.lines);
-    const bool valid = RunTyped(state, c.typed);
+    test::Editor editor;
+    AddBlankLines(editor.state, c.lines);
+    const bool valid = RunTyped(editor.state, c.typed);
     EXPECT_EQ(valid, c.valid) << c.typed;
     if (!valid || !c.valid) continue;
-    EXPECT_EQ(state.command.firstLine, c.firstLine) << c.typed;
-    EXPECT_EQ(state.command.lastLine, c.lastLine) << c.typed;
+    EXPECT_EQ(editor.state.command.firstLine, c.firstLine) << c.typed;
+    EXPECT_EQ(editor.state.command.lastLine, c.lastLine) << c.typed;
   }
 }
 
@@ -116,12 +115,11 @@ TEST(ParseLineRange, ConsumesByBlanking) {
       {"O\t5\t3/x/", "    3/x/"},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    AddBlankLines(state, 100);
-    state.argumentText = BlankFirstWord(c.typed);
-    EXPECT_TRUE(ParseLineRange(state, RowOfTyped(c.typed))) << c.typed;
-    EXPECT_EQ(state.argumentText.Str(), c.left) << c.typed;
+    test::Editor editor;
+    AddBlankLines(editor.state, 100);
+    editor.state.argumentText = BlankFirstWord(c.typed);
+    EXPECT_TRUE(ParseLineRange(editor.state, RowOfTyped(c.typed))) << c.typed;
+    EXPECT_EQ(editor.state.argumentText.Str(), c.left) << c.typed;
   }
 }
 
@@ -199,14 +197,13 @@ TEST(ParseDelimitedTexts, TextsAndColumnsAsTyped) {
       {.typed = "O\t5 3/x/", .text1 = {"x", 3, 3}, .number1 = 3},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    AddBlankLines(state, 20);
-    state.command.windowColumn = c.window;
-    const bool valid = RunTyped(state, c.typed);
+    test::Editor editor;
+    AddBlankLines(editor.state, 20);
+    editor.state.command.windowColumn = c.window;
+    const bool valid = RunTyped(editor.state, c.typed);
     EXPECT_EQ(valid, c.valid) << c.typed;
     if (!valid || !c.valid) continue;
-    const CommandArguments& cmd = state.command;
+    const CommandArguments& cmd = editor.state.command;
     EXPECT_EQ(cmd.text1.Str(), c.text1.text) << c.typed;
     EXPECT_EQ(cmd.text1Start, c.text1.start) << c.typed;
     EXPECT_EQ(cmd.text1End, c.text1.end) << c.typed;
@@ -245,17 +242,16 @@ TEST(ParseDelimitedTexts, WideCharactersAsThemselves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    MemoryConsole console;
-    EditorState state(console);
-    AddBlankLines(state, 20);
-    AssignDecoded(state.argumentText, BlankFirstWord(c.typed), Charset::kUtf8);
-    const bool valid = RunChecks(state, argument_chain::CodeOfTyped(c.typed));
+    test::Editor editor;
+    AddBlankLines(editor.state, 20);
+    AssignDecoded(editor.state.argumentText, BlankFirstWord(c.typed), Charset::kUtf8);
+    const bool valid = RunChecks(editor.state, argument_chain::CodeOfTyped(c.typed));
     EXPECT_EQ(valid, c.valid);
     if (!valid || !c.valid) continue;
-    EXPECT_EQ(state.command.text1.Str(), c.text1);
-    EXPECT_EQ(state.command.text2.Str(), c.text2);
-    EXPECT_EQ(state.command.firstLine, c.firstLine);
-    EXPECT_EQ(state.command.lastLine, c.lastLine);
+    EXPECT_EQ(editor.state.command.text1.Str(), c.text1);
+    EXPECT_EQ(editor.state.command.text2.Str(), c.text2);
+    EXPECT_EQ(editor.state.command.firstLine, c.firstLine);
+    EXPECT_EQ(editor.state.command.lastLine, c.lastLine);
   }
   // StartsNumeric blanks a '>', not a character that ends in its byte.
   LineText s;
@@ -293,30 +289,28 @@ TEST(ParseDelimitedTexts, ColumnsAreTheCellsTyped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    test::Utf8Console console;
-    EditorState state(console);
-    AddBlankLines(state, 20);
-    AssignDecoded(state.argumentText, BlankFirstWord(c.typed), Charset::kUtf8);
-    ASSERT_TRUE(RunChecks(state, argument_chain::CodeOfTyped(c.typed)));
-    EXPECT_EQ(state.command.text1Start, c.text1.start);
-    EXPECT_EQ(state.command.text1End, c.text1.end);
-    EXPECT_EQ(state.command.text2Start, c.text2.start);
-    EXPECT_EQ(state.command.text2End, c.text2.end);
+    test::Utf8Editor editor;
+    AddBlankLines(editor.state, 20);
+    AssignDecoded(editor.state.argumentText, BlankFirstWord(c.typed), Charset::kUtf8);
+    ASSERT_TRUE(RunChecks(editor.state, argument_chain::CodeOfTyped(c.typed)));
+    EXPECT_EQ(editor.state.command.text1Start, c.text1.start);
+    EXPECT_EQ(editor.state.command.text1End, c.text1.end);
+    EXPECT_EQ(editor.state.command.text2Start, c.text2.start);
+    EXPECT_EQ(editor.state.command.text2End, c.text2.end);
   }
 }
 
 // A line number followed by text is read as II for that line: the dispatcher
 // hands over the column 001, a line-feed delimiter, the text and the line.
 TEST(ParseDelimitedTexts, NumberShorthandForII) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddBlankLines(state, 20);
-  state.argumentText = "     001\nhello\n 12";
-  ASSERT_TRUE(RunChecks(state, code::kII));
-  EXPECT_EQ(state.command.text1.Str(), "hello");
-  EXPECT_EQ(state.command.number1, 1);
-  EXPECT_EQ(state.command.text1Start, 1);
-  EXPECT_EQ(state.command.text1End, 5);
+  test::Editor editor;
+  AddBlankLines(editor.state, 20);
+  editor.state.argumentText = "     001\nhello\n 12";
+  ASSERT_TRUE(RunChecks(editor.state, code::kII));
+  EXPECT_EQ(editor.state.command.text1.Str(), "hello");
+  EXPECT_EQ(editor.state.command.number1, 1);
+  EXPECT_EQ(editor.state.command.text1Start, 1);
+  EXPECT_EQ(editor.state.command.text1End, 5);
 }
 
 // Numbers in a count, a column or a line that go beyond 16 bits, and the
@@ -337,12 +331,11 @@ TEST(ParseTextColumn, DeletesTheColumnDigits) {
       {"  123456789012/x/", kValid, 32767, "  /x/"},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    state.argumentText = c.left;
-    EXPECT_EQ(ParseTextColumn(state, Row(code::kO)), c.valid) << c.left;
-    EXPECT_EQ(state.command.number1, c.number1) << c.left;
-    EXPECT_EQ(state.argumentText.Str(), c.after) << c.left;
+    test::Editor editor;
+    editor.state.argumentText = c.left;
+    EXPECT_EQ(ParseTextColumn(editor.state, Row(code::kO)), c.valid) << c.left;
+    EXPECT_EQ(editor.state.command.number1, c.number1) << c.left;
+    EXPECT_EQ(editor.state.argumentText.Str(), c.after) << c.left;
   }
 }
 
@@ -357,13 +350,12 @@ TEST(Arguments, SomethingAndNothingLeft) {
       {" \r", false, false},      {"  x", true, false},  {"   5  ", true, false},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    state.argumentText = c.text;
-    EXPECT_EQ(HasArguments(state, Row(code::kR)), c.hasArguments) << '"' << c.text << '"';
-    EXPECT_EQ(NothingLeft(state, Row(code::kR)), c.nothingLeft) << '"' << c.text << '"';
+    test::Editor editor;
+    editor.state.argumentText = c.text;
+    EXPECT_EQ(HasArguments(editor.state, Row(code::kR)), c.hasArguments) << '"' << c.text << '"';
+    EXPECT_EQ(NothingLeft(editor.state, Row(code::kR)), c.nothingLeft) << '"' << c.text << '"';
     if (c.nothingLeft) {
-      EXPECT_TRUE(state.argumentText.Empty());
+      EXPECT_TRUE(editor.state.argumentText.Empty());
     }
   }
 }
@@ -438,24 +430,23 @@ TEST(Arguments, AuxiliaryOperations) {
 TEST(Arguments, RejectedCommandChangesNoLine) {
   for (const char* typed : {"D 1-3 /a/b/", "D 5-3", "R 1-5 /a/b/ junk", "R 1-5 /a/", "O /a/", "D -2",
                             "NL 5 /a/b/c/"}) {
-    MemoryConsole console;
-    EditorState state(console);
+    test::Editor editor;
     for (int i = 1; i <= 10; ++i) {
-      LineRecord& line = state.lines.Append();
+      LineRecord& line = editor.state.lines.Append();
       line.text = "a line " + std::to_string(i);
       line.lineNumber = i;
     }
-    state.command.windowColumn = 1;
-    const CommandSettings before = state.command;
-    Dispatch(state, typed);
-    EXPECT_NE(console.output.find(kInvalidCommand), std::string::npos) << typed;
-    ASSERT_EQ(state.LineCount(), 10) << typed;
+    editor.state.command.windowColumn = 1;
+    const CommandSettings before = editor.state.command;
+    Dispatch(editor.state, typed);
+    EXPECT_NE(editor.console.output.find(kInvalidCommand), std::string::npos) << typed;
+    ASSERT_EQ(editor.state.LineCount(), 10) << typed;
     for (int i = 1; i <= 10; ++i) {
-      EXPECT_EQ(state.lines.Line(i).text.Str(), "a line " + std::to_string(i)) << typed;
-      EXPECT_FALSE(state.lines.Line(i).listMark) << typed;
+      EXPECT_EQ(editor.state.lines.Line(i).text.Str(), "a line " + std::to_string(i)) << typed;
+      EXPECT_FALSE(editor.state.lines.Line(i).listMark) << typed;
     }
-    EXPECT_FALSE(state.command.modified) << typed;
-    EXPECT_EQ(state.command.currentLine, before.currentLine) << typed;
+    EXPECT_FALSE(editor.state.command.modified) << typed;
+    EXPECT_EQ(editor.state.command.currentLine, before.currentLine) << typed;
   }
 }
 
@@ -475,15 +466,14 @@ TEST(ParseLineRange, CountAfterARange) {
       {"RT 4", kValid, 4, 4, 8},  // a lone number is the line
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    AddBlankLines(state, 100);
-    const bool valid = RunTyped(state, c.typed);
+    test::Editor editor;
+    AddBlankLines(editor.state, 100);
+    const bool valid = RunTyped(editor.state, c.typed);
     EXPECT_EQ(valid, c.valid) << c.typed;
     if (!valid) continue;
-    EXPECT_EQ(state.command.firstLine, c.firstLine) << c.typed;
-    EXPECT_EQ(state.command.lastLine, c.lastLine) << c.typed;
-    EXPECT_EQ(TabWidth(state), c.width) << c.typed;
+    EXPECT_EQ(editor.state.command.firstLine, c.firstLine) << c.typed;
+    EXPECT_EQ(editor.state.command.lastLine, c.lastLine) << c.typed;
+    EXPECT_EQ(TabWidth(editor.state), c.width) << c.typed;
   }
 }
 

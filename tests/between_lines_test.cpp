@@ -93,10 +93,9 @@ TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, c.texts, c.datasets);
-    CommandRecord& command = state.command;
+    test::Editor editor;
+    AddLines(editor.state, c.texts, c.datasets);
+    CommandRecord& command = editor.state.command;
     command.firstLine = c.first;
     command.lastLine = c.last;
     command.text1 = c.pattern;
@@ -104,20 +103,19 @@ TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
     command.text3 = c.anchor;
     command.number2 = c.offset;
     command.windowColumn = c.window;
-    EXPECT_TRUE(MoveMatch(state, Row(c.code)));
-    EXPECT_EQ(Texts(state), c.expected);
+    EXPECT_TRUE(MoveMatch(editor.state, Row(c.code)));
+    EXPECT_EQ(Texts(editor.state), c.expected);
     EXPECT_EQ(command.modified, !c.listed.empty());
     std::string listing;
     for (int p : c.listed) listing += ListedAt(p, c.window, c.expected[static_cast<std::size_t>(p - 1)]);
-    EXPECT_EQ(console.output, listing + RulerAt(c.window));
+    EXPECT_EQ(editor.console.output, listing + RulerAt(c.window));
   }
 }
 
 TEST(MoveMatch, EchoOffMarksNothing) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"a 12", "Total"});
-  CommandRecord& command = state.command;
+  test::Editor editor;
+  AddLines(editor.state, {"a 12", "Total"});
+  CommandRecord& command = editor.state.command;
   command.firstLine = 1;
   command.lastLine = 1;
   command.text1 = "12";
@@ -125,12 +123,12 @@ TEST(MoveMatch, EchoOffMarksNothing) {
   command.text3 = "Total";
   command.number2 = 1;
   command.echo = false;
-  MoveMatch(state, Row(kCP));
-  EXPECT_EQ(Texts(state), (std::vector<std::string>{"a 12", "Total12"}));
-  EXPECT_EQ(console.output, "");
+  MoveMatch(editor.state, Row(kCP));
+  EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"a 12", "Total12"}));
+  EXPECT_EQ(editor.console.output, "");
   EXPECT_TRUE(command.modified);
-  EXPECT_FALSE(state.lines.Line(1).listMark);
-  EXPECT_FALSE(state.lines.Line(2).listMark);
+  EXPECT_FALSE(editor.state.lines.Line(1).listMark);
+  EXPECT_FALSE(editor.state.lines.Line(2).listMark);
 }
 
 }  // namespace

@@ -66,14 +66,13 @@ struct Case {
 void RunCases(const std::vector<Case>& cases, Operation operation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, {c.line});
-    Fill(state, c.typed);
-    EXPECT_TRUE(operation(state, Row(c.code)));
-    EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
-    EXPECT_TRUE(state.command.modified);
-    EXPECT_EQ(console.output, ListedAt(1, c.typed.window, c.expected) + RulerAt(c.typed.window));
+    test::Editor editor;
+    AddLines(editor.state, {c.line});
+    Fill(editor.state, c.typed);
+    EXPECT_TRUE(operation(editor.state, Row(c.code)));
+    EXPECT_EQ(Texts(editor.state), std::vector<std::string>{c.expected});
+    EXPECT_TRUE(editor.state.command.modified);
+    EXPECT_EQ(editor.console.output, ListedAt(1, c.typed.window, c.expected) + RulerAt(c.typed.window));
   }
 }
 
@@ -103,30 +102,28 @@ TEST(OverlayText, OAndII) {
 }
 
 TEST(OverlayText, TextLeftOfColumnOneIsRejected) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"abc"});
-  Fill(state, At(1, 0, false, "x"));
-  EXPECT_FALSE(OverlayText(state, Row(kII)));
-  EXPECT_EQ(Texts(state), std::vector<std::string>{"abc"});
-  EXPECT_FALSE(state.command.modified);
+  test::Editor editor;
+  AddLines(editor.state, {"abc"});
+  Fill(editor.state, At(1, 0, false, "x"));
+  EXPECT_FALSE(OverlayText(editor.state, Row(kII)));
+  EXPECT_EQ(Texts(editor.state), std::vector<std::string>{"abc"});
+  EXPECT_FALSE(editor.state.command.modified);
 }
 
 TEST(TakeOverlayLine, TheNumberBecomesTheRange) {
   const std::vector<std::pair<int, bool>> cases = {{0, false}, {1, true}, {3, true}, {4, false}};
   for (const auto& [number, accepted] : cases) {
     SCOPED_TRACE(number);
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, {"a", "b", "c"});
-    state.command.firstLine = 1;
-    state.command.lastLine = 2;
-    state.command.number3 = number;
-    ASSERT_EQ(TakeOverlayLine(state, Row(kII)), accepted);
+    test::Editor editor;
+    AddLines(editor.state, {"a", "b", "c"});
+    editor.state.command.firstLine = 1;
+    editor.state.command.lastLine = 2;
+    editor.state.command.number3 = number;
+    ASSERT_EQ(TakeOverlayLine(editor.state, Row(kII)), accepted);
     if (!accepted) continue;
-    EXPECT_EQ(state.command.firstLine, number);
-    EXPECT_EQ(state.command.lastLine, number);
-    EXPECT_EQ(state.command.number3, 0);
+    EXPECT_EQ(editor.state.command.firstLine, number);
+    EXPECT_EQ(editor.state.command.lastLine, number);
+    EXPECT_EQ(editor.state.command.number3, 0);
   }
 }
 
@@ -153,10 +150,9 @@ TEST(AlignText, TheContentStartsAtTheAsterisk) {
 TEST(CheckAlignAsterisk, NeedsAnAsterisk) {
   const std::vector<std::pair<std::string, bool>> cases = {{"*", true}, {"  * ", true}, {"abc", false}, {"", false}};
   for (const auto& [text1, accepted] : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    state.command.text1 = text1;
-    EXPECT_EQ(CheckAlignAsterisk(state, Row(kA)), accepted) << text1;
+    test::Editor editor;
+    editor.state.command.text1 = text1;
+    EXPECT_EQ(CheckAlignAsterisk(editor.state, Row(kA)), accepted) << text1;
   }
 }
 
@@ -176,16 +172,15 @@ TEST(CopyColumns, InsertsACopyBeforeColumnC) {
   };
   for (const CopyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, {c.line});
-    state.command.lastLine = 1;
-    state.command.text1Start = c.a;
-    state.command.text1End = c.b;
-    state.command.text2Start = c.c;
-    CopyColumns(state, Row(kC));
-    EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
-    EXPECT_TRUE(state.command.modified);
+    test::Editor editor;
+    AddLines(editor.state, {c.line});
+    editor.state.command.lastLine = 1;
+    editor.state.command.text1Start = c.a;
+    editor.state.command.text1End = c.b;
+    editor.state.command.text2Start = c.c;
+    CopyColumns(editor.state, Row(kC));
+    EXPECT_EQ(Texts(editor.state), std::vector<std::string>{c.expected});
+    EXPECT_TRUE(editor.state.command.modified);
   }
 }
 
@@ -241,32 +236,30 @@ TEST(ColumnOperations, TypedUnderWideCharactersAccentsAndTabs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::Utf8Console console;
-    EditorState state(console);
-    AddLines(state, {""});
-    AssignDecoded(state.lines.Line(1).text, c.line, Charset::kUtf8);
-    CommandRecord& command = state.command;
+    test::Utf8Editor editor;
+    AddLines(editor.state, {""});
+    AssignDecoded(editor.state.lines.Line(1).text, c.line, Charset::kUtf8);
+    CommandRecord& command = editor.state.command;
     command.lastLine = 1;
     AssignDecoded(command.text1, c.text1, Charset::kUtf8);
     command.text1Start = c.first;
     command.text1End = c.last;
     const Operation operation = c.code == kA ? AlignText : c.code == kMT ? RearrangeText : OverlayText;
-    EXPECT_TRUE(operation(state, Row(c.code)));
-    EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
+    EXPECT_TRUE(operation(editor.state, Row(c.code)));
+    EXPECT_EQ(Texts(editor.state), std::vector<std::string>{c.expected});
   }
 }
 
 TEST(ColumnOperations, HiddenLinesAndEchoOff) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"aaaa", "bbbb", "cccc"}, {1, 0, 1});
-  Fill(state, At(1, 2, false, "X"));
-  state.command.echo = false;
-  OverlayText(state, Row(kO));
-  EXPECT_EQ(Texts(state), (std::vector<std::string>{"aXaa", "bbbb", "cXcc"}));
-  EXPECT_EQ(console.output, "");
-  EXPECT_TRUE(state.command.modified);
-  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(state.lines.Line(i).listMark) << i;
+  test::Editor editor;
+  AddLines(editor.state, {"aaaa", "bbbb", "cccc"}, {1, 0, 1});
+  Fill(editor.state, At(1, 2, false, "X"));
+  editor.state.command.echo = false;
+  OverlayText(editor.state, Row(kO));
+  EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"aXaa", "bbbb", "cXcc"}));
+  EXPECT_EQ(editor.console.output, "");
+  EXPECT_TRUE(editor.state.command.modified);
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(editor.state.lines.Line(i).listMark) << i;
 }
 
 TEST(MakeLines, SourceFilterAndListing) {
@@ -297,24 +290,23 @@ TEST(MakeLines, SourceFilterAndListing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, c.texts, c.datasets);
-    CommandRecord& command = state.command;
+    test::Editor editor;
+    AddLines(editor.state, c.texts, c.datasets);
+    CommandRecord& command = editor.state.command;
     command.firstLine = c.first;
     command.lastLine = c.last;
     command.number3 = c.source;
     command.text1 = c.text1;
     command.text1Empty = c.text1Empty;
     command.echo = c.echo;
-    MakeLines(state, Row(kML));
-    EXPECT_EQ(Texts(state), c.expected);
+    MakeLines(editor.state, Row(kML));
+    EXPECT_EQ(Texts(editor.state), c.expected);
     std::string listing;
     for (int p : c.listed) listing += Listed(p, c.expected[static_cast<std::size_t>(p - 1)]);
     const bool changed = c.expected != c.texts || !c.listed.empty();
-    EXPECT_EQ(console.output, changed && c.echo ? listing + kRuler : "");
+    EXPECT_EQ(editor.console.output, changed && c.echo ? listing + kRuler : "");
     EXPECT_EQ(command.modified, changed);
-    for (int i = 1; i <= state.LineCount(); ++i) EXPECT_FALSE(state.lines.Line(i).listMark) << i;
+    for (int i = 1; i <= editor.state.LineCount(); ++i) EXPECT_FALSE(editor.state.lines.Line(i).listMark) << i;
   }
 }
 

@@ -54,100 +54,96 @@ CommandSet Codes(std::initializer_list<int> codes) { return CommandSet(CodeMask(
 TEST(SubsetMode, HiddenLinesEditedThenKeptOrDropped) {
   for (const int leaveCode : {kSME, kSMA}) {
     SCOPED_TRACE(leaveCode == kSME ? "SME" : "SMA");
-    MemoryConsole console;
-    EditorState state(console);
-    AddTenWithThreeHidden(state);
-    state.command.currentDataset = 0;  // after X
+    test::Editor editor;
+    AddTenWithThreeHidden(editor.state);
+    editor.state.command.currentDataset = 0;  // after X
 
-    ASSERT_TRUE(Apply(state, kSM));
-    EXPECT_TRUE(state.subsetMode);
-    EXPECT_EQ(Texts(state), (std::vector<std::string>{"line 3", "line 5", "line 9"}));
-    EXPECT_EQ(LineNumbers(state), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(state.lines.Line(1).sourceIndex, 3);
-    EXPECT_EQ(state.lines.Line(2).sourceIndex, 5);
-    EXPECT_EQ(state.lines.Line(3).sourceIndex, 9);
-    EXPECT_EQ(state.parkedTable.Count(), 10);
+    ASSERT_TRUE(Apply(editor.state, kSM));
+    EXPECT_TRUE(editor.state.subsetMode);
+    EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"line 3", "line 5", "line 9"}));
+    EXPECT_EQ(LineNumbers(editor.state), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(editor.state.lines.Line(1).sourceIndex, 3);
+    EXPECT_EQ(editor.state.lines.Line(2).sourceIndex, 5);
+    EXPECT_EQ(editor.state.lines.Line(3).sourceIndex, 9);
+    EXPECT_EQ(editor.state.parkedTable.Count(), 10);
 
     // Subset line 2 is edited, subset line 3 moved to the primary dataset,
     // and the subset reordered (as a sort would) and renumbered.
-    state.lines.Line(2).text = "line five";
-    state.lines.Line(3).dataset = 1;
-    state.lines.Swap(1, 3);
-    state.lines.Line(1).lineNumber = 1;
-    state.lines.Line(3).lineNumber = 3;
-    state.command.modified = true;
+    editor.state.lines.Line(2).text = "line five";
+    editor.state.lines.Line(3).dataset = 1;
+    editor.state.lines.Swap(1, 3);
+    editor.state.lines.Line(1).lineNumber = 1;
+    editor.state.lines.Line(3).lineNumber = 3;
+    editor.state.command.modified = true;
 
-    ASSERT_TRUE(Apply(state, leaveCode));
-    EXPECT_FALSE(state.subsetMode);
-    EXPECT_EQ(state.parkedTable.Count(), 0);
-    EXPECT_EQ(state.command.currentDataset, 0);
-    EXPECT_TRUE(state.command.modified);  // SMA does not clear it either
-    EXPECT_EQ(LineNumbers(state), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    ASSERT_TRUE(Apply(editor.state, leaveCode));
+    EXPECT_FALSE(editor.state.subsetMode);
+    EXPECT_EQ(editor.state.parkedTable.Count(), 0);
+    EXPECT_EQ(editor.state.command.currentDataset, 0);
+    EXPECT_TRUE(editor.state.command.modified);  // SMA does not clear it either
+    EXPECT_EQ(LineNumbers(editor.state), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     std::vector<std::string> texts = Numbered(10);
     std::vector<int> datasets{1, 1, 0, 1, 0, 1, 1, 1, 0, 1};
     if (leaveCode == kSME) {
       texts[4] = "line five";
       datasets[8] = 1;
     }
-    EXPECT_EQ(Texts(state), texts);
-    EXPECT_EQ(Datasets(state), datasets);
-    EXPECT_EQ(console.output, std::string(" entering subset mode\n") +
+    EXPECT_EQ(Texts(editor.state), texts);
+    EXPECT_EQ(Datasets(editor.state), datasets);
+    EXPECT_EQ(editor.console.output, std::string(" entering subset mode\n") +
                                   (leaveCode == kSME ? " exiting subset mode\n" : " subset mode abandoned\n"));
   }
 }
 
 TEST(SubsetMode, EmptyDatasetGivesAnEmptySubset) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, Numbered(4));
-  state.command.currentDataset = 0;
-  Apply(state, kSM);
-  EXPECT_TRUE(state.subsetMode);
-  EXPECT_EQ(state.LineCount(), 0);
-  Apply(state, kSME);
-  EXPECT_FALSE(state.subsetMode);
-  EXPECT_EQ(Texts(state), Numbered(4));
-  EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 1, 1}));
-  EXPECT_FALSE(state.command.modified);
+  test::Editor editor;
+  AddLines(editor.state, Numbered(4));
+  editor.state.command.currentDataset = 0;
+  Apply(editor.state, kSM);
+  EXPECT_TRUE(editor.state.subsetMode);
+  EXPECT_EQ(editor.state.LineCount(), 0);
+  Apply(editor.state, kSME);
+  EXPECT_FALSE(editor.state.subsetMode);
+  EXPECT_EQ(Texts(editor.state), Numbered(4));
+  EXPECT_EQ(Datasets(editor.state), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_FALSE(editor.state.command.modified);
 }
 
 // EC can make SME available outside subset mode and SM inside it; neither
 // may then touch the table in use.
 TEST(SubsetMode, LeavingWithoutEnteringAndEnteringTwiceAreRejected) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, Numbered(3));
-  EXPECT_FALSE(Apply(state, kSME));
-  EXPECT_EQ(Texts(state), Numbered(3));
+  test::Editor editor;
+  AddLines(editor.state, Numbered(3));
+  EXPECT_FALSE(Apply(editor.state, kSME));
+  EXPECT_EQ(Texts(editor.state), Numbered(3));
 
-  EXPECT_TRUE(Apply(state, kSM));
-  EXPECT_FALSE(Apply(state, kSM));
-  EXPECT_EQ(state.parkedTable.Count(), 3);
-  Apply(state, kSMA);
-  EXPECT_EQ(Texts(state), Numbered(3));
-  EXPECT_EQ(console.output, " entering subset mode\n subset mode abandoned\n");
+  EXPECT_TRUE(Apply(editor.state, kSM));
+  EXPECT_FALSE(Apply(editor.state, kSM));
+  EXPECT_EQ(editor.state.parkedTable.Count(), 3);
+  Apply(editor.state, kSMA);
+  EXPECT_EQ(Texts(editor.state), Numbered(3));
+  EXPECT_EQ(editor.console.output, " entering subset mode\n subset mode abandoned\n");
 }
 
 TEST(SubsetMode, CommandSetsOnTheWayInAndOut) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, Numbered(2));
+  test::Editor editor;
+  AddLines(editor.state, Numbered(2));
   // ENC enabled by EC and LF disabled by DC before entering.
-  state.enabledCommands.set(kENC);
-  state.disabledCommands.reset(kENC);
-  state.enabledCommands.reset(kLF);
-  state.disabledCommands.set(kLF);
+  editor.state.enabledCommands.set(kENC);
+  editor.state.disabledCommands.reset(kENC);
+  editor.state.enabledCommands.reset(kLF);
+  editor.state.disabledCommands.set(kLF);
   const CommandSet all = CommandSet().set();  // every code, kRejected to kNotFound
 
-  Apply(state, kSM);
+  Apply(editor.state, kSM);
   const CommandSet disabledIn = Codes({kLF, kD, kNL, kSM, kSAV, kSA, kRES, kNF, kDEC});
-  EXPECT_EQ(state.disabledCommands, disabledIn);
-  EXPECT_EQ(state.enabledCommands, all & ~disabledIn);
+  EXPECT_EQ(editor.state.disabledCommands, disabledIn);
+  EXPECT_EQ(editor.state.enabledCommands, all & ~disabledIn);
 
-  Apply(state, kSME);
+  Apply(editor.state, kSME);
   // The blocked codes come back enabled; SME and SMA go; LF stays disabled.
-  EXPECT_EQ(state.disabledCommands, Codes({kLF, kDEC}));
-  EXPECT_EQ(state.enabledCommands, all & ~Codes({kLF, kSME, kSMA, kDEC}));
+  EXPECT_EQ(editor.state.disabledCommands, Codes({kLF, kDEC}));
+  EXPECT_EQ(editor.state.enabledCommands, all & ~Codes({kLF, kSME, kSMA, kDEC}));
 }
 
 TEST(SubsetMode, BlockedCodesAreTheSubsetOnlyBlockedSet) {
@@ -161,23 +157,22 @@ TEST(SubsetMode, BlockedCodesAreTheSubsetOnlyBlockedSet) {
 }
 
 TEST(Datasets, SwitchExchangeAndCombine) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, Numbered(4), {1, 0, 1, 0});
+  test::Editor editor;
+  AddLines(editor.state, Numbered(4), {1, 0, 1, 0});
 
-  Apply(state, kDX);
-  EXPECT_EQ(Datasets(state), (std::vector<int>{0, 1, 0, 1}));
-  EXPECT_EQ(state.command.currentDataset, 1);
-  Apply(state, kX);
-  EXPECT_EQ(state.command.currentDataset, 0);  // the same lines as before DX, now hidden
-  Apply(state, kX);
-  EXPECT_EQ(state.command.currentDataset, 1);
-  Apply(state, kX);
-  Apply(state, kPX);
-  EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 1, 1}));
-  EXPECT_EQ(state.command.currentDataset, 1);
-  EXPECT_FALSE(state.command.modified);
-  EXPECT_EQ(console.output,
+  Apply(editor.state, kDX);
+  EXPECT_EQ(Datasets(editor.state), (std::vector<int>{0, 1, 0, 1}));
+  EXPECT_EQ(editor.state.command.currentDataset, 1);
+  Apply(editor.state, kX);
+  EXPECT_EQ(editor.state.command.currentDataset, 0);  // the same lines as before DX, now hidden
+  Apply(editor.state, kX);
+  EXPECT_EQ(editor.state.command.currentDataset, 1);
+  Apply(editor.state, kX);
+  Apply(editor.state, kPX);
+  EXPECT_EQ(Datasets(editor.state), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(editor.state.command.currentDataset, 1);
+  EXPECT_FALSE(editor.state.command.modified);
+  EXPECT_EQ(editor.console.output,
             " datasets exchanged\n hidden dataset\n primary dataset\n hidden dataset\n"
             " all lines combined to primary\n");
 }
@@ -195,38 +190,36 @@ TEST(Datasets, StayAndGoNameTheDatasets) {
       {0, false, " go to primary with x-commands\n"},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    state.command.currentDataset = c.dataset;
-    state.command.xStay = !c.stay;
-    Apply(state, c.stay ? kS : kG);
-    EXPECT_EQ(state.command.xStay, c.stay);
-    EXPECT_EQ(state.command.currentDataset, c.dataset);
-    EXPECT_EQ(console.output, c.message);
+    test::Editor editor;
+    editor.state.command.currentDataset = c.dataset;
+    editor.state.command.xStay = !c.stay;
+    Apply(editor.state, c.stay ? kS : kG);
+    EXPECT_EQ(editor.state.command.xStay, c.stay);
+    EXPECT_EQ(editor.state.command.currentDataset, c.dataset);
+    EXPECT_EQ(editor.console.output, c.message);
   }
 }
 
 TEST(SubsetModeCommands, WhatTheDispatcherLetsThrough) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, Numbered(3));
+  test::Editor editor;
+  AddLines(editor.state, Numbered(3));
 
-  Dispatch(state, "SME");
-  Dispatch(state, "SM 1");
-  EXPECT_FALSE(state.subsetMode);
-  Dispatch(state, "SM");
-  EXPECT_TRUE(state.subsetMode);
-  Dispatch(state, "EC D");
-  Dispatch(state, "D 1");
-  EXPECT_EQ(state.LineCount(), 3);
-  Dispatch(state, "EC SM");
-  Dispatch(state, "SM");
-  EXPECT_EQ(state.parkedTable.Count(), 3);
-  Dispatch(state, "SMA");
-  EXPECT_FALSE(state.subsetMode);
-  EXPECT_EQ(Texts(state), Numbered(3));
+  Dispatch(editor.state, "SME");
+  Dispatch(editor.state, "SM 1");
+  EXPECT_FALSE(editor.state.subsetMode);
+  Dispatch(editor.state, "SM");
+  EXPECT_TRUE(editor.state.subsetMode);
+  Dispatch(editor.state, "EC D");
+  Dispatch(editor.state, "D 1");
+  EXPECT_EQ(editor.state.LineCount(), 3);
+  Dispatch(editor.state, "EC SM");
+  Dispatch(editor.state, "SM");
+  EXPECT_EQ(editor.state.parkedTable.Count(), 3);
+  Dispatch(editor.state, "SMA");
+  EXPECT_FALSE(editor.state.subsetMode);
+  EXPECT_EQ(Texts(editor.state), Numbered(3));
   // The console plays a terminal: each rejection line is followed by its reason.
-  EXPECT_EQ(console.output,
+  EXPECT_EQ(editor.console.output,
             " invalid command\n   SME works only in subset mode (see H SM)\n"
             " invalid command\n   SM takes no arguments\n entering subset mode\n"
             "\a subset mode - command disabled (see Help Subset)\n   D cannot run in subset mode\n"

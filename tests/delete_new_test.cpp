@@ -74,68 +74,65 @@ TEST(DeleteLines, RangesFiltersAndTheCountMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, c.texts, c.datasets);
-    SetRange(state, c.first, c.last);
-    state.command.text1 = c.text1;
-    state.command.text1Empty = c.text1Empty;
-    EXPECT_TRUE(DeleteLines(state, Row(kD)));
-    EXPECT_EQ(Texts(state), c.kept);
-    EXPECT_TRUE(Settled(state));
-    EXPECT_EQ(console.output, c.message);
-    EXPECT_EQ(state.command.modified, c.kept.size() != c.texts.size());
+    test::Editor editor;
+    AddLines(editor.state, c.texts, c.datasets);
+    SetRange(editor.state, c.first, c.last);
+    editor.state.command.text1 = c.text1;
+    editor.state.command.text1Empty = c.text1Empty;
+    EXPECT_TRUE(DeleteLines(editor.state, Row(kD)));
+    EXPECT_EQ(Texts(editor.state), c.kept);
+    EXPECT_TRUE(Settled(editor.state));
+    EXPECT_EQ(editor.console.output, c.message);
+    EXPECT_EQ(editor.state.command.modified, c.kept.size() != c.texts.size());
   }
 }
 
 TEST(DeleteLines, HiddenLineInsideTheRangeStaysAndKeepsItsDataset) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"a", "b", "c", "d"}, {1, 0, 1, 1});
-  SetRange(state, 1, 3);
-  DeleteLines(state, Row(kD));
-  EXPECT_EQ(Texts(state), (std::vector<std::string>{"b", "d"}));
-  EXPECT_EQ(Datasets(state), (std::vector<int>{0, 1}));
-  EXPECT_TRUE(Settled(state));
+  test::Editor editor;
+  AddLines(editor.state, {"a", "b", "c", "d"}, {1, 0, 1, 1});
+  SetRange(editor.state, 1, 3);
+  DeleteLines(editor.state, Row(kD));
+  EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"b", "d"}));
+  EXPECT_EQ(Datasets(editor.state), (std::vector<int>{0, 1}));
+  EXPECT_TRUE(Settled(editor.state));
 }
 
 TEST(DeleteLines, EmptiedTableTakesFurtherCommands) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"a", "b"});
-  SetRange(state, 1, 2);
-  DeleteLines(state, Row(kD));
-  ASSERT_EQ(state.LineCount(), 0);
+  test::Editor editor;
+  AddLines(editor.state, {"a", "b"});
+  SetRange(editor.state, 1, 2);
+  DeleteLines(editor.state, Row(kD));
+  ASSERT_EQ(editor.state.LineCount(), 0);
 
   // D again on the empty table reads no line.
-  ResetCommandRecord(state.command);
-  console.output.clear();
-  SetRange(state, 1, 0);
-  DeleteLines(state, Row(kD));
-  EXPECT_EQ(console.output, " 0 lines deleted\n");
+  ResetCommandRecord(editor.state.command);
+  editor.console.output.clear();
+  SetRange(editor.state, 1, 0);
+  DeleteLines(editor.state, Row(kD));
+  EXPECT_EQ(editor.console.output, " 0 lines deleted\n");
 
   // NL fills it again: default one line; with a count and a second text that many.
-  ResetCommandRecord(state.command);
-  console.output.clear();
-  SetRange(state);
-  RunNewLines(state);
-  EXPECT_EQ(Texts(state), (std::vector<std::string>{""}));
-  EXPECT_EQ(console.output, Listed(1, "") + kRuler);
+  ResetCommandRecord(editor.state.command);
+  editor.console.output.clear();
+  SetRange(editor.state);
+  RunNewLines(editor.state);
+  EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{""}));
+  EXPECT_EQ(editor.console.output, Listed(1, "") + kRuler);
 
-  SetRange(state, 1, 1);
-  DeleteLines(state, Row(kD));
-  ResetCommandRecord(state.command);
-  console.output.clear();
-  state.command.echo = false;
-  SetRange(state);
-  state.command.text1Empty = true;
-  state.command.text2 = "new";
-  state.command.number2 = -3;
-  RunNewLines(state);
-  EXPECT_EQ(Texts(state), (std::vector<std::string>{"new", "new", "new"}));
-  EXPECT_TRUE(Settled(state));
-  EXPECT_EQ(console.output, "");
-  EXPECT_TRUE(state.command.modified);
+  SetRange(editor.state, 1, 1);
+  DeleteLines(editor.state, Row(kD));
+  ResetCommandRecord(editor.state.command);
+  editor.console.output.clear();
+  editor.state.command.echo = false;
+  SetRange(editor.state);
+  editor.state.command.text1Empty = true;
+  editor.state.command.text2 = "new";
+  editor.state.command.number2 = -3;
+  RunNewLines(editor.state);
+  EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"new", "new", "new"}));
+  EXPECT_TRUE(Settled(editor.state));
+  EXPECT_EQ(editor.console.output, "");
+  EXPECT_TRUE(editor.state.command.modified);
 }
 
 TEST(NewLines, PlacesAndListsNewLines) {
@@ -175,21 +172,20 @@ TEST(NewLines, PlacesAndListsNewLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, c.texts);
-    SetRange(state, c.first, c.last);
-    state.command.text1 = c.text1;
-    state.command.text1Empty = c.text1Empty;
-    state.command.text2 = c.text2;
-    state.command.number2 = c.count;
-    RunNewLines(state);
-    EXPECT_EQ(Texts(state), c.expected);
-    EXPECT_TRUE(Settled(state));
+    test::Editor editor;
+    AddLines(editor.state, c.texts);
+    SetRange(editor.state, c.first, c.last);
+    editor.state.command.text1 = c.text1;
+    editor.state.command.text1Empty = c.text1Empty;
+    editor.state.command.text2 = c.text2;
+    editor.state.command.number2 = c.count;
+    RunNewLines(editor.state);
+    EXPECT_EQ(Texts(editor.state), c.expected);
+    EXPECT_TRUE(Settled(editor.state));
     std::string listing;
     for (int p : c.listed) listing += Listed(p, c.expected[static_cast<std::size_t>(p - 1)]);
-    EXPECT_EQ(console.output, listing + kRuler);
-    EXPECT_EQ(state.command.modified, !c.listed.empty());
+    EXPECT_EQ(editor.console.output, listing + kRuler);
+    EXPECT_EQ(editor.state.command.modified, !c.listed.empty());
   }
 }
 
@@ -217,90 +213,84 @@ TEST(NewLines, PlacedAsTheRuleSays) {
       if (base && count > 0) expected.insert(expected.end(), static_cast<std::size_t>(count), "new");
     }
 
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, texts);
-    state.command.echo = false;
-    SetRange(state, first, last);
-    state.command.text1 = "a";
-    state.command.text2 = "new";
-    state.command.number2 = count;
-    RunNewLines(state);
-    ASSERT_EQ(Texts(state), expected) << round;
-    ASSERT_TRUE(Settled(state)) << round;
+    test::Editor editor;
+    AddLines(editor.state, texts);
+    editor.state.command.echo = false;
+    SetRange(editor.state, first, last);
+    editor.state.command.text1 = "a";
+    editor.state.command.text2 = "new";
+    editor.state.command.number2 = count;
+    RunNewLines(editor.state);
+    ASSERT_EQ(Texts(editor.state), expected) << round;
+    ASSERT_TRUE(Settled(editor.state)) << round;
   }
 }
 
 TEST(NewLines, NewLinesTakeTheDatasetOfTheirBaseLine) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"p", "h", "p"}, {1, 0, 1});
-  state.command.currentDataset = 0;
-  state.command.echo = false;
-  SetRange(state, 1, 3);
-  state.command.number2 = 2;
-  RunNewLines(state);
-  EXPECT_EQ(Texts(state), (std::vector<std::string>{"p", "h", "", "", "p"}));
-  EXPECT_EQ(Datasets(state), (std::vector<int>{1, 0, 0, 0, 1}));
-  EXPECT_TRUE(Settled(state));
-  EXPECT_EQ(console.output, "");
+  test::Editor editor;
+  AddLines(editor.state, {"p", "h", "p"}, {1, 0, 1});
+  editor.state.command.currentDataset = 0;
+  editor.state.command.echo = false;
+  SetRange(editor.state, 1, 3);
+  editor.state.command.number2 = 2;
+  RunNewLines(editor.state);
+  EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"p", "h", "", "", "p"}));
+  EXPECT_EQ(Datasets(editor.state), (std::vector<int>{1, 0, 0, 0, 1}));
+  EXPECT_TRUE(Settled(editor.state));
+  EXPECT_EQ(editor.console.output, "");
 }
 
 TEST(NewLines, LargeCountStaysTogetherAfterItsBaseLine) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, Numbered(50));
-  state.command.echo = false;
-  SetRange(state, 20, 20);
-  state.command.text2 = "new";
-  state.command.number2 = 5000;
-  RunNewLines(state);
-  ASSERT_EQ(state.LineCount(), 5050);
-  EXPECT_TRUE(Settled(state));
-  EXPECT_EQ(state.lines.Line(20).text, "line 20");
-  for (int i = 21; i <= 5020; ++i) ASSERT_EQ(state.lines.Line(i).text, "new") << i;
-  EXPECT_EQ(state.lines.Line(5021).text, "line 21");
-  EXPECT_EQ(state.lines.Line(5050).text, "line 50");
+  test::Editor editor;
+  AddLines(editor.state, Numbered(50));
+  editor.state.command.echo = false;
+  SetRange(editor.state, 20, 20);
+  editor.state.command.text2 = "new";
+  editor.state.command.number2 = 5000;
+  RunNewLines(editor.state);
+  ASSERT_EQ(editor.state.LineCount(), 5050);
+  EXPECT_TRUE(Settled(editor.state));
+  EXPECT_EQ(editor.state.lines.Line(20).text, "line 20");
+  for (int i = 21; i <= 5020; ++i) ASSERT_EQ(editor.state.lines.Line(i).text, "new") << i;
+  EXPECT_EQ(editor.state.lines.Line(5021).text, "line 21");
+  EXPECT_EQ(editor.state.lines.Line(5050).text, "line 50");
 }
 
 TEST(NewLines, TheLineLimit) {
   // 380 lines below the limit: 95 base lines x 4 reach it exactly, 100 x 4 exceed it.
   const int below = kMaxLines - 380;
   {
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, Numbered(below));
-    SetRange(state, 1, 100);
-    state.command.number2 = 4;
-    RunNewLines(state);
-    EXPECT_EQ(console.output, " total lines exceed 16380\n");
-    EXPECT_EQ(state.LineCount(), below);
-    EXPECT_TRUE(Settled(state));
-    EXPECT_TRUE(state.command.modified);
+    test::Editor editor;
+    AddLines(editor.state, Numbered(below));
+    SetRange(editor.state, 1, 100);
+    editor.state.command.number2 = 4;
+    RunNewLines(editor.state);
+    EXPECT_EQ(editor.console.output, " total lines exceed 16380\n");
+    EXPECT_EQ(editor.state.LineCount(), below);
+    EXPECT_TRUE(Settled(editor.state));
+    EXPECT_TRUE(editor.state.command.modified);
   }
   {
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, Numbered(below));
-    state.command.echo = false;
-    SetRange(state, 1, 95);
-    state.command.number2 = 4;
-    RunNewLines(state);
-    EXPECT_EQ(console.output, "");
-    EXPECT_EQ(state.LineCount(), kMaxLines);
-    EXPECT_TRUE(Settled(state));
-    EXPECT_EQ(state.lines.Line(6).text, "line 2");
-    EXPECT_EQ(state.lines.Line(476).text, "line 96");
+    test::Editor editor;
+    AddLines(editor.state, Numbered(below));
+    editor.state.command.echo = false;
+    SetRange(editor.state, 1, 95);
+    editor.state.command.number2 = 4;
+    RunNewLines(editor.state);
+    EXPECT_EQ(editor.console.output, "");
+    EXPECT_EQ(editor.state.LineCount(), kMaxLines);
+    EXPECT_TRUE(Settled(editor.state));
+    EXPECT_EQ(editor.state.lines.Line(6).text, "line 2");
+    EXPECT_EQ(editor.state.lines.Line(476).text, "line 96");
   }
   {
     // The largest count on an empty table is refused as well.
-    MemoryConsole console;
-    EditorState state(console);
-    SetRange(state);
-    state.command.number2 = -32767;
-    RunNewLines(state);
-    EXPECT_EQ(console.output, " total lines exceed 16380\n");
-    EXPECT_EQ(state.LineCount(), 0);
+    test::Editor editor;
+    SetRange(editor.state);
+    editor.state.command.number2 = -32767;
+    RunNewLines(editor.state);
+    EXPECT_EQ(editor.console.output, " total lines exceed 16380\n");
+    EXPECT_EQ(editor.state.LineCount(), 0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "state/prompts.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
@@ -49,32 +50,28 @@ TEST(Dispatcher, ShortFormsRewriteTheLine) {
   // NL on a full line keeps its characters: the short form only applies when it fits.
   const std::string full = "NL 5" + std::string(155, ' ') + "3";
   {
-    MemoryConsole console;
-    EditorState state(console);
-    PrepareCommand(state, full);
-    EXPECT_EQ(state.argumentText.Str(), "   5" + std::string(155, ' ') + "3");
+    test::Editor editor;
+    PrepareCommand(editor.state, full);
+    EXPECT_EQ(editor.state.argumentText.Str(), "   5" + std::string(155, ' ') + "3");
   }
   // A line number in front of a full line keeps all its digits; the text is cut instead.
   {
-    MemoryConsole console;
-    EditorState state(console);
-    EXPECT_EQ(PrepareCommand(state, "12 " + std::string(157, 'x')).Str(), "II");
-    EXPECT_EQ(state.argumentText.Str(), "     001\n" + std::string(147, 'x') + "\n 12");
+    test::Editor editor;
+    EXPECT_EQ(PrepareCommand(editor.state, "12 " + std::string(157, 'x')).Str(), "II");
+    EXPECT_EQ(editor.state.argumentText.Str(), "     001\n" + std::string(147, 'x') + "\n 12");
   }
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    const Text word = PrepareCommand(state, c.typed);
+    test::Editor editor;
+    const Text word = PrepareCommand(editor.state, c.typed);
     EXPECT_EQ(word.Str(), c.word) << "typed: " << c.typed;
-    EXPECT_EQ(state.argumentText.Str(), c.argumentText) << "typed: " << c.typed;
+    EXPECT_EQ(editor.state.argumentText.Str(), c.argumentText) << "typed: " << c.typed;
   }
 }
 
 TEST(Dispatcher, NewFileAloneBecomesQuitWithRestart) {
-  MemoryConsole console;
-  EditorState state(console);
-  EXPECT_EQ(PrepareCommand(state, "nf").Str(), "Q");
-  EXPECT_TRUE(state.newFileRequested);
+  test::Editor editor;
+  EXPECT_EQ(PrepareCommand(editor.state, "nf").Str(), "Q");
+  EXPECT_TRUE(editor.state.newFileRequested);
 }
 
 TEST(Prompts, YesNoReplies) {
@@ -84,17 +81,15 @@ TEST(Prompts, YesNoReplies) {
   } cases[] = {{"y", true}, {"Y", true}, {"yes", true}, {"YES", true}, {"yellow", true},
                {"n", false}, {"", false}, {"x", false}, {" y", false}};
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    console.lines.push_back(c.reply);
-    EXPECT_EQ(AskYesNo(state, ""), c.yes) << "reply: " << c.reply;
+    test::Editor editor;
+    editor.console.lines.push_back(c.reply);
+    EXPECT_EQ(AskYesNo(editor.state, ""), c.yes) << "reply: " << c.reply;
   }
   for (const char* quit : {"q", "quit", "Q"}) {
-    MemoryConsole console;
-    EditorState state(console);
-    console.lines.push_back(quit);
+    test::Editor editor;
+    editor.console.lines.push_back(quit);
     try {
-      AskYesNo(state, "");
+      AskYesNo(editor.state, "");
       ADD_FAILURE() << "no end for " << quit;
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, 0);
@@ -104,16 +99,15 @@ TEST(Prompts, YesNoReplies) {
 
 TEST(Prompts, TerminatingErrorEndsWithStatusByReply) {
   for (const auto& [reply, status] : {std::pair{"", 0}, std::pair{"go", 999}}) {
-    MemoryConsole console;
-    EditorState state(console);
-    console.lines.push_back(reply);
+    test::Editor editor;
+    editor.console.lines.push_back(reply);
     try {
-      TerminatingError(state, "Logic 6894");
+      TerminatingError(editor.state, "Logic 6894");
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, status);
     }
-    EXPECT_EQ(console.output, std::string("\nTerminating Error: Logic 6894\nPress Enter to Halt...") + reply + "\n");
-    EXPECT_EQ(console.messages, status == 999 ? "Logic 6894\n" : "");
+    EXPECT_EQ(editor.console.output, std::string("\nTerminating Error: Logic 6894\nPress Enter to Halt...") + reply + "\n");
+    EXPECT_EQ(editor.console.messages, status == 999 ? "Logic 6894\n" : "");
   }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/files_reference.h"
 #include "platform/memory_console.h"
 #include "platform/memory_files.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
@@ -359,12 +360,11 @@ TEST(FileNames, BaseDirectoryFromTheProgramPath) {
       {{}, "Tools\\Bin\\tarnwick", ""},  // only with the one parameter
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    state.parameters = c.parameters;
-    state.programPath = c.programPath;
-    ReadProgramParameter(state);
-    EXPECT_EQ(state.baseDirectory.Str(), c.baseDirectory) << c.programPath;
+    test::Editor editor;
+    editor.state.parameters = c.parameters;
+    editor.state.programPath = c.programPath;
+    ReadProgramParameter(editor.state);
+    EXPECT_EQ(editor.state.baseDirectory.Str(), c.baseDirectory) << c.programPath;
   }
 }
 

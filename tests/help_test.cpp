@@ -66,8 +66,7 @@ const std::string kPreamble = Lines({"Tarnwick help", "IMPORTANT: columns matter
 
 TEST(HelpLoader, ColumnsKeywordsAndLineEnds) {
   TempDir dir;
-  MemoryConsole console;
-  EditorState state(console);
+  test::Editor editor(SystemFiles());
   const std::string file = dir.Write(
       "h.hlp",
       "skipped\r" + Lines({"the IMPORTANT line", "after it, skipped too"}, "\n") +
@@ -79,7 +78,7 @@ TEST(HelpLoader, ColumnsKeywordsAndLineEnds) {
           Line("keyword with blanks", "^A ^B   ") + "\r\n" +
           Line("too long", "!PAG" + std::string(20, ' ') + "ignored") + "\r\n" +
           Line("blank keyword", "    ") + "\r\n" + Line("last", "!END"));  // no line end at the end
-  const auto index = Load(state, file);
+  const auto index = Load(editor.state, file);
   ASSERT_TRUE(index);
   struct Expected {
     std::optional<std::string> text;
@@ -106,21 +105,20 @@ TEST(HelpLoader, ColumnsKeywordsAndLineEnds) {
     }
   }
   EXPECT_EQ(index->entries[3]->keyword.Str(), std::string(6, ' ') + "^T");
-  EXPECT_EQ(console.output, "");  // nothing to report
+  EXPECT_EQ(editor.console.output, "");  // nothing to report
 }
 
 TEST(HelpLoader, WhereTheIndexStarts) {
   TempDir dir;
-  MemoryConsole console;
-  EditorState state(console);
+  test::Editor editor(SystemFiles());
   // A "^" in the text columns starts the index, with an empty keyword.
-  auto index = Load(state, dir.Write("a.hlp", kPreamble + Lines({"see ^ here", Line("x", "!END")})));
+  auto index = Load(editor.state, dir.Write("a.hlp", kPreamble + Lines({"see ^ here", Line("x", "!END")})));
   ASSERT_TRUE(index);
   ASSERT_EQ(index->Count(), 2);
   EXPECT_FALSE(index->entries[0]->text);
   EXPECT_EQ(index->entries[0]->keyword.Str(), "");
   // A first "^" line that is the last line gives a second, empty entry.
-  index = Load(state, dir.Write("b.hlp", kPreamble + Lines({"not yet", Line("", "^ONLY")})));
+  index = Load(editor.state, dir.Write("b.hlp", kPreamble + Lines({"not yet", Line("", "^ONLY")})));
   ASSERT_TRUE(index);
   ASSERT_EQ(index->Count(), 2);
   EXPECT_FALSE(index->entries[1]->text);
@@ -145,12 +143,11 @@ TEST(HelpLoader, FilesThatDoNotLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    MemoryConsole console;
-    console.lines = {"", "", ""};
-    EditorState state(console);
+    test::Editor editor(SystemFiles());
+    editor.console.lines = {"", "", ""};
     const std::string file = c.content ? dir.Write("h.hlp", *c.content) : (dir.Path() / "none.hlp").string();
-    EXPECT_FALSE(Load(state, file));
-    EXPECT_EQ(console.output, c.output);
+    EXPECT_FALSE(Load(editor.state, file));
+    EXPECT_EQ(editor.console.output, c.output);
   }
 }
 
@@ -160,21 +157,19 @@ TEST(HelpLoader, AtMost1095Entries) {
   while (lines.size() < 1094) lines.push_back("line " + std::to_string(lines.size()));
   lines.push_back(Line("last", "!END"));
   {
-    MemoryConsole console;
-    EditorState state(console);
-    const auto index = Load(state, dir.Write("full.hlp", kPreamble + Lines(lines)));
+    test::Editor editor(SystemFiles());
+    const auto index = Load(editor.state, dir.Write("full.hlp", kPreamble + Lines(lines)));
     ASSERT_TRUE(index);
     EXPECT_EQ(index->Count(), 1095);
   }
   lines.push_back("one more");
   dir.Write("tarnwick.hlp", kPreamble + Lines(lines));
   InDirectory here(dir.Path());
-  MemoryConsole console;
-  console.lines = {""};  // Enter at "Press Enter to Halt..."
-  EditorState state(console);
-  EXPECT_THROW(HelpCommand(state, Row(kH)), ProgramExit);
-  EXPECT_FALSE(state.help);
-  EXPECT_NE(console.output.find("Terminating Error: help is full (MaxDocStrs)\n"), std::string::npos);
+  test::Editor editor(SystemFiles());
+  editor.console.lines = {""};  // Enter at "Press Enter to Halt..."
+  EXPECT_THROW(HelpCommand(editor.state, Row(kH)), ProgramExit);
+  EXPECT_FALSE(editor.state.help);
+  EXPECT_NE(editor.console.output.find("Terminating Error: help is full (MaxDocStrs)\n"), std::string::npos);
 }
 
 const std::string kSmallHelp =
@@ -187,30 +182,29 @@ TEST(HelpCommand, LoadsOnceUntilReleased) {
   TempDir dir;
   InDirectory here(dir.Path());
   unsetenv(kHelpVariable);
-  MemoryConsole console;
-  EditorState state(console);
+  test::Editor editor(SystemFiles());
 
-  HelpCommand(state, Row(kH));  // no help file yet
-  EXPECT_EQ(console.output, kNotFound);
-  EXPECT_FALSE(state.help);
+  HelpCommand(editor.state, Row(kH));  // no help file yet
+  EXPECT_EQ(editor.console.output, kNotFound);
+  EXPECT_FALSE(editor.state.help);
 
   dir.Write("tarnwick.hlp", kSmallHelp);
-  HelpCommand(state, Row(kH));  // tries again
-  ASSERT_TRUE(state.help);
-  const HelpIndex* loaded = state.help.get();
+  HelpCommand(editor.state, Row(kH));  // tries again
+  ASSERT_TRUE(editor.state.help);
+  const HelpIndex* loaded = editor.state.help.get();
   fs::remove(dir.Path() / "tarnwick.hlp");
-  console.output.clear();
-  HelpCommand(state, Row(kH));  // uses the loaded index
-  EXPECT_EQ(state.help.get(), loaded);
-  EXPECT_EQ(console.output, "\n intro\n\n");
-  state.help = LoadHelpIndex(state, std::move(state.help), "none.hlp");  // kept, nothing read
-  EXPECT_EQ(state.help.get(), loaded);
-  EXPECT_TRUE(ReleaseHelp(state, Row(kL)));
-  EXPECT_FALSE(state.help);
-  EXPECT_TRUE(ReleaseHelp(state, Row(kL)));  // nothing loaded: still passes
-  console.output.clear();
-  HelpCommand(state, Row(kH));
-  EXPECT_EQ(console.output, kNotFound);
+  editor.console.output.clear();
+  HelpCommand(editor.state, Row(kH));  // uses the loaded index
+  EXPECT_EQ(editor.state.help.get(), loaded);
+  EXPECT_EQ(editor.console.output, "\n intro\n\n");
+  editor.state.help = LoadHelpIndex(editor.state, std::move(editor.state.help), "none.hlp");  // kept, nothing read
+  EXPECT_EQ(editor.state.help.get(), loaded);
+  EXPECT_TRUE(ReleaseHelp(editor.state, Row(kL)));
+  EXPECT_FALSE(editor.state.help);
+  EXPECT_TRUE(ReleaseHelp(editor.state, Row(kL)));  // nothing loaded: still passes
+  editor.console.output.clear();
+  HelpCommand(editor.state, Row(kH));
+  EXPECT_EQ(editor.console.output, kNotFound);
 }
 
 TEST(HelpFilePlaces, CurrentDirectoryVariableProgramDirectoryInstalledData) {
@@ -249,24 +243,22 @@ TEST(HelpCommand, ReadsTheFirstPlaceThatHoldsAFile) {
     } else {
       setenv(kHelpVariable, value, 1);
     }
-    MemoryConsole console;
-    EditorState state(console);
-    state.programFile = program;
-    HelpCommand(state, Row(kH));
-    return console.output;
+    test::Editor editor(SystemFiles());
+    editor.state.programFile = program;
+    HelpCommand(editor.state, Row(kH));
+    return editor.console.output;
   };
   EXPECT_EQ(shown(nullptr), "\n installed\n\n");
   EXPECT_EQ(shown(variable.c_str()), "\n named\n\n");
   dir.Write("bin/tarnwick.hlp", kPreamble + Lines({Line("", "^?"), Line("beside", "!END")}));
   EXPECT_EQ(shown(nullptr), "\n beside\n\n");
   dir.Write("tarnwick.hlp", "no preamble end\n");
-  MemoryConsole console;
-  console.lines = {""};
-  EditorState state(console);
-  state.programFile = program;
-  HelpCommand(state, Row(kH));
-  EXPECT_FALSE(state.help);
-  EXPECT_EQ(console.output, "\a help file missing or damaged\n\n Press Enter to continue... \n\"Help\" cannot be loaded\n");
+  test::Editor editor(SystemFiles());
+  editor.console.lines = {""};
+  editor.state.programFile = program;
+  HelpCommand(editor.state, Row(kH));
+  EXPECT_FALSE(editor.state.help);
+  EXPECT_EQ(editor.console.output, "\a help file missing or damaged\n\n Press Enter to continue... \n\"Help\" cannot be loaded\n");
   unsetenv(kHelpVariable);
 }
 
@@ -318,19 +310,18 @@ struct HelpRun {
 
 HelpRun RunHelp(HelpIndex& index, const std::string& argument, const std::vector<std::string>& replies = {},
                 int pageLines = Console::kPageLines) {
-  CursorConsole console;
-  console.pageLines = pageLines;
-  console.lines.assign(replies.begin(), replies.end());
-  EditorState state(console);
+  test::EditorOn<CursorConsole> editor;
+  editor.console.pageLines = pageLines;
+  editor.console.lines.assign(replies.begin(), replies.end());
   Text argumentText(argument);
   LineText next = "left over";
   HelpRun run;
   try {
-    ShowHelp(state, index, argumentText, next);
+    ShowHelp(editor.state, index, argumentText, next);
   } catch (const ProgramExit& exit) {
     run.exitStatus = exit.status;
   }
-  run.output = console.output;
+  run.output = editor.console.output;
   run.next = next.Str();
   return run;
 }
@@ -567,18 +558,17 @@ TEST(ShowHelp, KeysTypedBeforeTheCursorAnswerAreTheReply) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arriving);
-    CursorConsole console;
-    console.queryInput = {c.arriving};
-    console.lines.assign(c.typedLater.begin(), c.typedLater.end());
-    EditorState state(console);
+    test::EditorOn<CursorConsole> editor;
+    editor.console.queryInput = {c.arriving};
+    editor.console.lines.assign(c.typedLater.begin(), c.typedLater.end());
     Text argumentText("");
     LineText next;
     try {
-      ShowHelp(state, *index, argumentText, next);
+      ShowHelp(editor.state, *index, argumentText, next);
     } catch (const InputEnded&) {
       ADD_FAILURE() << "input ended";
     }
-    EXPECT_EQ(console.output, c.output);
+    EXPECT_EQ(editor.console.output, c.output);
     EXPECT_EQ(next.Str(), c.next);
   }
 }
@@ -587,11 +577,10 @@ TEST(HelpCommand, HandsTheNextCommandToTheCommandLoop) {
   TempDir dir;
   dir.Write("tarnwick.hlp", kPreamble + Lines({Line("", "^?"), Line("page 1", "!PAG"), Line("page 2", "!END")}));
   InDirectory here(dir.Path());
-  MemoryConsole console;
-  console.lines = {"copy"};
-  EditorState state(console);
-  EXPECT_TRUE(HelpCommand(state, Row(kH)));
-  EXPECT_EQ(state.pendingCommand.Str(), "H COPY");
+  test::Editor editor(SystemFiles());
+  editor.console.lines = {"copy"};
+  EXPECT_TRUE(HelpCommand(editor.state, Row(kH)));
+  EXPECT_EQ(editor.state.pendingCommand.Str(), "H COPY");
 }
 
 TEST(ShowHelp, BrokenTopicsEndTheProgram) {
@@ -630,11 +619,10 @@ TEST(MakeHelpCommand, OneWordOrTwoStartingWithH) {
 class ShippedHelp : public testing::Test {
  protected:
   void SetUp() override {
-    index_ = Load(state_, std::string(TARNWICK_SOURCE_DIR) + "/help/tarnwick.hlp");
+    index_ = Load(editor_.state, std::string(TARNWICK_SOURCE_DIR) + "/help/tarnwick.hlp");
     ASSERT_TRUE(index_);
   }
-  MemoryConsole console_;
-  EditorState state_{console_};
+  test::Editor editor_{SystemFiles()};
   std::unique_ptr<HelpIndex> index_;
 };
 
@@ -649,7 +637,7 @@ bool MentionsWord(const std::string& text, const std::string& word) {
 }
 
 TEST_F(ShippedHelp, EveryCommandFindsItsTopic) {
-  EXPECT_EQ(console_.output, "");
+  EXPECT_EQ(editor_.console.output, "");
   for (const CommandRow& row : kCommandTable) {
     const std::string name = row.name;
     if (name.empty() || name == "___") continue;

@@ -118,11 +118,10 @@ TEST(LineCap, TypedLineNumbersAreReadUpToTheCap) {
       EXPECT_EQ(BoundedDigitsValue(digits.View(), c.largest), c.value);
     }
   }
-  MemoryConsole console;
-  EditorState state(console);
-  EXPECT_EQ(LargestLineNumber(state), 32767);
-  state.maxLines = 50000;
-  EXPECT_EQ(LargestLineNumber(state), 50000);
+  test::Editor editor;
+  EXPECT_EQ(LargestLineNumber(editor.state), 32767);
+  editor.state.maxLines = 50000;
+  EXPECT_EQ(LargestLineNumber(editor.state), 50000);
 }
 
 }  // namespace

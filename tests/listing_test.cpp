@@ -26,11 +26,6 @@ const std::string kRulerAt1 =
     "      1...5...10...15...20...25...30...35...40...45...50...55...60...65...70\n";
 const std::string kRulerAt100 = "      0..105..110..115..120..125..130..135..140..145..150..155..160\n";
 
-class Utf8MemoryConsole : public MemoryConsole {
- public:
-  bool Utf8() const override { return true; }
-};
-
 // The command as the parsers leave it: no range means firstLine 0 and
 // lastLine lineCount.
 void SetRange(EditorState& state, int first = 0, int last = -1) {
@@ -93,133 +88,123 @@ TEST(FormatListLine, SeventySixCharactersFromTheWindowColumn) {
        .text = "\t\tx\t", .expected = "    1 x\xAC" + std::string(68, '-')},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    state.command.windowColumn = c.windowColumn;
-    state.command.fillChar = c.fill;
-    const std::string line = FormatListLine(state, c.number, c.text, Row(c.code).listing);
+    test::Editor editor;
+    editor.state.command.windowColumn = c.windowColumn;
+    editor.state.command.fillChar = c.fill;
+    const std::string line = FormatListLine(editor.state, c.number, c.text, Row(c.code).listing);
     EXPECT_EQ(line.size(), 76u) << c.what;
     EXPECT_EQ(line, c.expected) << c.what;
   }
 }
 
 TEST(ShowRuler, AlignedWithTheTextColumns) {
-  MemoryConsole console;
-  EditorState state(console);
-  ShowRuler(state);
-  state.command.windowColumn = 100;
-  ShowRuler(state);
-  state.command.windowColumn = 159;
-  ShowRuler(state);
-  EXPECT_EQ(console.output, kRulerAt1 + kRulerAt100 + "      60\n");
+  test::Editor editor;
+  ShowRuler(editor.state);
+  editor.state.command.windowColumn = 100;
+  ShowRuler(editor.state);
+  editor.state.command.windowColumn = 159;
+  ShowRuler(editor.state);
+  EXPECT_EQ(editor.console.output, kRulerAt1 + kRulerAt100 + "      60\n");
 }
 
 TEST(ListLines, ListsSelectionWithContextThenTheRuler) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"one", "two ab", "three", "four", "five ab", "six", "seven", "eight"}, {1, 1, 1, 0, 1, 1, 1, 1});
-  SetRange(state);
-  state.command.text1 = "ab";
-  state.command.number2 = -1;
-  ListLines(state, Row(kL));
-  EXPECT_EQ(console.output, Listed(1, "one") + Listed(2, "two ab") + Listed(5, "five ab") + kRulerAt1);
-  EXPECT_FALSE(AnyMarked(state));
+  test::Editor editor;
+  AddLines(editor.state, {"one", "two ab", "three", "four", "five ab", "six", "seven", "eight"}, {1, 1, 1, 0, 1, 1, 1, 1});
+  SetRange(editor.state);
+  editor.state.command.text1 = "ab";
+  editor.state.command.number2 = -1;
+  ListLines(editor.state, Row(kL));
+  EXPECT_EQ(editor.console.output, Listed(1, "one") + Listed(2, "two ab") + Listed(5, "five ab") + kRulerAt1);
+  EXPECT_FALSE(AnyMarked(editor.state));
 
-  console.output.clear();
-  SetRange(state);
-  state.command.text1 = "nothing";
-  ListLines(state, Row(kL));
-  EXPECT_EQ(console.output, kRulerAt1);
+  editor.console.output.clear();
+  SetRange(editor.state);
+  editor.state.command.text1 = "nothing";
+  ListLines(editor.state, Row(kL));
+  EXPECT_EQ(editor.console.output, kRulerAt1);
 }
 
 TEST(ListLines, PagesForwardAndBackward) {
-  MemoryConsole console;
-  EditorState state(console);
-  Fill(state, 40, {3});
-  SetRange(state);
-  ListLines(state, Row(kLF));
-  EXPECT_EQ(console.output, ListedRange(1, 2) + ListedRange(4, 28) + kRulerAt1);
-  EXPECT_EQ(state.command.currentLine, 28);
+  test::Editor editor;
+  Fill(editor.state, 40, {3});
+  SetRange(editor.state);
+  ListLines(editor.state, Row(kLF));
+  EXPECT_EQ(editor.console.output, ListedRange(1, 2) + ListedRange(4, 28) + kRulerAt1);
+  EXPECT_EQ(editor.state.command.currentLine, 28);
 
-  console.output.clear();
-  SetRange(state);
-  ListLines(state, Row(kLF));
-  EXPECT_EQ(console.output, ListedRange(28, 40) + kRulerAt1);
-  EXPECT_EQ(state.command.currentLine, 40);
+  editor.console.output.clear();
+  SetRange(editor.state);
+  ListLines(editor.state, Row(kLF));
+  EXPECT_EQ(editor.console.output, ListedRange(28, 40) + kRulerAt1);
+  EXPECT_EQ(editor.state.command.currentLine, 40);
 
-  console.output.clear();
-  SetRange(state, 10);
-  ListLines(state, Row(kLT));
-  EXPECT_EQ(console.output, ListedRange(1, 2) + ListedRange(4, 10) + kRulerAt1);
-  EXPECT_EQ(state.command.currentLine, 1);
+  editor.console.output.clear();
+  SetRange(editor.state, 10);
+  ListLines(editor.state, Row(kLT));
+  EXPECT_EQ(editor.console.output, ListedRange(1, 2) + ListedRange(4, 10) + kRulerAt1);
+  EXPECT_EQ(editor.state.command.currentLine, 1);
 }
 
 TEST(ListLines, PagesSafelyBeyondTheEndAndOnAnEmptyTable) {
-  MemoryConsole console;
-  EditorState state(console);
-  Fill(state, 5);
-  state.command.currentLine = 300;  // left behind by deletions or a reload
-  SetRange(state);
-  ListLines(state, Row(kLF));
-  EXPECT_EQ(console.output, ListedRange(5, 5) + kRulerAt1);
-  EXPECT_EQ(state.command.currentLine, 5);
+  test::Editor editor;
+  Fill(editor.state, 5);
+  editor.state.command.currentLine = 300;  // left behind by deletions or a reload
+  SetRange(editor.state);
+  ListLines(editor.state, Row(kLF));
+  EXPECT_EQ(editor.console.output, ListedRange(5, 5) + kRulerAt1);
+  EXPECT_EQ(editor.state.command.currentLine, 5);
 
-  MemoryConsole emptyConsole;
-  EditorState empty(emptyConsole);
-  empty.command.currentLine = 300;
+  test::Editor empty;
+  empty.state.command.currentLine = 300;
   for (int code : {kLF, kLT, kL}) {
-    SetRange(empty);
-    ListLines(empty, Row(code));
+    SetRange(empty.state);
+    ListLines(empty.state, Row(code));
   }
-  EXPECT_EQ(emptyConsole.output, kRulerAt1 + kRulerAt1 + kRulerAt1);
+  EXPECT_EQ(empty.console.output, kRulerAt1 + kRulerAt1 + kRulerAt1);
 }
 
 TEST(ListLines, ExchangeListsUnlessEchoIsOff) {
   {
-    MemoryConsole console;
-    EditorState state(console);
-    Fill(state, 4);
-    SetRange(state, 2, 3);
-    ListLines(state, Row(kLX));
-    EXPECT_EQ(console.output, " hidden dataset\n" + ListedRange(2, 3) + kRulerAt1);
-    EXPECT_EQ(test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
-    EXPECT_EQ(state.command.currentDataset, 0);
+    test::Editor editor;
+    Fill(editor.state, 4);
+    SetRange(editor.state, 2, 3);
+    ListLines(editor.state, Row(kLX));
+    EXPECT_EQ(editor.console.output, " hidden dataset\n" + ListedRange(2, 3) + kRulerAt1);
+    EXPECT_EQ(test::Datasets(editor.state), (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_EQ(editor.state.command.currentDataset, 0);
   }
   {
-    MemoryConsole console;
-    EditorState state(console);
-    Fill(state, 4);
-    state.command.echo = false;
-    SetRange(state, 2, 3);
-    ListLines(state, Row(kLX));
-    EXPECT_EQ(console.output, " hidden dataset\n" + kRulerAt1);
-    EXPECT_EQ(test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
-    EXPECT_FALSE(AnyMarked(state));
+    test::Editor editor;
+    Fill(editor.state, 4);
+    editor.state.command.echo = false;
+    SetRange(editor.state, 2, 3);
+    ListLines(editor.state, Row(kLX));
+    EXPECT_EQ(editor.console.output, " hidden dataset\n" + kRulerAt1);
+    EXPECT_EQ(test::Datasets(editor.state), (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_FALSE(AnyMarked(editor.state));
   }
   {
     // LPX and LSX list whatever the echo setting.
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, {"a 12", "b", "c 34"});
-    state.command.echo = false;
-    SetRange(state);
-    state.command.text1 = "00";
-    state.command.text2 = "NN";
-    ListMaskMatches(state, Row(kLPX));
-    EXPECT_EQ(console.output, " hidden dataset\n" + Listed(1, "a 12") + Listed(3, "c 34") + kRulerAt1);
+    test::Editor editor;
+    AddLines(editor.state, {"a 12", "b", "c 34"});
+    editor.state.command.echo = false;
+    SetRange(editor.state);
+    editor.state.command.text1 = "00";
+    editor.state.command.text2 = "NN";
+    ListMaskMatches(editor.state, Row(kLPX));
+    EXPECT_EQ(editor.console.output, " hidden dataset\n" + Listed(1, "a 12") + Listed(3, "c 34") + kRulerAt1);
   }
 }
 
 TEST(ListMaskMatches, SelectsByPatternWithContext) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"no", "id B34", "after", "id b34"});
-  SetRange(state);
-  state.command.text1 = "A12";
-  state.command.text2 = "ANN";
-  state.command.number2 = 1;
-  ListMaskMatches(state, Row(kLP));
-  EXPECT_EQ(console.output, Listed(2, "id B34") + Listed(3, "after") + kRulerAt1);
+  test::Editor editor;
+  AddLines(editor.state, {"no", "id B34", "after", "id b34"});
+  SetRange(editor.state);
+  editor.state.command.text1 = "A12";
+  editor.state.command.text2 = "ANN";
+  editor.state.command.number2 = 1;
+  ListMaskMatches(editor.state, Row(kLP));
+  EXPECT_EQ(editor.console.output, Listed(2, "id B34") + Listed(3, "after") + kRulerAt1);
 }
 
 TEST(ListMarkedLines, KillKeyStopsTheWritingButClearsEveryMark) {
@@ -228,30 +213,28 @@ TEST(ListMarkedLines, KillKeyStopsTheWritingButClearsEveryMark) {
     int linesWritten;
   };
   for (const Case& c : {Case{'K', 1}, Case{'k', 1}, Case{'x', 5}}) {
-    MemoryConsole console;
-    EditorState state(console);
-    Fill(state, 5);
-    for (int i = 1; i <= 5; ++i) state.lines.Line(i).listMark = true;
-    console.keys.push_back(c.key);
-    ListMarkedLines(state);
-    EXPECT_EQ(console.output, ListedRange(1, c.linesWritten) + kRulerAt1) << "key " << c.key;
-    EXPECT_FALSE(AnyMarked(state));
-    EXPECT_TRUE(console.keys.empty());
+    test::Editor editor;
+    Fill(editor.state, 5);
+    for (int i = 1; i <= 5; ++i) editor.state.lines.Line(i).listMark = true;
+    editor.console.keys.push_back(c.key);
+    ListMarkedLines(editor.state);
+    EXPECT_EQ(editor.console.output, ListedRange(1, c.linesWritten) + kRulerAt1) << "key " << c.key;
+    EXPECT_FALSE(AnyMarked(editor.state));
+    EXPECT_TRUE(editor.console.keys.empty());
   }
 }
 
 TEST(ListLines, LhWritesGlyphsOnAUtf8Console) {
-  Utf8MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"a\tb\r"});
-  SetRange(state);
-  ListLines(state, Row(kLH));
-  EXPECT_EQ(console.output, "    1 a\xC2\xAC" "b\xC2\xBB" + std::string(66, '-') + "\n" + kRulerAt1);
+  test::Utf8Editor editor;
+  AddLines(editor.state, {"a\tb\r"});
+  SetRange(editor.state);
+  ListLines(editor.state, Row(kLH));
+  EXPECT_EQ(editor.console.output, "    1 a\xC2\xAC" "b\xC2\xBB" + std::string(66, '-') + "\n" + kRulerAt1);
 
-  console.output.clear();
-  SetRange(state);
-  ListLines(state, Row(kL));
-  EXPECT_EQ(console.output, "    1 a\tb\r" + std::string(66, '-') + "\n" + kRulerAt1);
+  editor.console.output.clear();
+  SetRange(editor.state);
+  ListLines(editor.state, Row(kL));
+  EXPECT_EQ(editor.console.output, "    1 a\tb\r" + std::string(66, '-') + "\n" + kRulerAt1);
 }
 
 // The fill ends a listed line under the ruler's last cell: 70 cells less
@@ -305,62 +288,56 @@ TEST(FormatListLine, FilledToTheRulersLastCell) {
 TEST(ListSample, DrawsDistinctLinesOfTheCurrentDatasetInTableOrder) {
   {
     // All ten of ten: 9999 draws find every line.
-    MemoryConsole console;
-    EditorState state(console);
-    Fill(state, 10);
-    SetRange(state);
-    ListSample(state, Row(kLS));
-    EXPECT_EQ(console.output, ListedRange(1, 10) + kRulerAt1);
+    test::Editor editor;
+    Fill(editor.state, 10);
+    SetRange(editor.state);
+    ListSample(editor.state, Row(kLS));
+    EXPECT_EQ(editor.console.output, ListedRange(1, 10) + kRulerAt1);
   }
   {
-    MemoryConsole console;
-    EditorState state(console);
-    Fill(state, 10);
-    SetRange(state);
-    state.command.number3 = 5;
-    ListSample(state, Row(kLS));
-    const std::vector<int> numbers = ListedNumbers(console.output);
+    test::Editor editor;
+    Fill(editor.state, 10);
+    SetRange(editor.state);
+    editor.state.command.number3 = 5;
+    ListSample(editor.state, Row(kLS));
+    const std::vector<int> numbers = ListedNumbers(editor.console.output);
     ASSERT_EQ(numbers.size(), 5u);
     for (std::size_t k = 1; k < numbers.size(); ++k) EXPECT_LT(numbers[k - 1], numbers[k]);
-    EXPECT_FALSE(AnyMarked(state));
+    EXPECT_FALSE(AnyMarked(editor.state));
   }
   {
     // Only lines of the current dataset; fewer than wanted when it is small.
-    MemoryConsole console;
-    EditorState state(console);
-    Fill(state, 10, {2, 4, 6, 8, 10});
-    state.command.currentDataset = 0;
-    SetRange(state);
-    ListSample(state, Row(kLS));
-    EXPECT_EQ(ListedNumbers(console.output), (std::vector<int>{2, 4, 6, 8, 10}));
+    test::Editor editor;
+    Fill(editor.state, 10, {2, 4, 6, 8, 10});
+    editor.state.command.currentDataset = 0;
+    SetRange(editor.state);
+    ListSample(editor.state, Row(kLS));
+    EXPECT_EQ(ListedNumbers(editor.console.output), (std::vector<int>{2, 4, 6, 8, 10}));
   }
   {
-    MemoryConsole console;
-    EditorState state(console);
-    Fill(state, 3);
-    SetRange(state);
-    state.command.number3 = 3;
-    ListSample(state, Row(kLSX));
-    EXPECT_EQ(console.output, " hidden dataset\n" + ListedRange(1, 3) + kRulerAt1);
-    EXPECT_EQ(test::Datasets(state), (std::vector<int>{0, 0, 0}));
+    test::Editor editor;
+    Fill(editor.state, 3);
+    SetRange(editor.state);
+    editor.state.command.number3 = 3;
+    ListSample(editor.state, Row(kLSX));
+    EXPECT_EQ(editor.console.output, " hidden dataset\n" + ListedRange(1, 3) + kRulerAt1);
+    EXPECT_EQ(test::Datasets(editor.state), (std::vector<int>{0, 0, 0}));
   }
   {
-    MemoryConsole console;
-    EditorState state(console);
-    SetRange(state);
-    ListSample(state, Row(kLSX));
-    EXPECT_EQ(console.output, kRulerAt1);
+    test::Editor editor;
+    SetRange(editor.state);
+    ListSample(editor.state, Row(kLSX));
+    EXPECT_EQ(editor.console.output, kRulerAt1);
   }
 }
 
 TEST(ClearListMarks, ClearsEveryMark) {
-  MemoryConsole console;
-  EditorState state(console);
-  Fill(state, 3);
-  state.lines.Line(1).listMark = state.lines.Line(3).listMark = true;
-  ClearListMarks(state);
-  EXPECT_FALSE(AnyMarked(state));
-  EXPECT_EQ(console.output, "");
+  test::Editor editor;
+  Fill(editor.state, 3);
+  editor.state.lines.Line(1).listMark = editor.state.lines.Line(3).listMark = true;
+  ClearListMarks(editor.state);
+  EXPECT_FALSE(AnyMarked(editor.state));
+  EXPECT_EQ(editor.console.output, "");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "selection/mask.h"
 #include "selection/mask_reference.h"
 #include "text/text.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
@@ -60,9 +61,8 @@ TEST(FirstMaskMatch, LeftmostMatch) {
       {"a", "E", std::string_view(), 0},  // an empty window of an empty line
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    EXPECT_EQ(FirstMaskMatch(state, c.sample, c.mask, c.text), c.position)
+    test::Editor editor;
+    EXPECT_EQ(FirstMaskMatch(editor.state, c.sample, c.mask, c.text), c.position)
         << c.sample << " / " << c.mask << " in " << c.text;
   }
 }
@@ -87,32 +87,29 @@ TEST(FindMaskMatches, NonOverlappingFromLeftToRight) {
       {"-", "E", "a-b-c-", {2, 4, 6}},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
+    test::Editor editor;
     MatchPositions found;
-    const bool any = FindMaskMatches(state, c.mask, c.sample, c.text, found);
+    const bool any = FindMaskMatches(editor.state, c.mask, c.sample, c.text, found);
     EXPECT_EQ(any, !c.positions.empty()) << c.sample << " / " << c.mask << " in " << c.text;
     EXPECT_EQ(Positions(found), c.positions) << c.sample << " / " << c.mask << " in " << c.text;
   }
 }
 
 TEST(FindMaskMatches, AddsToTheGivenSetAndLeavesTheTextAlone) {
-  MemoryConsole console;
-  EditorState state(console);
+  test::Editor editor;
   MatchPositions found;
   found.set(10);
   const std::string text = "a1b2";
-  EXPECT_TRUE(FindMaskMatches(state, "N", "0", text, found));
+  EXPECT_TRUE(FindMaskMatches(editor.state, "N", "0", text, found));
   EXPECT_EQ(Positions(found), (std::vector<int>{2, 4, 10}));
   EXPECT_EQ(text, "a1b2");
 }
 
 // A full-length window: positions up to 160 are found.
 TEST(FindMaskMatches, FullLine) {
-  MemoryConsole console;
-  EditorState state(console);
+  test::Editor editor;
   const std::string text = std::string(157, '.') + "A12";
-  EXPECT_EQ(FirstMaskMatch(state, "A12", "AEE", text), 158);
+  EXPECT_EQ(FirstMaskMatch(editor.state, "A12", "AEE", text), 158);
 }
 
 TEST(FindMaskMatches, UncheckedSampleOrMaskEndsTheProgram) {
@@ -129,17 +126,15 @@ TEST(FindMaskMatches, UncheckedSampleOrMaskEndsTheProgram) {
       {"", "", "12", "Bad Mask"},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    console.lines.push_back("");  // Enter at "Press Enter to Halt..."
+    test::Editor editor;
+    editor.console.lines.push_back("");  // Enter at "Press Enter to Halt..."
     MatchPositions found;
-    EXPECT_THROW(FindMaskMatches(state, c.mask, c.sample, c.text, found), ProgramExit) << c.mask;
-    EXPECT_NE(console.output.find(c.message), std::string::npos) << c.mask;
+    EXPECT_THROW(FindMaskMatches(editor.state, c.mask, c.sample, c.text, found), ProgramExit) << c.mask;
+    EXPECT_NE(editor.console.output.find(c.message), std::string::npos) << c.mask;
   }
   // A bad character behind the first misfit is never reached.
-  MemoryConsole console;
-  EditorState state(console);
-  EXPECT_EQ(FirstMaskMatch(state, "1a", "Nq", "xx"), 0);
+  test::Editor editor;
+  EXPECT_EQ(FirstMaskMatch(editor.state, "1a", "Nq", "xx"), 0);
 }
 
 // The matches the library's reference scan finds (every start from the
@@ -154,8 +149,7 @@ std::vector<int> ReferenceMatches(TextView mask, TextView sample, TextView text,
 // against the rule: random texts and masks over small alphabets (so that
 // matches overlap and anchors recur), one-byte and wider.
 TEST(FindMaskMatches, AgreeWithTheRule) {
-  MemoryConsole console;
-  EditorState state(console);
+  test::Editor editor;
   const std::u32string maskChars = U"?ANaXxnEEe";
   const std::vector<std::u32string> alphabets = {U"aB1 a", U"a\u00c4\u00df1 \u0431", std::u32string{U'a', U'1', ByteChar(0xE9)}};
   std::mt19937 random(41);
@@ -176,9 +170,9 @@ TEST(FindMaskMatches, AgreeWithTheRule) {
       // Stored as a text stores them: one byte a character where they all fit.
       const Text stored(text), storedSample(sample), storedMask(mask);
       MatchPositions found;
-      EXPECT_EQ(FindMaskMatches(state, storedMask.View(), storedSample.View(), stored.View(), found), !expected.empty());
+      EXPECT_EQ(FindMaskMatches(editor.state, storedMask.View(), storedSample.View(), stored.View(), found), !expected.empty());
       ASSERT_EQ(Positions(found), expected) << round;
-      ASSERT_EQ(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()),
+      ASSERT_EQ(FirstMaskMatch(editor.state, storedSample.View(), storedMask.View(), stored.View()),
                 expected.empty() ? 0 : expected.front())
           << round;
     }
@@ -217,24 +211,16 @@ TEST(FindMaskMatches, ABadCharacterEndsTheProgramOnlyWhenReached) {
         if (!fits) break;
       }
     }
-    MemoryConsole console;
-    EditorState state(console);
-    console.lines.push_back("");  // Enter at "Press Enter to Halt..."
+    test::Editor editor;
+    editor.console.lines.push_back("");  // Enter at "Press Enter to Halt..."
     const Text stored(text), storedSample(sample), storedMask(mask);
     if (reached) {
-      EXPECT_THROW(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()), ProgramExit) << round;
+      EXPECT_THROW(FirstMaskMatch(editor.state, storedSample.View(), storedMask.View(), stored.View()), ProgramExit) << round;
     } else {
-      EXPECT_EQ(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()), 0) << round;
+      EXPECT_EQ(FirstMaskMatch(editor.state, storedSample.View(), storedMask.View(), stored.View()), 0) << round;
     }
   }
 }
-
-// A console in a UTF-8 locale, where the classes beyond ASCII are the C
-// library's.
-class Utf8Console : public MemoryConsole {
- public:
-  bool Utf8() const override { return true; }
-};
 
 // Beyond ASCII the scan keeps what the C library says of each character for
 // the rest of the session: random texts of letters and digits of several
@@ -243,9 +229,8 @@ TEST(FirstMaskMatch, WideClassesAsTheLibraryGivesThem) {
   const char* current = std::setlocale(LC_ALL, nullptr);
   const std::string saved = current != nullptr ? current : "C";
   if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
-  Utf8Console console;
-  EditorState state(console);
-  ASSERT_EQ(state.charset, Charset::kUtf8);
+  test::Utf8Editor editor;
+  ASSERT_EQ(editor.state.charset, Charset::kUtf8);
   const std::u32string maskChars = U"?ANaXxnE";
   const std::u32string alphabet = U"a\u00c4\u00df\u0431\u0411\u0663\u4e2d1 ";
   std::mt19937 random(59);
@@ -263,7 +248,7 @@ TEST(FirstMaskMatch, WideClassesAsTheLibraryGivesThem) {
     }
     const std::vector<int> expected = ReferenceMatches(mask, sample, text, Charset::kUtf8);
     const Text stored(text), storedSample(sample), storedMask(mask);
-    ASSERT_EQ(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()),
+    ASSERT_EQ(FirstMaskMatch(editor.state, storedSample.View(), storedMask.View(), stored.View()),
               expected.empty() ? 0 : expected.front())
         << round;
   }

@@ -9,6 +9,7 @@
 #include "platform/memory_console.h"
 #include "selection/numeric_arguments.h"
 #include "tests/argument_chain.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
@@ -98,16 +99,15 @@ TEST(NumericArguments, CountsAndSignedNumbers) {
       {.typed = "ML 1-5 /a/ 7", .lines = 20, .firstLine = 1, .lastLine = 5, .number3 = 7},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    AddBlankLines(state, c.lines);
-    const bool valid = RunTyped(state, c.typed);
+    test::Editor editor;
+    AddBlankLines(editor.state, c.lines);
+    const bool valid = RunTyped(editor.state, c.typed);
     EXPECT_EQ(valid, c.valid) << c.typed;
     if (!valid || !c.valid) continue;
-    EXPECT_EQ(state.command.firstLine, c.firstLine) << c.typed;
-    EXPECT_EQ(state.command.lastLine, c.lastLine) << c.typed;
-    EXPECT_EQ(state.command.number2, c.number2) << c.typed;
-    EXPECT_EQ(state.command.number3, c.number3) << c.typed;
+    EXPECT_EQ(editor.state.command.firstLine, c.firstLine) << c.typed;
+    EXPECT_EQ(editor.state.command.lastLine, c.lastLine) << c.typed;
+    EXPECT_EQ(editor.state.command.number2, c.number2) << c.typed;
+    EXPECT_EQ(editor.state.command.number3, c.number3) << c.typed;
   }
 }
 
@@ -142,17 +142,16 @@ TEST(ParseColumnTriple, ColumnsOfC) {
       {"C 7 5-10 020", kValid, 7, 7, 5, 10, 20},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    AddBlankLines(state, 100);
-    const bool valid = RunTyped(state, c.typed);
+    test::Editor editor;
+    AddBlankLines(editor.state, 100);
+    const bool valid = RunTyped(editor.state, c.typed);
     EXPECT_EQ(valid, c.valid) << c.typed;
     if (!valid || !c.valid) continue;
-    EXPECT_EQ(state.command.firstLine, c.firstLine) << c.typed;
-    EXPECT_EQ(state.command.lastLine, c.lastLine) << c.typed;
-    EXPECT_EQ(state.command.text1Start, c.from) << c.typed;
-    EXPECT_EQ(state.command.text1End, c.to) << c.typed;
-    EXPECT_EQ(state.command.text2Start, c.target) << c.typed;
+    EXPECT_EQ(editor.state.command.firstLine, c.firstLine) << c.typed;
+    EXPECT_EQ(editor.state.command.lastLine, c.lastLine) << c.typed;
+    EXPECT_EQ(editor.state.command.text1Start, c.from) << c.typed;
+    EXPECT_EQ(editor.state.command.text1End, c.to) << c.typed;
+    EXPECT_EQ(editor.state.command.text2Start, c.target) << c.typed;
   }
 }
 
@@ -187,35 +186,33 @@ TEST(ParseSortKey, KeyColumnsAndDirection) {
       {"SD 1234567890", kInvalid},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    AddBlankLines(state, 10);
-    const bool valid = RunTyped(state, c.typed);
+    test::Editor editor;
+    AddBlankLines(editor.state, 10);
+    const bool valid = RunTyped(editor.state, c.typed);
     EXPECT_EQ(valid, c.valid) << c.typed;
     if (!valid || !c.valid) continue;
-    EXPECT_EQ(state.sort.sortKeyStart, c.start) << c.typed;
-    EXPECT_EQ(state.sort.sortKeyLength, c.length) << c.typed;
-    EXPECT_EQ(state.sort.sortDescending, c.descending) << c.typed;
+    EXPECT_EQ(editor.state.sort.sortKeyStart, c.start) << c.typed;
+    EXPECT_EQ(editor.state.sort.sortKeyLength, c.length) << c.typed;
+    EXPECT_EQ(editor.state.sort.sortDescending, c.descending) << c.typed;
   }
 }
 
 // Each SD sets the key afresh; a rejected one leaves the last sort's key,
 // also when only a check after the key's own (a word left over) rejects it.
 TEST(ParseSortKey, EachCommandSetsTheKeyAfresh) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddBlankLines(state, 10);
-  ASSERT_TRUE(RunTyped(state, "SD 10 5 D"));
+  test::Editor editor;
+  AddBlankLines(editor.state, 10);
+  ASSERT_TRUE(RunTyped(editor.state, "SD 10 5 D"));
   for (const char* rejected : {"SD 0 7", "SDE 20 5 A B", "SDX 1 2 3", "SD 30 X"}) {
-    EXPECT_FALSE(RunTyped(state, rejected));
-    EXPECT_EQ(state.sort.sortKeyStart, 10) << rejected;
-    EXPECT_EQ(state.sort.sortKeyLength, 5) << rejected;
-    EXPECT_TRUE(state.sort.sortDescending) << rejected;
+    EXPECT_FALSE(RunTyped(editor.state, rejected));
+    EXPECT_EQ(editor.state.sort.sortKeyStart, 10) << rejected;
+    EXPECT_EQ(editor.state.sort.sortKeyLength, 5) << rejected;
+    EXPECT_TRUE(editor.state.sort.sortDescending) << rejected;
   }
-  ASSERT_TRUE(RunTyped(state, "SD 20"));
-  EXPECT_EQ(state.sort.sortKeyStart, 20);
-  EXPECT_EQ(state.sort.sortKeyLength, 141);
-  EXPECT_FALSE(state.sort.sortDescending);
+  ASSERT_TRUE(RunTyped(editor.state, "SD 20"));
+  EXPECT_EQ(editor.state.sort.sortKeyStart, 20);
+  EXPECT_EQ(editor.state.sort.sortKeyLength, 141);
+  EXPECT_FALSE(editor.state.sort.sortDescending);
 }
 
 TEST(CheckPatternMask, SampleMustFitItsMask) {
@@ -243,10 +240,9 @@ TEST(CheckPatternMask, SampleMustFitItsMask) {
       {"PP 1-9 /A1/NN/x/", kInvalid},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    AddBlankLines(state, 100);
-    EXPECT_EQ(RunTyped(state, c.typed), c.valid) << c.typed;
+    test::Editor editor;
+    AddBlankLines(editor.state, 100);
+    EXPECT_EQ(RunTyped(editor.state, c.typed), c.valid) << c.typed;
   }
 }
 

@@ -89,29 +89,27 @@ TEST(ResolveRange, ClampsAndPagesForwardAndBackward) {
        .last = 100, .currentAfter = 7, .pageLines = 21},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    console.pageLines = c.pageLines;
-    EditorState state(console);
-    Fill(state, c.lines, c.hidden);
-    state.command.currentDataset = c.dataset;
-    state.command.firstLine = c.firstLine;
-    state.command.lastLine = c.lastLine;
-    state.command.currentLine = c.currentLine;
-    const LineSpan span = ResolveRange(state, Row(c.code));
+    test::Editor editor;
+    editor.console.pageLines = c.pageLines;
+    Fill(editor.state, c.lines, c.hidden);
+    editor.state.command.currentDataset = c.dataset;
+    editor.state.command.firstLine = c.firstLine;
+    editor.state.command.lastLine = c.lastLine;
+    editor.state.command.currentLine = c.currentLine;
+    const LineSpan span = ResolveRange(editor.state, Row(c.code));
     EXPECT_EQ(span.first, c.first) << c.what;
     EXPECT_EQ(span.last, c.last) << c.what;
-    EXPECT_EQ(state.command.currentLine, c.currentAfter) << c.what;
-    EXPECT_EQ(console.output, "") << c.what;
+    EXPECT_EQ(editor.state.command.currentLine, c.currentAfter) << c.what;
+    EXPECT_EQ(editor.console.output, "") << c.what;
   }
 }
 
 TEST(PageRange, OnlyLfAndLtPage) {
-  MemoryConsole console;
-  EditorState state(console);
-  Fill(state, 5);
-  console.lines.push_back("");  // Enter at the halt prompt
-  EXPECT_THROW(PageRange(state, Row(kL).paging, 1), ProgramExit);
-  EXPECT_NE(console.output.find("Logic 6894"), std::string::npos);
+  test::Editor editor;
+  Fill(editor.state, 5);
+  editor.console.lines.push_back("");  // Enter at the halt prompt
+  EXPECT_THROW(PageRange(editor.state, Row(kL).paging, 1), ProgramExit);
+  EXPECT_NE(editor.console.output.find("Logic 6894"), std::string::npos);
 }
 
 TEST(MatchesText, LooksOnlyAtTheDisplayedColumnsOfTheCurrentDataset) {
@@ -145,27 +143,25 @@ TEST(MatchesText, LooksOnlyAtTheDisplayedColumnsOfTheCurrentDataset) {
       {"blank test: whole line, not the window", 20, "x" + std::string(30, ' '), "", true, 1, false},
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, {c.text}, {c.dataset});
-    state.command.windowColumn = c.windowColumn;
-    state.command.text1 = c.text1;
-    state.command.text1Empty = c.text1Empty;
-    EXPECT_EQ(MatchesText(state, 1), c.expected) << c.what;
+    test::Editor editor;
+    AddLines(editor.state, {c.text}, {c.dataset});
+    editor.state.command.windowColumn = c.windowColumn;
+    editor.state.command.text1 = c.text1;
+    editor.state.command.text1Empty = c.text1Empty;
+    EXPECT_EQ(MatchesText(editor.state, 1), c.expected) << c.what;
   }
 }
 
 TEST(MatchesMask, MatchesInTheWindowOfTheCurrentDataset) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"id B34", "id b34", "B34" + std::string(20, ' '), "id B34"}, {1, 1, 1, 0});
-  state.command.text1 = "A12";
-  state.command.text2 = "ANN";
-  state.command.windowColumn = 4;
-  EXPECT_TRUE(MatchesMask(state, 1));
-  EXPECT_FALSE(MatchesMask(state, 2));
-  EXPECT_FALSE(MatchesMask(state, 3));  // left of the window column
-  EXPECT_FALSE(MatchesMask(state, 4));  // hidden
+  test::Editor editor;
+  AddLines(editor.state, {"id B34", "id b34", "B34" + std::string(20, ' '), "id B34"}, {1, 1, 1, 0});
+  editor.state.command.text1 = "A12";
+  editor.state.command.text2 = "ANN";
+  editor.state.command.windowColumn = 4;
+  EXPECT_TRUE(MatchesMask(editor.state, 1));
+  EXPECT_FALSE(MatchesMask(editor.state, 2));
+  EXPECT_FALSE(MatchesMask(editor.state, 3));  // left of the window column
+  EXPECT_FALSE(MatchesMask(editor.state, 4));  // hidden
 }
 
 TEST(MarkWithContext, MarksContextLinesOfTheCurrentDatasetOnBothSides) {
@@ -184,58 +180,53 @@ TEST(MarkWithContext, MarksContextLinesOfTheCurrentDatasetOnBothSides) {
       {7, 1, {8}},                  // a hidden line itself is not marked
   };
   for (const Case& c : cases) {
-    MemoryConsole console;
-    EditorState state(console);
-    Fill(state, 10, {7});
-    state.command.number2 = c.number2;
-    MarkWithContext(state, c.line);
-    EXPECT_EQ(Marked(state), c.marked) << "line " << c.line << " context " << c.number2;
+    test::Editor editor;
+    Fill(editor.state, 10, {7});
+    editor.state.command.number2 = c.number2;
+    MarkWithContext(editor.state, c.line);
+    EXPECT_EQ(Marked(editor.state), c.marked) << "line " << c.line << " context " << c.number2;
   }
 }
 
 TEST(ExchangeMarkedLines, MovesMarkedLinesAndFollowsUnlessStaying) {
   {
-    MemoryConsole console;
-    EditorState state(console);
-    Fill(state, 4);
-    state.lines.Line(2).listMark = true;
-    state.lines.Line(3).listMark = true;
-    ExchangeMarkedLines(state);
-    EXPECT_EQ(test::Datasets(state), (std::vector<int>{1, 0, 0, 1}));
-    EXPECT_EQ(state.command.currentDataset, 0);
-    EXPECT_EQ(console.output, " hidden dataset\n");
-    EXPECT_EQ(Marked(state), (std::vector<int>{2, 3}));  // the listing still shows them
-    ExchangeMarkedLines(state);
-    EXPECT_EQ(state.command.currentDataset, 1);
-    EXPECT_EQ(console.output, " hidden dataset\n primary dataset\n");
+    test::Editor editor;
+    Fill(editor.state, 4);
+    editor.state.lines.Line(2).listMark = true;
+    editor.state.lines.Line(3).listMark = true;
+    ExchangeMarkedLines(editor.state);
+    EXPECT_EQ(test::Datasets(editor.state), (std::vector<int>{1, 0, 0, 1}));
+    EXPECT_EQ(editor.state.command.currentDataset, 0);
+    EXPECT_EQ(editor.console.output, " hidden dataset\n");
+    EXPECT_EQ(Marked(editor.state), (std::vector<int>{2, 3}));  // the listing still shows them
+    ExchangeMarkedLines(editor.state);
+    EXPECT_EQ(editor.state.command.currentDataset, 1);
+    EXPECT_EQ(editor.console.output, " hidden dataset\n primary dataset\n");
   }
   {
-    MemoryConsole console;
-    EditorState state(console);
-    Fill(state, 4);
-    state.command.xStay = true;
-    state.lines.Line(4).listMark = true;
-    ExchangeMarkedLines(state);
-    EXPECT_EQ(test::Datasets(state), (std::vector<int>{1, 1, 1, 0}));
-    EXPECT_EQ(state.command.currentDataset, 1);
-    EXPECT_EQ(console.output, "");
+    test::Editor editor;
+    Fill(editor.state, 4);
+    editor.state.command.xStay = true;
+    editor.state.lines.Line(4).listMark = true;
+    ExchangeMarkedLines(editor.state);
+    EXPECT_EQ(test::Datasets(editor.state), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(editor.state.command.currentDataset, 1);
+    EXPECT_EQ(editor.console.output, "");
   }
   {
-    MemoryConsole console;
-    EditorState state(console);
-    Fill(state, 4);
-    ExchangeMarkedLines(state);  // nothing marked: nothing moves, no name
-    EXPECT_EQ(state.command.currentDataset, 1);
-    EXPECT_EQ(console.output, "");
+    test::Editor editor;
+    Fill(editor.state, 4);
+    ExchangeMarkedLines(editor.state);  // nothing marked: nothing moves, no name
+    EXPECT_EQ(editor.state.command.currentDataset, 1);
+    EXPECT_EQ(editor.console.output, "");
   }
 }
 
 TEST(DatasetNames, NamesAndTheirLine) {
-  MemoryConsole console;
-  EditorState state(console);
-  ShowDatasetName(state, true);
-  ShowDatasetName(state, false);
-  EXPECT_EQ(console.output, " primary dataset\n hidden dataset\n");
+  test::Editor editor;
+  ShowDatasetName(editor.state, true);
+  ShowDatasetName(editor.state, false);
+  EXPECT_EQ(editor.console.output, " primary dataset\n hidden dataset\n");
   EXPECT_STREQ(DatasetName(1), "primary");
   EXPECT_STREQ(DatasetName(0), "hidden");
 }

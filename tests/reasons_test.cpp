@@ -163,22 +163,20 @@ TEST(Reasons, EveryRefusalSaysWhy) {
 // Subset mode cannot be entered twice: the dispatcher keeps SM from running
 // there, and the operation itself refuses with its reason too.
 TEST(Reasons, OperationsRefuseWithTheirOwnReason) {
-  MemoryConsole console;
-  EditorState state(console);
-  test::Fill(state, 3);
+  test::Editor editor;
+  test::Fill(editor.state, 3);
   const CommandRow& row = test::Row(code::kSM);
-  ASSERT_TRUE(EnterSubsetMode(state, row));
-  EXPECT_FALSE(EnterSubsetMode(state, row));
-  EXPECT_EQ(state.rejectReason, "already in subset mode");
+  ASSERT_TRUE(EnterSubsetMode(editor.state, row));
+  EXPECT_FALSE(EnterSubsetMode(editor.state, row));
+  EXPECT_EQ(editor.state.rejectReason, "already in subset mode");
 }
 
 // The first reason recorded is the one shown: the step that failed first.
 TEST(Reasons, TheFirstReasonCounts) {
-  MemoryConsole console;
-  EditorState state(console);
-  EXPECT_FALSE(Refuse(state, "first"));
-  EXPECT_FALSE(Refuse(state, "second"));
-  EXPECT_EQ(state.rejectReason, "first");
+  test::Editor editor;
+  EXPECT_FALSE(Refuse(editor.state, "first"));
+  EXPECT_FALSE(Refuse(editor.state, "second"));
+  EXPECT_EQ(editor.state.rejectReason, "first");
 }
 
 }  // namespace

@@ -92,35 +92,34 @@ TEST(Recovery, EveryEndButTheUsersChoiceKeepsTheEdits) {
 
 TEST(Recovery, HomeWhenTheFilesDirectoryCannotTakeIt) {
   ScratchHome dir;
-  MemoryConsole console;
-  EditorState state(console);
-  test::AddLines(state, {"kept  ", "", "too"});
-  state.command.modified = true;
-  state.outputName = (dir / "gone" / "notes.txt").string();
-  state.crLfLineEnds = true;
-  KeepUnsavedLines(state);
+  test::Editor editor(SystemFiles());
+  test::AddLines(editor.state, {"kept  ", "", "too"});
+  editor.state.command.modified = true;
+  editor.state.outputName = (dir / "gone" / "notes.txt").string();
+  editor.state.crLfLineEnds = true;
+  KeepUnsavedLines(editor.state);
   EXPECT_EQ(ReadFile(dir / "home" / "tarnwick.hup"), "kept\r\n\r\ntoo\r\n");
-  EXPECT_EQ(console.messages, "tarnwick: unsaved changes written to " + (dir / "home" / "tarnwick.hup").string() + "\n");
+  EXPECT_EQ(editor.console.messages, "tarnwick: unsaved changes written to " + (dir / "home" / "tarnwick.hup").string() + "\n");
 
   // A recovery name that is the output file itself under another name is
   // never written through: the next free name beside it is taken.
   const std::string file = dir.Write("notes.txt", kNotes);
   fs::create_hard_link(file, file + ".hup");
-  state.outputName = file;
-  state.crLfLineEnds = false;
-  console.messages.clear();
-  KeepUnsavedLines(state);
+  editor.state.outputName = file;
+  editor.state.crLfLineEnds = false;
+  editor.console.messages.clear();
+  KeepUnsavedLines(editor.state);
   EXPECT_EQ(ReadFile(file), kNotes);
   EXPECT_EQ(ReadFile(file + ".hup.1"), "kept\n\ntoo\n");
-  EXPECT_EQ(console.messages, "tarnwick: unsaved changes written to " + file + ".hup.1\n");
+  EXPECT_EQ(editor.console.messages, "tarnwick: unsaved changes written to " + file + ".hup.1\n");
   EXPECT_EQ(ReadFile(dir / "home" / "tarnwick.hup"), "kept\r\n\r\ntoo\r\n");
 
   // Nowhere to write: said so, in one line.
   setenv("HOME", (dir / "no home").c_str(), 1);
-  state.outputName = (dir / "gone" / "notes.txt").string();
-  console.messages.clear();
-  KeepUnsavedLines(state);
-  EXPECT_EQ(console.messages, "tarnwick: unsaved changes could not be written to " +
+  editor.state.outputName = (dir / "gone" / "notes.txt").string();
+  editor.console.messages.clear();
+  KeepUnsavedLines(editor.state);
+  EXPECT_EQ(editor.console.messages, "tarnwick: unsaved changes could not be written to " +
                                   (dir / "gone" / "notes.txt.hup").string() + " or " +
                                   (dir / "no home" / "tarnwick.hup").string() + "\n");
 }
@@ -169,18 +168,16 @@ TEST(Recovery, MemoryOutAtTheFirstPlaceTriesTheNext) {
 // written goes, the next place is tried all the same, and the end goes on.
 TEST(Recovery, MemoryOutWhileLookingAtAPlaceTriesTheNext) {
   ScratchHome dir;
-  MemoryConsole console;
-  MemoryFileSystem files;
-  EditorState state(console, files);
-  test::AddLines(state, {"kept  ", "too"});
-  state.command.modified = true;
-  state.outputName = "notes.txt";
-  files.FailAt(FileCall::kWrite, 1, ENOMEM, /*throwBadAlloc=*/true);  // writing notes.txt.hup
-  EXPECT_NO_THROW(KeepUnsavedLines(state));
+  test::Editor editor;
+  test::AddLines(editor.state, {"kept  ", "too"});
+  editor.state.command.modified = true;
+  editor.state.outputName = "notes.txt";
+  editor.files.FailAt(FileCall::kWrite, 1, ENOMEM, /*throwBadAlloc=*/true);  // writing notes.txt.hup
+  EXPECT_NO_THROW(KeepUnsavedLines(editor.state));
   const std::string home = (dir / "home" / "tarnwick.hup").string();
-  EXPECT_EQ(console.messages, "tarnwick: unsaved changes written to " + home + "\n");
-  EXPECT_EQ(files.Content(home), "kept\ntoo\n");
-  EXPECT_FALSE(files.Exists("notes.txt.hup"));
+  EXPECT_EQ(editor.console.messages, "tarnwick: unsaved changes written to " + home + "\n");
+  EXPECT_EQ(editor.files.Content(home), "kept\ntoo\n");
+  EXPECT_FALSE(editor.files.Exists("notes.txt.hup"));
 }
 
 // Whatever stands at the recovery name is left as it is: a link to another

@@ -42,14 +42,13 @@ TEST(CheckTabWidth, WidthAndFilterTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + " width " + std::to_string(c.typed));
-    MemoryConsole console;
-    EditorState state(console);
-    state.command.number3 = c.typed;
-    ASSERT_EQ(CheckTabWidth(state, Row(c.code)), c.accepted);
+    test::Editor editor;
+    editor.state.command.number3 = c.typed;
+    ASSERT_EQ(CheckTabWidth(editor.state, Row(c.code)), c.accepted);
     if (!c.accepted) continue;
-    EXPECT_EQ(state.command.number3, c.width);
-    EXPECT_EQ(state.command.text1, c.text1);
-    EXPECT_EQ(state.command.text2, c.text2);
+    EXPECT_EQ(editor.state.command.number3, c.width);
+    EXPECT_EQ(editor.state.command.text1, c.text1);
+    EXPECT_EQ(editor.state.command.text2, c.text2);
   }
 }
 
@@ -132,10 +131,9 @@ TEST(ReplaceText, PerLineRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, {c.line});
-    CommandRecord& command = state.command;
+    test::Editor editor;
+    AddLines(editor.state, {c.line});
+    CommandRecord& command = editor.state.command;
     command.lastLine = 1;
     command.windowColumn = c.window;
     command.text1 = c.text1;
@@ -143,13 +141,13 @@ TEST(ReplaceText, PerLineRules) {
     command.text1Empty = c.text1Empty;
     command.number3 = c.width;
     if (c.code == kRT || c.code == kIT) {
-      ASSERT_TRUE(CheckTabWidth(state, Row(c.code)));
+      ASSERT_TRUE(CheckTabWidth(editor.state, Row(c.code)));
     }
-    EXPECT_TRUE(ReplaceText(state, Row(c.code)));
-    EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
+    EXPECT_TRUE(ReplaceText(editor.state, Row(c.code)));
+    EXPECT_EQ(Texts(editor.state), std::vector<std::string>{c.expected});
     EXPECT_EQ(command.modified, c.visited);
-    EXPECT_EQ(console.output, (c.visited ? ListedAt(1, c.window, c.expected) : "") + RulerAt(c.window));
-    EXPECT_FALSE(state.lines.Line(1).listMark);
+    EXPECT_EQ(editor.console.output, (c.visited ? ListedAt(1, c.window, c.expected) : "") + RulerAt(c.window));
+    EXPECT_FALSE(editor.state.lines.Line(1).listMark);
   }
 }
 
@@ -182,44 +180,41 @@ TEST(ReplaceText, TwoStepModeOnWideCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    MemoryConsole console;
-    EditorState state(console);
-    state.lines.Append().text = Decoded(c.line);
-    Renumber(state.lines);
-    CommandRecord& command = state.command;
+    test::Editor editor;
+    editor.state.lines.Append().text = Decoded(c.line);
+    Renumber(editor.state.lines);
+    CommandRecord& command = editor.state.command;
     command.lastLine = 1;
     command.echo = false;
     command.text1 = Decoded(c.text1);
     command.text2 = Decoded(c.text2);
-    EXPECT_TRUE(ReplaceText(state, Row(kRA)));
+    EXPECT_TRUE(ReplaceText(editor.state, Row(kRA)));
     EXPECT_EQ(command.replaceMode, 2);
-    EXPECT_EQ(Texts(state), std::vector<std::string>{c.expected});
+    EXPECT_EQ(Texts(editor.state), std::vector<std::string>{c.expected});
   }
   // The mode is decided before the first line, also when no line is visited.
-  MemoryConsole console;
-  EditorState state(console);
-  state.command.text1 = "x";
-  state.command.text2 = "xx";
-  EXPECT_TRUE(ReplaceText(state, Row(kRA)));
-  EXPECT_EQ(state.command.replaceMode, 2);
+  test::Editor editor;
+  editor.state.command.text1 = "x";
+  editor.state.command.text2 = "xx";
+  EXPECT_TRUE(ReplaceText(editor.state, Row(kRA)));
+  EXPECT_EQ(editor.state.command.replaceMode, 2);
 }
 
 TEST(ReplaceText, RangeDatasetAndEcho) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"cat", "cat", "cat", "cat", "dog"}, {1, 0, 1, 1, 1});
-  CommandRecord& command = state.command;
+  test::Editor editor;
+  AddLines(editor.state, {"cat", "cat", "cat", "cat", "dog"}, {1, 0, 1, 1, 1});
+  CommandRecord& command = editor.state.command;
   command.firstLine = 2;
   command.lastLine = 5;
   command.text1 = "cat";
   command.text2 = "cow";
   command.echo = false;
-  ReplaceText(state, Row(kR));
+  ReplaceText(editor.state, Row(kR));
   // Line 1 lies before the range, line 2 is hidden, line 5 does not show cat.
-  EXPECT_EQ(Texts(state), (std::vector<std::string>{"cat", "cat", "cow", "cow", "dog"}));
-  EXPECT_EQ(console.output, "");
+  EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"cat", "cat", "cow", "cow", "dog"}));
+  EXPECT_EQ(editor.console.output, "");
   EXPECT_TRUE(command.modified);
-  for (int i = 1; i <= 5; ++i) EXPECT_FALSE(state.lines.Line(i).listMark) << i;
+  for (int i = 1; i <= 5; ++i) EXPECT_FALSE(editor.state.lines.Line(i).listMark) << i;
 
   // With echo on the changed lines are listed in table order.
   ResetCommandRecord(command);
@@ -227,8 +222,8 @@ TEST(ReplaceText, RangeDatasetAndEcho) {
   command.lastLine = 5;
   command.text1 = "o";
   command.text2 = "oo";
-  ReplaceText(state, Row(kRA));
-  EXPECT_EQ(console.output, Listed(3, "coow") + Listed(4, "coow") + Listed(5, "doog") + kRuler);
+  ReplaceText(editor.state, Row(kRA));
+  EXPECT_EQ(editor.console.output, Listed(3, "coow") + Listed(4, "coow") + Listed(5, "doog") + kRuler);
   EXPECT_EQ(command.replaceMode, 2);
 }
 

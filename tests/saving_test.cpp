@@ -27,6 +27,7 @@
 #include "state/command_codes.h"
 #include "state/messages.h"
 #include "state/program_exit.h"
+#include "tests/test_support.h"
 
 namespace tarnwick {
 namespace {
@@ -42,27 +43,12 @@ std::string BigContent() {
 }
 
 // An editor on in-memory files with notes.txt loaded, as after start-up.
-struct Editor {
-  MemoryConsole console;
-  MemoryFileSystem files;
-  EditorState state{console, files};
-
-  explicit Editor(const std::string& content = "one\r\ntwo\r\n") {
+struct EditorOnNotes : test::Editor {
+  explicit EditorOnNotes(const std::string& content = "one\r\ntwo\r\n") {
     files.SetFile("notes.txt", content);
-    state.inputName = "notes.txt";
-    state.outputName = "notes.txt";
-    InputFile input(files);
-    EXPECT_EQ(input.Open("notes.txt"), 0);
-    EXPECT_EQ(LoadLines(state, input, state.lines), 0);
+    Load("notes.txt");
     NoteOutputStamp(state, "notes.txt");
     state.outputStatus = OutputStatus::kWritten;
-  }
-  // Runs a command with the answers it will read; gives what it wrote.
-  std::string Run(const std::string& line, const std::vector<std::string>& answers = {}) {
-    console.output.clear();
-    for (const std::string& a : answers) console.lines.push_back(a);
-    Dispatch(state, line);
-    return console.output;
   }
 };
 
@@ -116,7 +102,7 @@ TEST(SaveFailures, LeaveTheFileTheSessionAndTheChanges) {
   const std::string content = BigContent();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Editor editor(content);
+    EditorOnNotes editor(content);
     MemoryFileSystem& files = editor.files;
     std::string target = "notes.txt";
     if (c.setup == Setup::kAppended) editor.state.outputStatus = OutputStatus::kAppended;
@@ -132,13 +118,13 @@ TEST(SaveFailures, LeaveTheFileTheSessionAndTheChanges) {
     const std::vector<std::string> namesBefore = files.Names();
     const std::string before = files.Content(target);
     const std::string input = files.Content("notes.txt");
-    editor.Run("R 1-* /a/A/");  // a change to save
+    editor.Run({"R 1-* /a/A/"});  // a change to save
     ASSERT_TRUE(editor.state.command.modified);
     files.FailAt(c.call, c.nth, c.error, c.badAlloc);
 
     std::string out;
     try {
-      out = editor.Run(c.command, c.answers);
+      out = editor.Said({c.command}, c.answers);
     } catch (const ProgramExit& exit) {
       ADD_FAILURE() << "the program ended with " << exit.status << ": " << editor.console.output.substr(0, 300);
       continue;
@@ -167,7 +153,7 @@ TEST(SaveFailures, LeaveTheFileTheSessionAndTheChanges) {
     if (!restore) {
       editor.state.outputName = "notes.txt";
       editor.state.outputStatus = OutputStatus::kWritten;
-      EXPECT_EQ(editor.Run("SAV"), " 2000 records written - notes.txt\n");
+      EXPECT_EQ(editor.Said({"SAV"}), " 2000 records written - notes.txt\n");
       EXPECT_FALSE(editor.state.command.modified);
     }
   }
@@ -175,9 +161,9 @@ TEST(SaveFailures, LeaveTheFileTheSessionAndTheChanges) {
 
 // A failed save leaves no file behind that the save had made.
 TEST(SaveFailures, SaveAsToANewFileLeavesNothing) {
-  Editor editor;
+  EditorOnNotes editor;
   editor.files.FailAt(FileCall::kWrite, 1, ENOSPC);
-  editor.Run("SA fresh.txt");
+  editor.Run({"SA fresh.txt"});
   EXPECT_FALSE(editor.files.Exists("fresh.txt"));
   EXPECT_EQ(editor.state.outputName.Str(), "notes.txt");
   EXPECT_EQ(editor.files.Names(), std::vector<std::string>{"notes.txt"});
@@ -185,12 +171,12 @@ TEST(SaveFailures, SaveAsToANewFileLeavesNothing) {
 
 // When the old content cannot be put back, the user is told where it is.
 TEST(SaveFailures, BackupKeptWhenItCannotBeRestored) {
-  Editor editor(BigContent());
+  EditorOnNotes editor(BigContent());
   editor.files.MakeHardLink("notes.txt", "also.txt");
-  editor.Run("R 1 /a/A/");
+  editor.Run({"R 1 /a/A/"});
   editor.files.FailAt(FileCall::kWrite, 6, ENOSPC);   // the table over the file
   editor.files.FailAt(FileCall::kWrite, 8, EIO);      // putting the old content back
-  const std::string out = editor.Run("SAV");
+  const std::string out = editor.Said({"SAV"});
   EXPECT_NE(out.find(Error(387, ENOSPC, "notes.txt")), std::string::npos) << out;
   const std::size_t at = out.find(" the previous content of the file is kept in ");
   ASSERT_NE(at, std::string::npos) << out;
@@ -200,10 +186,10 @@ TEST(SaveFailures, BackupKeptWhenItCannotBeRestored) {
 }
 
 TEST(Saving, ReadOnlyTargetIsNotReplaced) {
-  Editor editor;
+  EditorOnNotes editor;
   editor.files.SetPermissionBits("notes.txt", 0444);
-  editor.Run("R 1 /one/ONE/");
-  const std::string out = editor.Run("SAV");
+  editor.Run({"R 1 /one/ONE/"});
+  const std::string out = editor.Said({"SAV"});
   EXPECT_EQ(out, Error(387, EACCES, "notes.txt") + std::string(kInvalidCommand) + "\n   Permission denied\n");
   EXPECT_EQ(editor.files.Content("notes.txt"), "one\r\ntwo\r\n");
 }
@@ -211,10 +197,10 @@ TEST(Saving, ReadOnlyTargetIsNotReplaced) {
 // A replaced file keeps its permission bits, a link stays a link and the
 // file it names gets the lines; other hard links see the new lines too.
 TEST(Saving, KeepsPermissionsLinksAndHardLinks) {
-  Editor editor;
+  EditorOnNotes editor;
   editor.files.SetPermissionBits("notes.txt", 0640);
-  editor.Run("R 1 /one/ONE/");
-  EXPECT_EQ(editor.Run("SAV"), " 2 records written - notes.txt\n");
+  editor.Run({"R 1 /one/ONE/"});
+  EXPECT_EQ(editor.Said({"SAV"}), " 2 records written - notes.txt\n");
   EXPECT_EQ(editor.files.Content("notes.txt"), "ONE\r\ntwo\r\n");
   EXPECT_EQ(editor.files.Permissions("notes.txt"), 0640u);
 
@@ -267,25 +253,25 @@ TEST(Saving, SystemFilesKeepPermissionsAndLinks) {
 
 TEST(Saving, AskedWhenTheFileChangedOnDisk) {
   const char* question = " the file has changed since it was read - save anyway? y/n > ";
-  Editor editor;
-  editor.Run("R 1 /one/ONE/");
+  EditorOnNotes editor;
+  editor.Run({"R 1 /one/ONE/"});
   editor.files.Touch("notes.txt", "theirs\r\n");
-  std::string out = editor.Run("SAV", {"n"});
+  std::string out = editor.Said({"SAV"}, {"n"});
   EXPECT_EQ(out, std::string(question) + "n\n" + kFileNotSaved + "\n" + kInvalidCommand +
                      "\n   the file has changed since it was read\n");
   EXPECT_EQ(editor.files.Content("notes.txt"), "theirs\r\n");
   EXPECT_TRUE(editor.state.command.modified);
-  out = editor.Run("SAV", {"y"});
+  out = editor.Said({"SAV"}, {"y"});
   EXPECT_EQ(out, std::string(question) + "y\n 2 records written - notes.txt\n");
   // Saved by this session: the next save asks nothing.
-  editor.Run("R 2 /two/TWO/");
-  EXPECT_EQ(editor.Run("SAV"), " 2 records written - notes.txt\n");
+  editor.Run({"R 2 /two/TWO/"});
+  EXPECT_EQ(editor.Said({"SAV"}), " 2 records written - notes.txt\n");
 }
 
 TEST(Saving, NamesTooLongAreRefusedNotCut) {
-  Editor editor;
+  EditorOnNotes editor;
   const std::string name(200, 'n');
-  EXPECT_EQ(editor.Run("SA " + name), std::string(kFileNotSaved) + "\n" + kInvalidCommand + "\n   File name too long\n");
+  EXPECT_EQ(editor.Said({"SA " + name}), std::string(kFileNotSaved) + "\n" + kInvalidCommand + "\n   File name too long\n");
   EXPECT_EQ(editor.state.outputName.Str(), "notes.txt");
   EXPECT_EQ(editor.files.Names(), std::vector<std::string>{"notes.txt"});
 
@@ -334,12 +320,12 @@ TEST(Saving, StartUpAnswerDecidesTheFirstSave) {
 }
 
 TEST(Restore, ReadsTheFileBeforeGivingUpTheLines) {
-  Editor editor;
-  editor.Run("R 1 /one/ONE/");
-  editor.Run("SA saved.txt");
-  editor.Run("R 2 /two/TWO/");
+  EditorOnNotes editor;
+  editor.Run({"R 1 /one/ONE/"});
+  editor.Run({"SA saved.txt"});
+  editor.Run({"R 2 /two/TWO/"});
   ASSERT_EQ(editor.files.Remove("saved.txt"), 0);
-  const std::string out = editor.Run("RES");
+  const std::string out = editor.Said({"RES"});
   EXPECT_EQ(out, Error(360, ENOENT, "saved.txt") + kInvalidCommand + "\n   No such file or directory\n");
   EXPECT_EQ(editor.state.lines.Line(1).text.Str(), "ONE");
   EXPECT_EQ(editor.state.lines.Line(2).text.Str(), "TWO");
@@ -347,9 +333,9 @@ TEST(Restore, ReadsTheFileBeforeGivingUpTheLines) {
   // Running out of memory on the way keeps the lines too.
   editor.files.SetFile("saved.txt", "x\r\n");
   editor.files.FailAt(FileCall::kRead, 1, ENOMEM, true);
-  EXPECT_EQ(editor.Run("RES"), " not enough memory - command not completed\n");
+  EXPECT_EQ(editor.Said({"RES"}), " not enough memory - command not completed\n");
   EXPECT_EQ(editor.state.lines.Line(2).text.Str(), "TWO");
-  EXPECT_EQ(editor.Run("RES"), " 1 records read - saved.txt\n");
+  EXPECT_EQ(editor.Said({"RES"}), " 1 records read - saved.txt\n");
 }
 
 TEST(Loading, SaysWhatItCouldNotKeep) {
@@ -441,10 +427,10 @@ TEST(SaveAsNewName, EachStepFailingLeavesNothingAtTheName) {
   for (const FileCall call : calls) {
     for (int nth = 1; nth <= 3; ++nth) {
       SCOPED_TRACE("call " + std::to_string(static_cast<int>(call)) + ", nth " + std::to_string(nth));
-      Editor editor(BigContent());
-      editor.Run("R 1 /a/A/");
+      EditorOnNotes editor(BigContent());
+      editor.Run({"R 1 /a/A/"});
       editor.files.FailAt(call, nth, EIO);
-      const std::string out = editor.Run("SA fresh.txt");
+      const std::string out = editor.Said({"SA fresh.txt"});
       std::vector<std::string> names = editor.files.Names();
       EXPECT_EQ(editor.files.OpenHandles(), 0);
       EXPECT_TRUE(editor.files.Content("notes.txt") == BigContent());
@@ -473,12 +459,12 @@ TEST(SaveAsNewName, EachStepFailingLeavesNothingAtTheName) {
 TEST(SaveFailures, ABackupThatCannotBeRemovedIsNamed) {
   for (const bool saveFails : {false, true}) {
     SCOPED_TRACE(saveFails);
-    Editor editor(BigContent());
+    EditorOnNotes editor(BigContent());
     editor.files.MakeHardLink("notes.txt", "also.txt");
-    editor.Run("R 1 /a/A/");
+    editor.Run({"R 1 /a/A/"});
     if (saveFails) editor.files.FailAt(FileCall::kWrite, 6, ENOSPC);  // the table over the file
     editor.files.FailAt(FileCall::kRemove, 1, EBUSY);
-    const std::string out = editor.Run("SAV");
+    const std::string out = editor.Said({"SAV"});
     const std::string said = " the backup of the previous content could not be removed: ";
     const std::size_t at = out.find(said);
     ASSERT_NE(at, std::string::npos) << out;
@@ -501,10 +487,10 @@ TEST(SaveFailures, ABackupThatCannotBeRemovedIsNamed) {
 
 // The file is replaced but the directory cannot be synced: saved, and said so.
 TEST(Saving, ADirectoryThatCannotBeSyncedAfterTheRenameIsSaidAndTheSaveStands) {
-  Editor editor;
-  editor.Run("R 1 /one/ONE/");
+  EditorOnNotes editor;
+  editor.Run({"R 1 /one/ONE/"});
   editor.files.FailAt(FileCall::kSyncDirectory, 1, EIO);
-  EXPECT_EQ(editor.Run("SAV"), " 2 records written - notes.txt\n"
+  EXPECT_EQ(editor.Said({"SAV"}), " 2 records written - notes.txt\n"
                                " saved, but the directory could not be synced: Input/output error\n");
   EXPECT_EQ(editor.files.Content("notes.txt"), "ONE\r\ntwo\r\n");
   EXPECT_FALSE(editor.state.command.modified);
@@ -515,7 +501,7 @@ TEST(Saving, ADirectoryThatCannotBeSyncedAfterTheRenameIsSaidAndTheSaveStands) {
 // their directory: only names of this program's pattern, only regular
 // files, only when the process named in the name runs no longer.
 TEST(Saving, TemporariesOfProcessesThatAreGoneAreRemovedAtTheNextSave) {
-  Editor editor;
+  EditorOnNotes editor;
   MemoryFileSystem& files = editor.files;
   files.otherProcesses = {888};
   const std::vector<std::string> kept = {
@@ -531,8 +517,8 @@ TEST(Saving, TemporariesOfProcessesThatAreGoneAreRemovedAtTheNextSave) {
   files.MakeSymlink(".link.tarnwick-777-7", "notes.txt");
   files.SetFile(".notes.txt.tarnwick-777-8", std::string(100, 'x'));
   files.SetFile(".other.txt.tarnwick-999-9", "x");
-  editor.Run("R 1 /one/ONE/");
-  EXPECT_EQ(editor.Run("SAV"), " 2 records written - notes.txt\n");
+  editor.Run({"R 1 /one/ONE/"});
+  EXPECT_EQ(editor.Said({"SAV"}), " 2 records written - notes.txt\n");
   for (const std::string& name : kept) EXPECT_TRUE(files.Exists(name)) << name;
   EXPECT_TRUE(files.Exists(".link.tarnwick-777-7"));
   EXPECT_FALSE(files.Exists(".notes.txt.tarnwick-777-8"));

@@ -132,60 +132,58 @@ TEST(Scramble, TableGivesTheRuleInEveryStorageWidth) {
 }
 
 TEST(ScrambleLines, EncodeThenDecodeListsAndRestores) {
-  MemoryConsole console;
-  EditorState state(console);
+  test::Editor editor;
   const std::vector<std::string> original = {"hello world", "abc", "xyz abc", "~~~"};
-  AddLines(state, original, {1, 1, 0, 1});
-  state.command.echo = false;  // the scrambled lines are listed whatever echo says
+  AddLines(editor.state, original, {1, 1, 0, 1});
+  editor.state.command.echo = false;  // the scrambled lines are listed whatever echo says
 
-  state.command.firstLine = 1;
-  state.command.lastLine = 3;
-  ScrambleLines(state, Row(kENC));
+  editor.state.command.firstLine = 1;
+  editor.state.command.lastLine = 3;
+  ScrambleLines(editor.state, Row(kENC));
   Text first = "hello world", second = "abc";
   Scramble(first, 0);
   Scramble(second, 0);
-  EXPECT_EQ(console.output, Listed(1, first.Str()) + Listed(2, second.Str()) + kRuler);
-  EXPECT_EQ(Texts(state), (std::vector<std::string>{first.Str(), second.Str(), "xyz abc", "~~~"}));
-  EXPECT_TRUE(state.command.modified);
-  EXPECT_TRUE(Settled(state));
+  EXPECT_EQ(editor.console.output, Listed(1, first.Str()) + Listed(2, second.Str()) + kRuler);
+  EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{first.Str(), second.Str(), "xyz abc", "~~~"}));
+  EXPECT_TRUE(editor.state.command.modified);
+  EXPECT_TRUE(Settled(editor.state));
 
-  ResetCommandRecord(state.command);
-  console.output.clear();
-  state.command.firstLine = 1;
-  state.command.lastLine = 3;
-  ScrambleLines(state, Row(kDEC));
-  EXPECT_EQ(Texts(state), original);
-  EXPECT_EQ(console.output, Listed(1, "hello world") + Listed(2, "abc") + kRuler);
+  ResetCommandRecord(editor.state.command);
+  editor.console.output.clear();
+  editor.state.command.firstLine = 1;
+  editor.state.command.lastLine = 3;
+  ScrambleLines(editor.state, Row(kDEC));
+  EXPECT_EQ(Texts(editor.state), original);
+  EXPECT_EQ(editor.console.output, Listed(1, "hello world") + Listed(2, "abc") + kRuler);
 }
 
 TEST(ScrambleLines, FilterAndLengthLimitTheChange) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"aaaaaa", "xaaaaa", "aaaaaa"});
-  state.command.firstLine = 0;
-  state.command.lastLine = 3;
-  state.command.text1 = "x";
-  state.command.number3 = 2;
-  ScrambleLines(state, Row(kENC));
-  EXPECT_EQ(Texts(state), (std::vector<std::string>{"aaaaaa", "y_aaaa", "aaaaaa"}));
-  EXPECT_EQ(console.output, Listed(2, "y_aaaa") + kRuler);
+  test::Editor editor;
+  AddLines(editor.state, {"aaaaaa", "xaaaaa", "aaaaaa"});
+  editor.state.command.firstLine = 0;
+  editor.state.command.lastLine = 3;
+  editor.state.command.text1 = "x";
+  editor.state.command.number3 = 2;
+  ScrambleLines(editor.state, Row(kENC));
+  EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"aaaaaa", "y_aaaa", "aaaaaa"}));
+  EXPECT_EQ(editor.console.output, Listed(2, "y_aaaa") + kRuler);
 
   // Nothing selected: nothing changes, the ruler alone; an empty table is no different.
-  ResetCommandRecord(state.command);
-  state.command.modified = false;
-  console.output.clear();
-  state.command.lastLine = 3;
-  state.command.text1 = "none";
-  ScrambleLines(state, Row(kDEC));
-  EXPECT_EQ(console.output, kRuler);
-  EXPECT_FALSE(state.command.modified);
+  ResetCommandRecord(editor.state.command);
+  editor.state.command.modified = false;
+  editor.console.output.clear();
+  editor.state.command.lastLine = 3;
+  editor.state.command.text1 = "none";
+  ScrambleLines(editor.state, Row(kDEC));
+  EXPECT_EQ(editor.console.output, kRuler);
+  EXPECT_FALSE(editor.state.command.modified);
 
-  state.lines.Clear();
-  console.output.clear();
-  state.command.lastLine = 0;
-  state.command.text1.Clear();
-  ScrambleLines(state, Row(kDEC));
-  EXPECT_EQ(console.output, kRuler);
+  editor.state.lines.Clear();
+  editor.console.output.clear();
+  editor.state.command.lastLine = 0;
+  editor.state.command.text1.Clear();
+  ScrambleLines(editor.state, Row(kDEC));
+  EXPECT_EQ(editor.console.output, kRuler);
 }
 
 }  // namespace

@@ -36,15 +36,14 @@ void SetSort(EditorState& state, int start = 1, int length = 160, bool descendin
 }
 
 TEST(SortLines, ListingShowsTheNumbersFromBeforeTheSort) {
-  MemoryConsole console;
-  EditorState state(console);
-  AddLines(state, {"b", "c", "a"});
-  SetSort(state);
-  SortLines(state, Row(kSD));
-  EXPECT_EQ(console.output, Listed(3, "a") + Listed(1, "b") + Listed(2, "c") + kRuler);
-  EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_TRUE(Settled(state));
-  EXPECT_TRUE(state.command.modified);
+  test::Editor editor;
+  AddLines(editor.state, {"b", "c", "a"});
+  SetSort(editor.state);
+  SortLines(editor.state, Row(kSD));
+  EXPECT_EQ(editor.console.output, Listed(3, "a") + Listed(1, "b") + Listed(2, "c") + kRuler);
+  EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_TRUE(Settled(editor.state));
+  EXPECT_TRUE(editor.state.command.modified);
 }
 
 TEST(SortLines, KeyColumnsDirectionAndTies) {
@@ -72,125 +71,115 @@ TEST(SortLines, KeyColumnsDirectionAndTies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, c.texts);
-    state.command.echo = false;
-    SetSort(state, c.start, c.length, c.descending);
-    SortLines(state, Row(kSD));
-    EXPECT_EQ(Texts(state), c.expected);
-    EXPECT_TRUE(Settled(state));
-    EXPECT_EQ(console.output, "");
+    test::Editor editor;
+    AddLines(editor.state, c.texts);
+    editor.state.command.echo = false;
+    SetSort(editor.state, c.start, c.length, c.descending);
+    SortLines(editor.state, Row(kSD));
+    EXPECT_EQ(Texts(editor.state), c.expected);
+    EXPECT_TRUE(Settled(editor.state));
+    EXPECT_EQ(editor.console.output, "");
   }
 }
 
 TEST(SortLines, CurrentDatasetMustBeOneStretch) {
   {
     // Interleaved datasets: nothing changes and no mark stays.
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, {"c", "h1", "b", "h2", "a"}, {1, 0, 1, 0, 1});
-    SetSort(state);
-    SortLines(state, Row(kSD));
-    EXPECT_EQ(console.output, kNotContiguous);
-    EXPECT_EQ(Texts(state), (std::vector<std::string>{"c", "h1", "b", "h2", "a"}));
-    EXPECT_TRUE(Settled(state));
-    EXPECT_FALSE(state.command.modified);
+    test::Editor editor;
+    AddLines(editor.state, {"c", "h1", "b", "h2", "a"}, {1, 0, 1, 0, 1});
+    SetSort(editor.state);
+    SortLines(editor.state, Row(kSD));
+    EXPECT_EQ(editor.console.output, kNotContiguous);
+    EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"c", "h1", "b", "h2", "a"}));
+    EXPECT_TRUE(Settled(editor.state));
+    EXPECT_FALSE(editor.state.command.modified);
   }
   {
     // A current dataset without lines.
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, {"b", "a"});
-    state.command.currentDataset = 0;
-    SetSort(state);
-    SortLines(state, Row(kSD));
-    EXPECT_EQ(console.output, kNotContiguous);
-    EXPECT_FALSE(state.command.modified);
+    test::Editor editor;
+    AddLines(editor.state, {"b", "a"});
+    editor.state.command.currentDataset = 0;
+    SetSort(editor.state);
+    SortLines(editor.state, Row(kSD));
+    EXPECT_EQ(editor.console.output, kNotContiguous);
+    EXPECT_FALSE(editor.state.command.modified);
   }
   {
     // The same lines combined into the primary dataset sort.
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, {"c", "h1", "b", "h2", "a"});
-    state.command.echo = false;
-    SetSort(state);
-    SortLines(state, Row(kSD));
-    EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c", "h1", "h2"}));
+    test::Editor editor;
+    AddLines(editor.state, {"c", "h1", "b", "h2", "a"});
+    editor.state.command.echo = false;
+    SetSort(editor.state);
+    SortLines(editor.state, Row(kSD));
+    EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"a", "b", "c", "h1", "h2"}));
   }
   {
     // In subset mode the table holds only the copies; modified is left alone.
-    MemoryConsole console;
-    EditorState state(console);
-    state.subsetMode = true;
-    AddLines(state, {"c", "b", "a"});
-    state.command.echo = false;
-    SetSort(state);
-    SortLines(state, Row(kSD));
-    EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_TRUE(Settled(state));
-    EXPECT_FALSE(state.command.modified);
+    test::Editor editor;
+    editor.state.subsetMode = true;
+    AddLines(editor.state, {"c", "b", "a"});
+    editor.state.command.echo = false;
+    SetSort(editor.state);
+    SortLines(editor.state, Row(kSD));
+    EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(Settled(editor.state));
+    EXPECT_FALSE(editor.state.command.modified);
   }
   {
     // Hidden lines after the primary ones stay where they are.
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, {"c", "a", "b", "z", "y"}, {1, 1, 1, 0, 0});
-    state.command.echo = false;
-    SetSort(state);
-    SortLines(state, Row(kSD));
-    EXPECT_EQ(Texts(state), (std::vector<std::string>{"a", "b", "c", "z", "y"}));
-    EXPECT_TRUE(Settled(state));
+    test::Editor editor;
+    AddLines(editor.state, {"c", "a", "b", "z", "y"}, {1, 1, 1, 0, 0});
+    editor.state.command.echo = false;
+    SetSort(editor.state);
+    SortLines(editor.state, Row(kSD));
+    EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"a", "b", "c", "z", "y"}));
+    EXPECT_TRUE(Settled(editor.state));
   }
 }
 
 TEST(SortLines, DuplicatesListedAndMoved) {
   const std::vector<std::string> keys = {"abx", "aby", "abc", "abx", "abd"};
   {
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, keys);
-    state.command.echo = false;  // SDE lists whatever echo says
-    SetSort(state, 1, 3);
-    SortLines(state, Row(kSDE));
-    EXPECT_EQ(console.output, Listed(1, "abx") + Listed(4, "abx") + kRuler);
-    EXPECT_EQ(Texts(state), (std::vector<std::string>{"abc", "abd", "abx", "abx", "aby"}));
-    EXPECT_TRUE(Settled(state));
-    EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 1, 1, 1}));
+    test::Editor editor;
+    AddLines(editor.state, keys);
+    editor.state.command.echo = false;  // SDE lists whatever echo says
+    SetSort(editor.state, 1, 3);
+    SortLines(editor.state, Row(kSDE));
+    EXPECT_EQ(editor.console.output, Listed(1, "abx") + Listed(4, "abx") + kRuler);
+    EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"abc", "abd", "abx", "abx", "aby"}));
+    EXPECT_TRUE(Settled(editor.state));
+    EXPECT_EQ(Datasets(editor.state), (std::vector<int>{1, 1, 1, 1, 1}));
   }
   {
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, keys);
-    SetSort(state, 1, 3);
-    SortLines(state, Row(kSDX));
-    EXPECT_EQ(console.output, " hidden dataset\n" + Listed(1, "abx") + Listed(4, "abx") + kRuler);
-    EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 0, 0, 1}));
-    EXPECT_EQ(state.command.currentDataset, 0);
-    EXPECT_TRUE(Settled(state));
+    test::Editor editor;
+    AddLines(editor.state, keys);
+    SetSort(editor.state, 1, 3);
+    SortLines(editor.state, Row(kSDX));
+    EXPECT_EQ(editor.console.output, " hidden dataset\n" + Listed(1, "abx") + Listed(4, "abx") + kRuler);
+    EXPECT_EQ(Datasets(editor.state), (std::vector<int>{1, 1, 0, 0, 1}));
+    EXPECT_EQ(editor.state.command.currentDataset, 0);
+    EXPECT_TRUE(Settled(editor.state));
   }
   {
     // SDX with echo off and the stay setting: moved, nothing written.
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, keys);
-    state.command.echo = false;
-    state.command.xStay = true;
-    SetSort(state, 1, 3);
-    SortLines(state, Row(kSDX));
-    EXPECT_EQ(console.output, "");
-    EXPECT_EQ(Datasets(state), (std::vector<int>{1, 1, 0, 0, 1}));
-    EXPECT_EQ(state.command.currentDataset, 1);
-    EXPECT_TRUE(Settled(state));
+    test::Editor editor;
+    AddLines(editor.state, keys);
+    editor.state.command.echo = false;
+    editor.state.command.xStay = true;
+    SetSort(editor.state, 1, 3);
+    SortLines(editor.state, Row(kSDX));
+    EXPECT_EQ(editor.console.output, "");
+    EXPECT_EQ(Datasets(editor.state), (std::vector<int>{1, 1, 0, 0, 1}));
+    EXPECT_EQ(editor.state.command.currentDataset, 1);
+    EXPECT_TRUE(Settled(editor.state));
   }
   {
     // Empty keys never count as duplicates; equal keys of blanks do.
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, {"ab", "a", "ab   ", "ab   q", "b"});
-    SetSort(state, 3, 3);
-    SortLines(state, Row(kSDE));
-    EXPECT_EQ(console.output, Listed(3, "ab   ") + Listed(4, "ab   q") + kRuler);
+    test::Editor editor;
+    AddLines(editor.state, {"ab", "a", "ab   ", "ab   q", "b"});
+    SetSort(editor.state, 3, 3);
+    SortLines(editor.state, Row(kSDE));
+    EXPECT_EQ(editor.console.output, Listed(3, "ab   ") + Listed(4, "ab   q") + kRuler);
   }
 }
 
@@ -221,18 +210,17 @@ TEST(SortLines, MatchesAStableSortOfTheKeys) {
       return descending ? kb < ka : ka < kb;
     });
 
-    MemoryConsole console;
-    EditorState state(console);
-    AddLines(state, texts);
-    state.command.echo = false;
-    SetSort(state, start, length, descending);
-    SortLines(state, Row(kSD));
-    ASSERT_EQ(Texts(state), expected);
-    ASSERT_TRUE(Settled(state));
+    test::Editor editor;
+    AddLines(editor.state, texts);
+    editor.state.command.echo = false;
+    SetSort(editor.state, start, length, descending);
+    SortLines(editor.state, Row(kSD));
+    ASSERT_EQ(Texts(editor.state), expected);
+    ASSERT_TRUE(Settled(editor.state));
     // The comparison itself agrees with the order the sort made.
-    for (int i = 1; i < state.LineCount(); ++i) {
-      ASSERT_TRUE(LineLess(state, &state.lines.Line(i), &state.lines.Line(i + 1))) << i;
-      ASSERT_FALSE(LineLess(state, &state.lines.Line(i + 1), &state.lines.Line(i))) << i;
+    for (int i = 1; i < editor.state.LineCount(); ++i) {
+      ASSERT_TRUE(LineLess(editor.state, &editor.state.lines.Line(i), &editor.state.lines.Line(i + 1))) << i;
+      ASSERT_FALSE(LineLess(editor.state, &editor.state.lines.Line(i + 1), &editor.state.lines.Line(i))) << i;
     }
   }
 }
@@ -269,20 +257,19 @@ TEST(SortLines, MatchesAStableSortOfWideKeys) {
       return descending ? kb < ka : ka < kb;
     });
 
-    MemoryConsole console;
-    EditorState state(console);
+    test::Editor editor;
     for (const std::u32string& t : texts) {
-      LineRecord& line = state.lines.Append();
+      LineRecord& line = editor.state.lines.Append();
       line.text = TextView(t);
-      line.lineNumber = state.LineCount();
+      line.lineNumber = editor.state.LineCount();
     }
-    state.command.echo = false;
-    SetSort(state, start, length, descending);
-    SortLines(state, Row(kSD));
-    ASSERT_EQ(state.LineCount(), static_cast<int>(expected.size()));
-    for (int i = 1; i <= state.LineCount(); ++i)
-      ASSERT_EQ(state.lines.Line(i).text.View(), TextView(expected[static_cast<std::size_t>(i - 1)])) << i;
-    ASSERT_TRUE(Settled(state));
+    editor.state.command.echo = false;
+    SetSort(editor.state, start, length, descending);
+    SortLines(editor.state, Row(kSD));
+    ASSERT_EQ(editor.state.LineCount(), static_cast<int>(expected.size()));
+    for (int i = 1; i <= editor.state.LineCount(); ++i)
+      ASSERT_EQ(editor.state.lines.Line(i).text.View(), TextView(expected[static_cast<std::size_t>(i - 1)])) << i;
+    ASSERT_TRUE(Settled(editor.state));
   }
 }
 
@@ -300,8 +287,7 @@ TEST(SortTable, OrdersAsLineLess) {
     std::uniform_int_distribution<int> lineCount(1, 300), lineLength(0, 14), keyStart(1, 12), coin(0, 1);
     std::uniform_int_distribution<int> keyLength(1, round % 3 == 0 ? 12 : 8);  // short keys take the radix sort
     std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
-    MemoryConsole console;
-    EditorState state(console);
+    test::Editor editor;
     const int n = lineCount(random);
     std::vector<int32_t> numbers(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
@@ -309,49 +295,47 @@ TEST(SortTable, OrdersAsLineLess) {
     for (int i = 0; i < n; ++i) {
       std::u32string t(static_cast<std::size_t>(lineLength(random)), U' ');
       for (Char& ch : t) ch = alphabet[letter(random)];
-      LineRecord& line = state.lines.Append();
+      LineRecord& line = editor.state.lines.Append();
       line.text = TextView(t);
       line.lineNumber = numbers[static_cast<std::size_t>(i)];
     }
-    state.sort.sortMode = round % 5 == 4 ? SortMode::kLineNumber : SortMode::kKey;
-    SetSort(state, keyStart(random), keyLength(random), coin(random) == 1);
+    editor.state.sort.sortMode = round % 5 == 4 ? SortMode::kLineNumber : SortMode::kKey;
+    SetSort(editor.state, keyStart(random), keyLength(random), coin(random) == 1);
     std::vector<const LineRecord*> expected;
-    for (const auto& entry : state.lines.Entries()) expected.push_back(entry.get());
+    for (const auto& entry : editor.state.lines.Entries()) expected.push_back(entry.get());
     std::stable_sort(expected.begin(), expected.end(),
-                     [&](const LineRecord* a, const LineRecord* b) { return LineLess(state, a, b); });
-    SortTable(state, 1, n);
-    for (int i = 1; i <= n; ++i) ASSERT_EQ(&state.lines.Line(i), expected[static_cast<std::size_t>(i - 1)]) << i;
+                     [&](const LineRecord* a, const LineRecord* b) { return LineLess(editor.state, a, b); });
+    SortTable(editor.state, 1, n);
+    for (int i = 1; i <= n; ++i) ASSERT_EQ(&editor.state.lines.Line(i), expected[static_cast<std::size_t>(i - 1)]) << i;
   }
 }
 
 TEST(LineLess, InconsistentCallsEndTheProgram) {
   {
-    MemoryConsole console;
-    console.lines.push_back("");
-    EditorState state(console);
+    test::Editor editor;
+    editor.console.lines.push_back("");
     LineRecord line;
     try {
-      LineLess(state, &line, nullptr);
+      LineLess(editor.state, &line, nullptr);
       FAIL() << "LineLess returned";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, 0);
     }
-    EXPECT_NE(console.output.find("Terminating Error: Nil sort structure\n"), std::string::npos);
+    EXPECT_NE(editor.console.output.find("Terminating Error: Nil sort structure\n"), std::string::npos);
   }
   {
-    MemoryConsole console;
-    console.lines.push_back("");
-    EditorState state(console);
-    AddLines(state, {"b", "a"});
-    state.sort.sortMode = static_cast<SortMode>(7);
+    test::Editor editor;
+    editor.console.lines.push_back("");
+    AddLines(editor.state, {"b", "a"});
+    editor.state.sort.sortMode = static_cast<SortMode>(7);
     try {
-      SortTable(state, 1, 2);
+      SortTable(editor.state, 1, 2);
       FAIL() << "SortTable returned";
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, 0);
     }
-    EXPECT_NE(console.output.find("Terminating Error: prog logic #4486\n"), std::string::npos);
-    EXPECT_EQ(Texts(state), (std::vector<std::string>{"b", "a"}));
+    EXPECT_NE(editor.console.output.find("Terminating Error: prog logic #4486\n"), std::string::npos);
+    EXPECT_EQ(Texts(editor.state), (std::vector<std::string>{"b", "a"}));
   }
 }
 

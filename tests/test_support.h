@@ -1,6 +1,9 @@
-// Helpers shared by the unit tests: filling a table, reading it back, and
-// the listing lines and rulers the commands are expected to write.
+// Helpers shared by the unit tests: the editor a test works on, filling a
+// table, reading it back, and the listing lines and rulers the commands are
+// expected to write.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdint>
@@ -10,7 +13,11 @@
 #include <vector>
 
 #include "editor/command_table.h"
+#include "editor/dispatcher.h"
+#include "editor/startup.h"
+#include "platform/files.h"
 #include "platform/memory_console.h"
+#include "platform/memory_files.h"
 #include "state/state.h"
 
 namespace tarnwick::test {
@@ -48,6 +55,54 @@ class Utf8Console : public MemoryConsole {
  public:
   bool Utf8() const override { return true; }
 };
+
+// The editor a unit test works on: a fresh state on an in-memory console,
+// over in-memory files, or over the files handed in (SystemFiles() for a
+// test that works in a scratch directory). The console's type decides the
+// character set for good, so Utf8Editor is the editor of a UTF-8 locale.
+template <class ConsoleType>
+struct EditorOn {
+  EditorOn() : state(console, files) {}
+  explicit EditorOn(FileSystem& fileSystem) : state(console, fileSystem) {}
+  EditorOn(const EditorOn&) = delete;
+  EditorOn& operator=(const EditorOn&) = delete;
+
+  // Loads the named file as start-up does; it is the output file too.
+  // Whether it opened and loaded (a failure is reported as well).
+  bool Load(const std::string& name) {
+    state.inputName = name;
+    state.outputName = name;
+    InputFile input(state.files);
+    const int opened = input.Open(name);
+    EXPECT_EQ(opened, 0) << name;
+    if (opened != 0) return false;
+    const int loaded = LoadLines(state, input, state.lines);
+    EXPECT_EQ(loaded, 0) << name;
+    input.Close();
+    return loaded == 0;
+  }
+  // Each command as the command loop takes a typed line.
+  void Run(const std::vector<std::string>& commands) {
+    for (const std::string& c : commands) Dispatch(state, c);
+  }
+  void Repeat(const std::string& command, int times) {
+    for (int k = 0; k < times; ++k) Dispatch(state, command);
+  }
+  // What the commands write; the answers are typed ahead for their questions.
+  std::string Said(const std::vector<std::string>& commands, const std::vector<std::string>& answers = {}) {
+    console.output.clear();
+    console.lines.insert(console.lines.end(), answers.begin(), answers.end());
+    Run(commands);
+    return console.output;
+  }
+
+  ConsoleType console;
+  MemoryFileSystem files;  // the state's files unless others were handed in
+  EditorState state;
+};
+
+using Editor = EditorOn<MemoryConsole>;
+using Utf8Editor = EditorOn<Utf8Console>;
 
 inline std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 

@@ -48,30 +48,10 @@ class ScratchFile {
 };
 
 // An editor with the file loaded as start-up loads it, with a fixed random seed.
-struct Editor {
-  MemoryConsole console;
-  EditorState state{console};
-
-  explicit Editor(const std::string& path) {
+struct EditorOnFile : test::Editor {
+  explicit EditorOnFile(const std::string& path) : test::Editor(SystemFiles()) {
     state.random.seed(7);
-    state.inputName = path;
-    state.outputName = path;
-    InputFile input(state.files);
-    EXPECT_EQ(input.Open(path), 0);
-    LoadLines(state, input, state.lines);
-    input.Close();
-  }
-  void Run(const std::vector<std::string>& commands) {
-    for (const std::string& c : commands) Dispatch(state, c);
-  }
-  void Repeat(const std::string& command, int times) {
-    for (int k = 0; k < times; ++k) Dispatch(state, command);
-  }
-  // What the next commands write.
-  std::string Said(const std::vector<std::string>& commands) {
-    console.output.clear();
-    Run(commands);
-    return console.output;
+    Load(path);
   }
 };
 
@@ -161,11 +141,11 @@ TEST(Undo, EveryKindOfChangeComesBackAndGoesAgain) {
     for (const std::string& command : c.commands) trace += command + "; ";
     SCOPED_TRACE(trace + "U x" + std::to_string(c.undos) + ", REDO x" + std::to_string(c.redos));
     ScratchFile file(kFile);
-    Editor full(file.Path());
+    EditorOnFile full(file.Path());
     full.Run(c.commands);
     full.Repeat("U", c.undos);
     full.Repeat("REDO", c.redos);
-    Editor shorter(file.Path());
+    EditorOnFile shorter(file.Path());
     shorter.Run(c.same);
     EXPECT_EQ(Show(Take(full.state)), Show(Take(shorter.state)));
     EXPECT_TRUE(test::Settled(full.state));
@@ -182,7 +162,7 @@ TEST(Undo, RandomSessionsGoBackToTheFileAndForwardToTheEnd) {
   for (int session = 0; session < 40; ++session) {
     SCOPED_TRACE("session " + std::to_string(session));
     ScratchFile file(kFile);
-    Editor editor(file.Path());
+    EditorOnFile editor(file.Path());
     editor.Run({"EC ENC", "EC DEC"});
     const Snapshot loaded = Take(editor.state);
     std::string log;
@@ -208,9 +188,7 @@ TEST(Undo, RandomSessionsGoBackToTheFileAndForwardToTheEnd) {
     const Snapshot final = Take(editor.state);
     int undone = 0;
     for (;; ++undone) {
-      editor.console.output.clear();
-      Dispatch(editor.state, "U");
-      if (editor.console.output == " nothing to undo\n") break;
+      if (editor.Said({"U"}) == " nothing to undo\n") break;
       ASSERT_LE(undone, 30);
     }
     EXPECT_EQ(lines(Take(editor.state)), lines(loaded));
@@ -223,7 +201,7 @@ TEST(Undo, RandomSessionsGoBackToTheFileAndForwardToTheEnd) {
 
 TEST(Undo, ModifiedFollowsTheSavedLines) {
   ScratchFile file(kFile);
-  Editor editor(file.Path());
+  EditorOnFile editor(file.Path());
   bool& modified = editor.state.command.modified;
   editor.Run({"R 1 /apple/pear/"});
   EXPECT_TRUE(modified);
@@ -249,7 +227,7 @@ TEST(Undo, ModifiedFollowsTheSavedLines) {
   editor.Run({"REDO"});
   EXPECT_FALSE(modified);
   // The save writes the lines as they are; SAV itself is no change to take back.
-  Editor trimmed(file.Path());
+  EditorOnFile trimmed(file.Path());
   trimmed.Run({"R 3 /blue/blue   /", "SAV"});
   EXPECT_EQ(trimmed.Said({"U"}), " undone: R 3 /blue/blue /\n");
 }
@@ -258,7 +236,7 @@ TEST(Undo, ModifiedFollowsTheSavedLines) {
 // change them: what listings, settings and a save leave is where it starts.
 TEST(Undo, StartsAtTheFirstCommandThatMayChangeLines) {
   ScratchFile file({"apple 12 red   ", "pear 7", "plum 30"});
-  Editor editor(file.Path());
+  EditorOnFile editor(file.Path());
   const bool& modified = editor.state.command.modified;
   EXPECT_EQ(editor.Said({"U"}), " nothing to undo\n");
   editor.Run({"E", "L", "LA", "LP /A12/ANN/", "I", "S", "G", "K", "EC ENC", "DC ENC", "SAV"});
@@ -280,7 +258,7 @@ TEST(Undo, StartsAtTheFirstCommandThatMayChangeLines) {
 // then made afresh rather than grown, and every version still comes back.
 TEST(Undo, ChangesOfMostLinesComeBackWhetherTheyGrowOrShrink) {
   ScratchFile file(kFile);
-  Editor editor(file.Path());
+  EditorOnFile editor(file.Path());
   editor.Run({"E"});
   std::vector<Snapshot> versions = {Take(editor.state)};
   for (const char* c : {"RA /e/eee/", "RA /eee/e/", "RA / /    /", "R 1-3 /a/x/", "RA /    / /", "RA /e//"}) {
@@ -297,11 +275,6 @@ TEST(Undo, ChangesOfMostLinesComeBackWhetherTheyGrowOrShrink) {
   }
 }
 
-class Utf8MemoryConsole : public MemoryConsole {
- public:
-  bool Utf8() const override { return true; }
-};
-
 // Changes of all or most lines move most kept texts or write the shadow
 // afresh; changes of a few write those few in place. Random sessions of both, on one-, two- and four-byte texts whose lengths
 // come and go, give back every version on the way, back and forth.
@@ -316,46 +289,41 @@ TEST(Undo, EveryVersionComesBackAfterChangesOfMostLinesAndOfFew) {
     std::vector<std::string> lines;
     for (int k = 0; k < 60; ++k) lines.push_back(texts[static_cast<std::size_t>(pick(static_cast<int>(texts.size())))]);
     ScratchFile file(lines);
-    Utf8MemoryConsole console;
-    EditorState state(console);
-    state.inputName = file.Path();
-    InputFile input(state.files);
-    ASSERT_EQ(input.Open(file.Path()), 0);
-    LoadLines(state, input, state.lines);
-    input.Close();
-    Dispatch(state, "E");
-    std::vector<Snapshot> versions = {Take(state)};
+    test::Utf8Editor editor(SystemFiles());
+    ASSERT_TRUE(editor.Load(file.Path()));
+    Dispatch(editor.state, "E");
+    std::vector<Snapshot> versions = {Take(editor.state)};
     std::string log;
     for (int step = 0; step < 25; ++step) {
       const std::string w1 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
       const std::string w2 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
-      const std::string n = std::to_string(1 + pick(state.LineCount() > 0 ? state.LineCount() : 1));
+      const std::string n = std::to_string(1 + pick(editor.state.LineCount() > 0 ? editor.state.LineCount() : 1));
       const std::string commands[] = {"RA /" + w1 + "/" + w2 + "/", "RA /e/" + w2 + "/", "R 1-* /" + w1 + "/" + w2 + "/",
                                       "R " + n + " /" + w1 + "/" + w2 + "/", "RT", "IT 1-* 2", "O 1-*     /" + w2 + "/",
                                       "PP 1-* /?" "?/ /", "IP 1-* /?" "?/ /", "D " + n, "NL " + n + " 1", "SD 2 3"};
       const std::string command = commands[pick(static_cast<int>(std::size(commands)))];
-      const std::size_t changes = state.history.track.undo.size();
-      Dispatch(state, command);
+      const std::size_t changes = editor.state.history.track.undo.size();
+      Dispatch(editor.state, command);
       log += command + "; ";
       // A command that changed nothing may still move the current line.
-      if (state.history.track.undo.size() == changes) versions.pop_back();
-      versions.push_back(Take(state));
+      if (editor.state.history.track.undo.size() == changes) versions.pop_back();
+      versions.push_back(Take(editor.state));
     }
     SCOPED_TRACE(log);
     for (std::size_t k = versions.size() - 1; k > 0; --k) {
-      Dispatch(state, "U");
-      ASSERT_EQ(Show(Take(state)), Show(versions[k - 1])) << "undo to version " << k - 1;
+      Dispatch(editor.state, "U");
+      ASSERT_EQ(Show(Take(editor.state)), Show(versions[k - 1])) << "undo to version " << k - 1;
     }
     for (std::size_t k = 1; k < versions.size(); ++k) {
-      Dispatch(state, "REDO");
-      ASSERT_EQ(Show(Take(state)), Show(versions[k])) << "redo to version " << k;
+      Dispatch(editor.state, "REDO");
+      ASSERT_EQ(Show(Take(editor.state)), Show(versions[k])) << "redo to version " << k;
     }
   }
 }
 
 TEST(Undo, Messages) {
   ScratchFile file(kFile);
-  Editor editor(file.Path());
+  EditorOnFile editor(file.Path());
   EXPECT_EQ(editor.Said({"U", "REDO", "UNDO", "redo"}),
             " nothing to undo\n nothing to redo\n nothing to undo\n nothing to redo\n");
   editor.Run({"E"});
@@ -374,60 +342,53 @@ TEST(Undo, Messages) {
 }
 
 TEST(Undo, KeepsTheLastChangesWithinTheBound) {
-  MemoryConsole console;
-  EditorState state(console);
-  test::Fill(state, 3);
-  for (int k = 1; k <= 205; ++k) Dispatch(state, "1 text " + std::to_string(k));
+  test::Editor editor;
+  test::Fill(editor.state, 3);
+  for (int k = 1; k <= 205; ++k) Dispatch(editor.state, "1 text " + std::to_string(k));
   int undone = 0;
   for (;;) {
-    console.output.clear();
-    Dispatch(state, "U");
-    if (console.output == " nothing to undo\n") break;
+    if (editor.Said({"U"}) == " nothing to undo\n") break;
     ++undone;
   }
   EXPECT_EQ(undone, UndoHistory::kKeptChanges);
-  EXPECT_EQ(state.lines.Line(1).text.Str(), "text 5");
+  EXPECT_EQ(editor.state.lines.Line(1).text.Str(), "text 5");
 
   // Fewer when the changes grow large: here room for two changes of every line.
-  MemoryConsole console2;
-  EditorState big(console2);
-  test::Fill(big, 1000);
-  Dispatch(big, "RA /line/LINE/");
-  const std::size_t one = big.history.track.bytes;
-  big.history.keptBytes = one * 5 / 2;
-  Dispatch(big, "RA /LINE/line/");
-  Dispatch(big, "RA /line/Line/");
-  Dispatch(big, "RA /Line/LINE/");
-  EXPECT_EQ(big.history.track.undo.size(), 2u);
-  EXPECT_LE(big.history.track.bytes, big.history.keptBytes);
-  Dispatch(big, "U");
-  Dispatch(big, "U");
-  console2.output.clear();
-  Dispatch(big, "U");
-  EXPECT_EQ(console2.output, " nothing to undo\n");
-  EXPECT_EQ(big.lines.Line(7).text.Str(), "line 7");  // as the second change left it
+  test::Editor big;
+  test::Fill(big.state, 1000);
+  Dispatch(big.state, "RA /line/LINE/");
+  const std::size_t one = big.state.history.track.bytes;
+  big.state.history.keptBytes = one * 5 / 2;
+  Dispatch(big.state, "RA /LINE/line/");
+  Dispatch(big.state, "RA /line/Line/");
+  Dispatch(big.state, "RA /Line/LINE/");
+  EXPECT_EQ(big.state.history.track.undo.size(), 2u);
+  EXPECT_LE(big.state.history.track.bytes, big.state.history.keptBytes);
+  Dispatch(big.state, "U");
+  Dispatch(big.state, "U");
+  EXPECT_EQ(big.Said({"U"}), " nothing to undo\n");
+  EXPECT_EQ(big.state.lines.Line(7).text.Str(), "line 7");  // as the second change left it
 }
 
 // A change of one line of a full table keeps that line, not the table.
 TEST(Undo, AChangeCostsWhatItChanged) {
-  MemoryConsole console;
-  EditorState state(console);
-  test::Fill(state, kMaxLines);
-  Dispatch(state, "E");
-  const UndoTrack& track = state.history.track;
+  test::Editor editor;
+  test::Fill(editor.state, kMaxLines);
+  Dispatch(editor.state, "E");
+  const UndoTrack& track = editor.state.history.track;
   const std::size_t small = 2048;
   for (const char* command : {"R 100 /line/LINE/", "D 5000", "NL 3 1", "LX 7", "SDX 1 4", "PX"}) {
     SCOPED_TRACE(command);
-    Dispatch(state, command);
+    Dispatch(editor.state, command);
     EXPECT_LT(track.undo.back().bytes, small);
   }
   // The way back from an empty table keeps every line (its fields and its
   // text, "line 1" the shortest); the way forward again almost nothing.
-  Dispatch(state, "D 1-*");
+  Dispatch(editor.state, "D 1-*");
   EXPECT_GT(track.undo.back().bytes, std::size_t{kMaxLines} * (sizeof(TableChange::LineHeader) + sizeof(TableChange::LineFields) + std::string("line 1").size()));
-  Dispatch(state, "U");
+  Dispatch(editor.state, "U");
   EXPECT_LT(track.redo.back().bytes, small);
-  EXPECT_EQ(state.LineCount(), kMaxLines);
+  EXPECT_EQ(editor.state.LineCount(), kMaxLines);
 }
 
 
@@ -457,26 +418,20 @@ TEST(Undo, RandomSessionsOfEveryKindGoBackThroughEveryVersion) {
     const int count = 5 + pick(60);
     for (int k = 0; k < count; ++k) lines.push_back(texts[static_cast<std::size_t>(pick(static_cast<int>(texts.size())))]);
     ScratchFile file(lines);
-    Utf8MemoryConsole console;
-    EditorState state(console);
-    state.random.seed(static_cast<unsigned>(session));
-    state.inputName = file.Path();
-    state.outputName = file.Path();
-    InputFile input(state.files);
-    ASSERT_EQ(input.Open(file.Path()), 0);
-    LoadLines(state, input, state.lines);
-    input.Close();
-    DispatchChecked(state, "E");
-    DispatchChecked(state, "EC ENC");
-    DispatchChecked(state, "EC DEC");
-    DispatchChecked(state, "R 1-* /nowhere/x/");  // the history starts, at the loaded lines
-    std::vector<Snapshot> versions = {Take(state)};
-    uint64_t fullVersion = state.history.track.version;
+    test::Utf8Editor editor(SystemFiles());
+    editor.state.random.seed(static_cast<unsigned>(session));
+    ASSERT_TRUE(editor.Load(file.Path()));
+    DispatchChecked(editor.state, "E");
+    DispatchChecked(editor.state, "EC ENC");
+    DispatchChecked(editor.state, "EC DEC");
+    DispatchChecked(editor.state, "R 1-* /nowhere/x/");  // the history starts, at the loaded lines
+    std::vector<Snapshot> versions = {Take(editor.state)};
+    uint64_t fullVersion = editor.state.history.track.version;
     std::string log;
     for (int step = 0; step < 40; ++step) {
       const std::string w1 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
       const std::string w2 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
-      const int n = state.LineCount() > 0 ? state.LineCount() : 1;
+      const int n = editor.state.LineCount() > 0 ? editor.state.LineCount() : 1;
       const std::string a = std::to_string(1 + pick(n));
       const std::string commands[] = {
           "RA /" + w1 + "/" + w2 + "/", "R " + a + " /" + w1 + "/" + w2 + "/", "R 1-* /e/" + w2 + "/", "RT", "IT 1-* 2",
@@ -484,19 +439,19 @@ TEST(Undo, RandomSessionsOfEveryKindGoBackThroughEveryVersion) {
           "PX", "LSX 3", "D " + a, "D 2-*", "NL " + a + " 3", "NL 1 20", "O 1-*     /" + w2 + "/", "SM", "SME", "SMA",
           "LF " + a, "L", "SAV", "R 1-* //  /"};
       const std::string command = commands[pick(static_cast<int>(std::size(commands)))];
-      DispatchChecked(state, command);
+      DispatchChecked(editor.state, command);
       log += command + "; ";
       // Versions are those of the full table; a subset's own come and go with it.
-      if (state.subsetMode) continue;
-      if (state.history.track.version == fullVersion) versions.pop_back();
-      fullVersion = state.history.track.version;
-      versions.push_back(Take(state));
+      if (editor.state.subsetMode) continue;
+      if (editor.state.history.track.version == fullVersion) versions.pop_back();
+      fullVersion = editor.state.history.track.version;
+      versions.push_back(Take(editor.state));
     }
-    if (state.subsetMode) {
-      DispatchChecked(state, "SMA");
+    if (editor.state.subsetMode) {
+      DispatchChecked(editor.state, "SMA");
       log += "SMA";
-      if (state.history.track.version == fullVersion) versions.pop_back();
-      versions.push_back(Take(state));
+      if (editor.state.history.track.version == fullVersion) versions.pop_back();
+      versions.push_back(Take(editor.state));
     }
     SCOPED_TRACE(log);
     // The last snapshot may hold a cursor a later listing moved: the lines
@@ -511,15 +466,15 @@ TEST(Undo, RandomSessionsOfEveryKindGoBackThroughEveryVersion) {
       return Show(s).substr(Show(s).find('\n'));
     };
     for (std::size_t k = versions.size() - 1; k > 0; --k) {
-      DispatchChecked(state, "U");
-      ASSERT_EQ(lines_of(Take(state)), lines_of(versions[k - 1])) << "undo to version " << k - 1;
+      DispatchChecked(editor.state, "U");
+      ASSERT_EQ(lines_of(Take(editor.state)), lines_of(versions[k - 1])) << "undo to version " << k - 1;
     }
-    console.output.clear();
-    DispatchChecked(state, "U");
-    EXPECT_EQ(console.output, " nothing to undo\n");
+    editor.console.output.clear();
+    DispatchChecked(editor.state, "U");
+    EXPECT_EQ(editor.console.output, " nothing to undo\n");
     for (std::size_t k = 1; k < versions.size(); ++k) {
-      DispatchChecked(state, "REDO");
-      ASSERT_EQ(lines_of(Take(state)), lines_of(versions[k])) << "redo to version " << k;
+      DispatchChecked(editor.state, "REDO");
+      ASSERT_EQ(lines_of(Take(editor.state)), lines_of(versions[k])) << "redo to version " << k;
     }
   }
 }
@@ -531,52 +486,51 @@ TEST(Undo, RandomSessionsWithinTheBoundGoBackAsFarAsTheChangesKept) {
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int session = 0; session < 30; ++session) {
     SCOPED_TRACE("session " + std::to_string(session));
-    MemoryConsole console;
-    EditorState state(console);
-    test::Fill(state, 40 + pick(200));
+    test::Editor editor;
+    test::Fill(editor.state, 40 + pick(200));
     const bool byCount = session % 2 == 0;
     if (byCount) {
-      state.history.keptChanges = 1 + pick(6);
+      editor.state.history.keptChanges = 1 + pick(6);
     } else {
-      state.history.keptBytes = std::size_t{1000} + static_cast<std::size_t>(pick(20000));
+      editor.state.history.keptBytes = std::size_t{1000} + static_cast<std::size_t>(pick(20000));
     }
-    DispatchChecked(state, "E");
-    DispatchChecked(state, "R 1-* /nowhere/x/");  // the history starts, at the filled lines
-    std::vector<Snapshot> versions = {Take(state)};
+    DispatchChecked(editor.state, "E");
+    DispatchChecked(editor.state, "R 1-* /nowhere/x/");  // the history starts, at the filled lines
+    std::vector<Snapshot> versions = {Take(editor.state)};
     std::string log;
     for (int step = 0; step < 25; ++step) {
-      const std::string a = std::to_string(1 + pick(state.LineCount() > 0 ? state.LineCount() : 1));
+      const std::string a = std::to_string(1 + pick(editor.state.LineCount() > 0 ? editor.state.LineCount() : 1));
       const std::vector<std::vector<std::string>> steps = {
           {"RA /line/LINE/"}, {"RA /LINE/line/"}, {"R " + a + " /e/eeeeeeeeeeeeeeeeeeeeeeeee/"}, {"SD 6 3 D"},
           {"LX /1/"}, {"PX"}, {"D " + a}, {"NL " + a + " 2"}, {"SM", "R 1-* /i/I/", "SME"}, {"SM", "SD", "SMA"}};
-      const uint64_t version = state.history.track.version;
+      const uint64_t version = editor.state.history.track.version;
       for (const std::string& command : steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))]) {
-        DispatchChecked(state, command);
+        DispatchChecked(editor.state, command);
         log += command + "; ";
       }
-      if (state.history.track.version != version) versions.push_back(Take(state));
+      if (editor.state.history.track.version != version) versions.push_back(Take(editor.state));
     }
     SCOPED_TRACE(log);
     const int changes = static_cast<int>(versions.size()) - 1;
-    const UndoTrack& track = state.history.track;
+    const UndoTrack& track = editor.state.history.track;
     if (byCount) {
-      EXPECT_EQ(static_cast<int>(track.undo.size()), std::min(changes, state.history.keptChanges));
+      EXPECT_EQ(static_cast<int>(track.undo.size()), std::min(changes, editor.state.history.keptChanges));
     } else if (track.undo.size() > 1) {
-      EXPECT_LE(track.bytes, state.history.keptBytes);
+      EXPECT_LE(track.bytes, editor.state.history.keptBytes);
     }
     int undone = 0;
     for (;; ++undone) {
-      console.output.clear();
-      DispatchChecked(state, "U");
-      if (console.output == " nothing to undo\n") break;
+      editor.console.output.clear();
+      DispatchChecked(editor.state, "U");
+      if (editor.console.output == " nothing to undo\n") break;
       ASSERT_LE(undone, changes);
     }
-    EXPECT_EQ(Show(Take(state)).substr(Show(Take(state)).find('\n')),
+    EXPECT_EQ(Show(Take(editor.state)).substr(Show(Take(editor.state)).find('\n')),
               Show(versions[static_cast<std::size_t>(changes - undone)]).substr(
                   Show(versions[static_cast<std::size_t>(changes - undone)]).find('\n')));
-    for (int k = 0; k < undone; ++k) DispatchChecked(state, "REDO");
-    EXPECT_EQ(test::Texts(state), versions.back().texts);
-    EXPECT_EQ(test::Datasets(state), versions.back().datasets);
+    for (int k = 0; k < undone; ++k) DispatchChecked(editor.state, "REDO");
+    EXPECT_EQ(test::Texts(editor.state), versions.back().texts);
+    EXPECT_EQ(test::Datasets(editor.state), versions.back().datasets);
   }
 }
 
@@ -586,14 +540,13 @@ TEST(Undo, RandomSessionsWithinTheBoundGoBackAsFarAsTheChangesKept) {
 // the same store while that is large enough) or holds far more than the
 // table needs. Every version comes back on the way.
 TEST(Undo, TheShadowStoreIsWrittenInPlaceAndAfreshOnlyWhenItMustBe) {
-  MemoryConsole console;
-  EditorState state(console);
-  test::Fill(state, 200);
-  const KeptLines& shadow = state.history.track.shadow;
+  test::Editor editor;
+  test::Fill(editor.state, 200);
+  const KeptLines& shadow = editor.state.history.track.shadow;
   std::vector<Snapshot> versions;
   auto run = [&](const std::string& command) {
-    DispatchChecked(state, command);
-    versions.push_back(Take(state));
+    DispatchChecked(editor.state, command);
+    versions.push_back(Take(editor.state));
   };
   run("E");
   run("R 1-* /line/LINE/");  // same lengths: in place
@@ -619,12 +572,12 @@ TEST(Undo, TheShadowStoreIsWrittenInPlaceAndAfreshOnlyWhenItMustBe) {
   run("NL 1 60");  // new records: written afresh, the moved case
   run("NL 5 3");   // and in place
   for (std::size_t k = versions.size() - 1; k > 0; --k) {
-    DispatchChecked(state, "U");
-    ASSERT_EQ(Show(Take(state)), Show(versions[k - 1])) << "undo to version " << k - 1;
+    DispatchChecked(editor.state, "U");
+    ASSERT_EQ(Show(Take(editor.state)), Show(versions[k - 1])) << "undo to version " << k - 1;
   }
   for (std::size_t k = 1; k < versions.size(); ++k) {
-    DispatchChecked(state, "REDO");
-    ASSERT_EQ(Show(Take(state)), Show(versions[k])) << "redo to version " << k;
+    DispatchChecked(editor.state, "REDO");
+    ASSERT_EQ(Show(Take(editor.state)), Show(versions[k])) << "redo to version " << k;
   }
 }
 
@@ -633,42 +586,36 @@ TEST(Undo, TheShadowStoreIsWrittenInPlaceAndAfreshOnlyWhenItMustBe) {
 // their storage width, and a reload of unchanged lines: each is taken back.
 TEST(Undo, MovedRecordsWithChangedTextsAndReloadedLinesComeBack) {
   ScratchFile file({"apple 12 red", "pear 7 green", "plum 30 blue", "fig 8 purple"});
-  Utf8MemoryConsole console;
-  EditorState state(console);
-  state.inputName = file.Path();
-  state.outputName = file.Path();
-  InputFile input(state.files);
-  ASSERT_EQ(input.Open(file.Path()), 0);
-  LoadLines(state, input, state.lines);
-  input.Close();
-  DispatchChecked(state, "E");
-  DispatchChecked(state, "R 1 /nowhere/x/");
-  const Snapshot loaded = Take(state);
+  test::Utf8Editor editor(SystemFiles());
+  ASSERT_TRUE(editor.Load(file.Path()));
+  DispatchChecked(editor.state, "E");
+  DispatchChecked(editor.state, "R 1 /nowhere/x/");
+  const Snapshot loaded = Take(editor.state);
   // The first and last records change places; the first also changes its text.
-  auto& entries = state.lines.Entries();
+  auto& entries = editor.state.lines.Entries();
   entries.front().swap(entries.back());
-  state.lines.Line(1).text = "fig 8 purple and more text, long enough to move";
-  Renumber(state.lines);
-  DispatchChecked(state, "R 1 /nowhere/x/");
-  const Snapshot moved = Take(state);
+  editor.state.lines.Line(1).text = "fig 8 purple and more text, long enough to move";
+  Renumber(editor.state.lines);
+  DispatchChecked(editor.state, "R 1 /nowhere/x/");
+  const Snapshot moved = Take(editor.state);
   EXPECT_NE(Show(moved), Show(loaded));
-  DispatchChecked(state, "R 2 /e/\xc3\xbc/");  // one byte a character to two
-  const Snapshot widened = Take(state);
-  DispatchChecked(state, "U");
-  EXPECT_EQ(Show(Take(state)), Show(moved));
-  DispatchChecked(state, "U");
-  EXPECT_EQ(Show(Take(state)), Show(loaded));
-  DispatchChecked(state, "REDO");
-  DispatchChecked(state, "REDO");
-  EXPECT_EQ(Show(Take(state)), Show(widened));
+  DispatchChecked(editor.state, "R 2 /e/\xc3\xbc/");  // one byte a character to two
+  const Snapshot widened = Take(editor.state);
+  DispatchChecked(editor.state, "U");
+  EXPECT_EQ(Show(Take(editor.state)), Show(moved));
+  DispatchChecked(editor.state, "U");
+  EXPECT_EQ(Show(Take(editor.state)), Show(loaded));
+  DispatchChecked(editor.state, "REDO");
+  DispatchChecked(editor.state, "REDO");
+  EXPECT_EQ(Show(Take(editor.state)), Show(widened));
   // RES of the file as it is: new records, the same lines, no change.
-  DispatchChecked(state, "U");
-  DispatchChecked(state, "U");
-  const std::size_t changes = state.history.track.undo.size();
-  DispatchChecked(state, "RES");
-  EXPECT_EQ(state.history.track.undo.size(), changes);
-  EXPECT_EQ(Show(Take(state)), Show(loaded));
-  EXPECT_FALSE(state.command.modified);
+  DispatchChecked(editor.state, "U");
+  DispatchChecked(editor.state, "U");
+  const std::size_t changes = editor.state.history.track.undo.size();
+  DispatchChecked(editor.state, "RES");
+  EXPECT_EQ(editor.state.history.track.undo.size(), changes);
+  EXPECT_EQ(Show(Take(editor.state)), Show(loaded));
+  EXPECT_FALSE(editor.state.command.modified);
 }
 
 // Whatever changes between two commands is a change of the next one: line
@@ -676,44 +623,43 @@ TEST(Undo, MovedRecordsWithChangedTextsAndReloadedLinesComeBack) {
 // place and when the records move, and a text touched without a change is
 // no change.
 TEST(Undo, EveryFieldOfALineComesBack) {
-  MemoryConsole console;
-  EditorState state(console);
-  test::Fill(state, 6);
-  DispatchChecked(state, "E");
-  DispatchChecked(state, "R 1 /nowhere/x/");
-  const Snapshot before = Take(state);
-  state.lines.Line(2).lineNumber = 40;
-  state.lines.Line(3).sourceIndex = 7;
-  state.lines.Line(4).text = state.lines.Line(4).text.View();  // touched, the same
-  DispatchChecked(state, "R 1 /nowhere/x/");
-  const Snapshot fields = Take(state);
-  ASSERT_EQ(state.history.track.undo.size(), 1u);
+  test::Editor editor;
+  test::Fill(editor.state, 6);
+  DispatchChecked(editor.state, "E");
+  DispatchChecked(editor.state, "R 1 /nowhere/x/");
+  const Snapshot before = Take(editor.state);
+  editor.state.lines.Line(2).lineNumber = 40;
+  editor.state.lines.Line(3).sourceIndex = 7;
+  editor.state.lines.Line(4).text = editor.state.lines.Line(4).text.View();  // touched, the same
+  DispatchChecked(editor.state, "R 1 /nowhere/x/");
+  const Snapshot fields = Take(editor.state);
+  ASSERT_EQ(editor.state.history.track.undo.size(), 1u);
   // The records move as well: the line numbered 40 keeps its number.
-  state.lines.Swap(1, 2);
-  state.lines.Line(5).text = state.lines.Line(5).text.View();
-  state.lines.Line(6).sourceIndex = 9;
-  DispatchChecked(state, "R 1 /nowhere/x/");
-  const Snapshot moved = Take(state);
-  DispatchChecked(state, "U");
-  EXPECT_EQ(Show(Take(state)), Show(fields));
-  EXPECT_EQ(state.lines.Line(3).sourceIndex, 7);
-  EXPECT_EQ(state.lines.Line(6).sourceIndex, 0);
-  DispatchChecked(state, "U");
-  EXPECT_EQ(Show(Take(state)), Show(before));
-  EXPECT_EQ(state.lines.Line(3).sourceIndex, 0);
-  DispatchChecked(state, "REDO");
-  DispatchChecked(state, "REDO");
-  EXPECT_EQ(Show(Take(state)), Show(moved));
-  EXPECT_EQ(state.lines.Line(6).sourceIndex, 9);
+  editor.state.lines.Swap(1, 2);
+  editor.state.lines.Line(5).text = editor.state.lines.Line(5).text.View();
+  editor.state.lines.Line(6).sourceIndex = 9;
+  DispatchChecked(editor.state, "R 1 /nowhere/x/");
+  const Snapshot moved = Take(editor.state);
+  DispatchChecked(editor.state, "U");
+  EXPECT_EQ(Show(Take(editor.state)), Show(fields));
+  EXPECT_EQ(editor.state.lines.Line(3).sourceIndex, 7);
+  EXPECT_EQ(editor.state.lines.Line(6).sourceIndex, 0);
+  DispatchChecked(editor.state, "U");
+  EXPECT_EQ(Show(Take(editor.state)), Show(before));
+  EXPECT_EQ(editor.state.lines.Line(3).sourceIndex, 0);
+  DispatchChecked(editor.state, "REDO");
+  DispatchChecked(editor.state, "REDO");
+  EXPECT_EQ(Show(Take(editor.state)), Show(moved));
+  EXPECT_EQ(editor.state.lines.Line(6).sourceIndex, 9);
   // A dataset that is neither primary nor hidden is kept as a field, not a bit.
-  state.lines.Line(4).dataset = 2;
-  DispatchChecked(state, "R 1 /nowhere/x/");
-  DispatchChecked(state, "U");
-  EXPECT_EQ(state.lines.Line(4).dataset, 1);
-  DispatchChecked(state, "REDO");
-  EXPECT_EQ(state.lines.Line(4).dataset, 2);
-  DispatchChecked(state, "U");
-  EXPECT_EQ(Show(Take(state)), Show(moved));
+  editor.state.lines.Line(4).dataset = 2;
+  DispatchChecked(editor.state, "R 1 /nowhere/x/");
+  DispatchChecked(editor.state, "U");
+  EXPECT_EQ(editor.state.lines.Line(4).dataset, 1);
+  DispatchChecked(editor.state, "REDO");
+  EXPECT_EQ(editor.state.lines.Line(4).dataset, 2);
+  DispatchChecked(editor.state, "U");
+  EXPECT_EQ(Show(Take(editor.state)), Show(moved));
 }
 
 // A change keeps of an old text only what differs from the new one; a save
@@ -721,7 +667,7 @@ TEST(Undo, EveryFieldOfALineComesBack) {
 // still come back whole, and REDO goes forward to the lines as saved.
 TEST(Undo, ChangesTakenBeforeASaveThatTrimmedBlanksComeBackWhole) {
   ScratchFile file({"  ", "a b  ", "plain", "ab   cd  "});
-  Editor editor(file.Path());
+  EditorOnFile editor(file.Path());
   editor.Run({"E", "R 1 //new/", "R 2 /a/x/", "RA /d/D/"});
   EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"new  ", "x b  ", "plain", "ab   cD  "}));
   editor.Run({"SAV"});
@@ -740,7 +686,7 @@ TEST(Undo, ChangesTakenBeforeASaveThatTrimmedBlanksComeBackWhole) {
 // a change of every line.
 TEST(Undo, NewLinesAreNoSavedVersionAndAReloadOfAChangedFileIsAChange) {
   ScratchFile file({"apple", "pear"});
-  Editor editor(file.Path());
+  EditorOnFile editor(file.Path());
   editor.state.command.modified = true;  // as a new file starts
   editor.Run({"E", "R 1 /apple/plum/", "U"});
   EXPECT_TRUE(editor.state.command.modified);
@@ -783,28 +729,26 @@ TEST(Undo, TheShadowCheckFindsEveryDifference) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryConsole console;
-    EditorState state(console);
-    test::Fill(state, 5);
-    DispatchChecked(state, "E");
-    DispatchChecked(state, "R 1 /line/LINE/");
-    if (std::string(c.name) == "the parked table") DispatchChecked(state, "SM");
-    EXPECT_EQ(ShadowMismatch(state), "");
-    c.spoil(state);
-    EXPECT_NE(ShadowMismatch(state).find(c.found), std::string::npos) << ShadowMismatch(state);
+    test::Editor editor;
+    test::Fill(editor.state, 5);
+    DispatchChecked(editor.state, "E");
+    DispatchChecked(editor.state, "R 1 /line/LINE/");
+    if (std::string(c.name) == "the parked table") DispatchChecked(editor.state, "SM");
+    EXPECT_EQ(ShadowMismatch(editor.state), "");
+    c.spoil(editor.state);
+    EXPECT_NE(ShadowMismatch(editor.state).find(c.found), std::string::npos) << ShadowMismatch(editor.state);
   }
-  MemoryConsole console;
-  EditorState untaken(console);
-  test::Fill(untaken, 3);
-  untaken.lines.Line(1).text = "never kept";
-  EXPECT_EQ(ShadowMismatch(untaken), "");  // no history yet
+  test::Editor untaken;
+  test::Fill(untaken.state, 3);
+  untaken.state.lines.Line(1).text = "never kept";
+  EXPECT_EQ(ShadowMismatch(untaken.state), "");  // no history yet
 }
 
 // Q in subset mode saves the full table: leaving subset mode is one change,
 // after which the lines are the saved ones again at their version.
 TEST(Undo, SavingOnTheWayOutOfSubsetModeLeavesTheSavedVersion) {
   ScratchFile file(kFile);
-  Editor editor(file.Path());
+  EditorOnFile editor(file.Path());
   editor.Run({"E", "LX /e/", "SM", "R 1 /a/A/"});
   editor.console.lines = {"y"};
   editor.Run({"Q"});
@@ -865,11 +809,10 @@ TEST(Undo, SharedEndsMatchTheirReference) {
 // Changes of a few characters in every line keep those characters, a sort
 // keeps where the records go, and a dataset move keeps datasets only.
 TEST(Undo, ChangesOfEveryLineKeepOnlyWhatChanged) {
-  MemoryConsole console;
-  EditorState state(console);
-  test::Fill(state, kMaxLines);
-  Dispatch(state, "E");
-  const UndoTrack& track = state.history.track;
+  test::Editor editor;
+  test::Fill(editor.state, kMaxLines);
+  Dispatch(editor.state, "E");
+  const UndoTrack& track = editor.state.history.track;
   const std::size_t n = kMaxLines;
   struct Case {
     const char* command;
@@ -884,15 +827,15 @@ TEST(Undo, ChangesOfEveryLineKeepOnlyWhatChanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     const std::size_t changes = track.undo.size();
-    Dispatch(state, c.command);
+    Dispatch(editor.state, c.command);
     ASSERT_EQ(track.undo.size(), changes + 1);
     EXPECT_LE(track.undo.back().bytes, sizeof(UndoEntry) + n * c.most);
   }
-  for (int k = 0; k < 5; ++k) Dispatch(state, "U");
-  EXPECT_EQ(state.lines.Line(1).text.Str(), "line 1");
-  EXPECT_EQ(test::Datasets(state), std::vector<int>(n, 1));
-  EXPECT_EQ(state.lines.Line(kMaxLines).text.Str(), "line " + std::to_string(kMaxLines));
-  EXPECT_EQ(ShadowMismatch(state), "");
+  for (int k = 0; k < 5; ++k) Dispatch(editor.state, "U");
+  EXPECT_EQ(editor.state.lines.Line(1).text.Str(), "line 1");
+  EXPECT_EQ(test::Datasets(editor.state), std::vector<int>(n, 1));
+  EXPECT_EQ(editor.state.lines.Line(kMaxLines).text.Str(), "line " + std::to_string(kMaxLines));
+  EXPECT_EQ(ShadowMismatch(editor.state), "");
 }
 
 }  // namespace
