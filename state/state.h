@@ -67,8 +67,8 @@ struct EditorState {
   // The table in use; in subset mode the subset's copies, with the full table parked.
   LineTable lines;
   // The full table, parked while subset mode works on a table of copies
-  // (savedTable, savedCount: its count is parkedTable.Count()); empty otherwise.
-  // Not "saved" in the sense of savedName: nothing here has been written to disk.
+  // (savedTable, savedCount: set aside, not written to disk; its count is
+  // parkedTable.Count()); empty otherwise.
   LineTable parkedTable;
   bool subsetMode = false;
   int LineCount() const { return lines.Count(); }
