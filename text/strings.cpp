@@ -1,6 +1,7 @@
 #include "text/strings.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -91,10 +92,9 @@ void MarkEqual(const T* buffer, int size, T c, uint64_t* bits) {
         same = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(at), spread),
                                _mm_cmpeq_epi16(_mm_loadu_si128(at + 1), spread));
       }
-      uint32_t marks = static_cast<uint32_t>(_mm_movemask_epi8(same)) & 0xFFFF;
-      if (size - i < 16) marks &= (uint32_t{1} << (size - i)) - 1;
-      bits[i >> 6] |= static_cast<uint64_t>(marks) << (i & 63);
+      bits[i >> 6] |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(same))) << (i & 63);
     }
+    if ((size & 63) != 0) bits[size >> 6] &= (uint64_t{1} << (size & 63)) - 1;
     return;
   }
 #endif
@@ -110,6 +110,30 @@ inline void Move16(void* to, const void* from) {
 #else
   std::memcpy(to, from, 16);
 #endif
+}
+
+// The blocks of sixteen bytes that hold the first count characters of from,
+// moved to another place that does not overlap it (both have room for the
+// last block). The empty statement keeps the compiler from making a call to
+// memcpy of the loop (a string move, here), which costs more than the one
+// or two blocks a stretch of a line takes.
+template <typename T>
+inline void MoveBlocks(T* to, const T* from, int count) {
+  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
+  for (int k = 0; k < count; k += kBlock) {
+    Move16(to + k, from + k);
+    __asm__ volatile("");
+  }
+}
+
+// The same, the sixteen bytes of block put in every block.
+template <typename T>
+inline void FillBlocks(T* to, const T* block, int count) {
+  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
+  for (int k = 0; k < count; k += kBlock) {
+    Move16(to + k, block);
+    __asm__ volatile("");
+  }
 }
 
 // The first index from 'from' on (size when none) whose bit is set (set) or
@@ -149,7 +173,7 @@ long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
   while (read < size) {
     // Up to the next run: the characters stay, moved down over what went.
     int end = NextMarked(bits, read, size, true);
-    for (int i = read; i < end; i += kBlock) Move16(out + written + (i - read), buffer + i);
+    MoveBlocks(out + written, buffer + read, end - read);
     written += end - read;
     read = end;
     end = NextMarked(bits, end, size, false);
@@ -159,7 +183,7 @@ long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
       count += n;
       r -= n * d;
     }
-    for (int i = 0; i < r; i += kBlock) Move16(out + written + i, runOf);
+    FillBlocks(out + written, runOf, r);
     written += r;
     read = end;
   }
@@ -444,68 +468,105 @@ void FitWidthWith(TextBase& s, int n, Char fill) {
 
 namespace {
 
+// n % width for the n and width of a line (n below 256, width 1 to 31),
+// as a multiplication by the width's reciprocal: ceil(65536 / width) is
+// exact there, since n / width is off by less than 256 / 65536, which is
+// less than the 1 / width the fraction of n / width keeps below 1.
+struct Remainder {
+  explicit Remainder(int width) : width_(width), reciprocal_(kReciprocals[width]) {}
+  int Of(int n) const { return n - ((n * reciprocal_) >> 16) * width_; }
+
+ private:
+  static constexpr std::array<int, 32> kReciprocals = [] {
+    std::array<int, 32> r{};
+    for (int w = 1; w < 32; ++w) r[static_cast<std::size_t>(w)] = (65536 + w - 1) / w;
+    return r;
+  }();
+  int width_;
+  int reciprocal_;
+};
+
+// Blanks to be moved sixteen bytes at a time: 31 of them and a block more.
+template <typename T>
+struct BlankRun {
+  static constexpr int kCount = 32 + static_cast<int>(16 / sizeof(T));
+  T blanks[kCount];
+  constexpr BlankRun() : blanks() {
+    for (T& b : blanks) b = static_cast<T>(kBlank);
+  }
+};
+
 // Tabs expanded from in[0, length) into out, cut at capacity; gives the
-// length of the result. Each tab becomes the blanks up to the next tab stop
-// (the column after a multiple of width). The tabs are marked once; the
-// stretches between them and the blanks that stand for them are moved
-// sixteen bytes at a time, which may read and write past their end into the
-// kSlack characters of room that in and out have beyond kMaxText.
+// length of the result, or -1 when in holds no tab. Each tab becomes the
+// blanks up to the next tab stop (the column after a multiple of width).
+// The tabs are marked once and visited bit by bit; the stretches between
+// them and the blanks that stand for them are moved sixteen bytes at a
+// time, which may read and write past their end into the kSlack characters
+// of room that in and out have beyond kMaxText.
 template <typename T>
 int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
-  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
+  static constexpr BlankRun<T> kBlanks;
   uint64_t tabs[(kMaxText + 63) / 64] = {};
   MarkEqual(in, length, static_cast<T>(kTab), tabs);
-  T blanks[32 + kBlock];
-  std::fill(blanks, blanks + 32 + kBlock, static_cast<T>(kBlank));
+  const int words = (length + 63) / 64;
+  const Remainder remainder(width);
   int n = 0;
   int i = 0;
-  while (i < length && n < capacity) {
-    const int tab = NextMarked(tabs, i, length, true);
-    const int run = std::min(tab - i, capacity - n);
-    for (int k = 0; k < run; k += kBlock) Move16(out + n + k, in + i + k);
-    n += run;
-    if (tab == length || n >= capacity) break;
-    const int count = std::min(width - n % width, capacity - n);
-    for (int k = 0; k < count; k += kBlock) Move16(out + n + k, blanks + k);
-    n += count;
-    i = tab + 1;
+  for (int w = 0; w < words; ++w) {
+    for (uint64_t marks = tabs[w]; marks != 0; marks &= marks - 1) {
+      const int tab = (w << 6) + std::countr_zero(marks);
+      const int run = tab - i;
+      if (n + run >= capacity) {
+        MoveBlocks(out + n, in + i, capacity - n);
+        return capacity;
+      }
+      MoveBlocks(out + n, in + i, run);
+      n += run;
+      const int count = std::min(width - remainder.Of(n), capacity - n);
+      MoveBlocks(out + n, kBlanks.blanks, count);
+      n += count;
+      i = tab + 1;
+      if (n == capacity) return n;
+    }
   }
-  return n;
+  if (i == 0) return -1;
+  const int run = std::min(length - i, capacity - n);
+  MoveBlocks(out + n, in + i, run);
+  return n + run;
+}
+
+// ExpandTabs on a text stored as T: the result goes back into the text's
+// own storage, which is given the room it needs.
+template <typename T>
+void ExpandTabsAs(TextBase& s, int width) {
+  T in[kMaxText + kSlack];
+  T out[kMaxText + kSlack];
+  const int length = s.Length();
+  Load(s.View(), in);
+  // The blocks read past the end see zeros, not stale room.
+  std::memset(in + length, 0, kSlack * sizeof(T));
+  const int n = ExpandInto(in, length, width, s.Capacity(), out);
+  if (n < 0) return;
+  std::memcpy(s.StoredForChange(n), out, static_cast<std::size_t>(n) * sizeof(T));
+  s.SetLength(n);
 }
 
 }  // namespace
 
 void ExpandTabs(TextBase& s, int width) {
-  const TextView view = s.View();
-  if (view.find(kTab) == TextView::npos) return;
+  if (s.Empty()) return;
   if (width < 1) width = 1;
   if (width > 31) width = 31;
   // One pass from left to right: the tab at column p becomes the blanks that
   // take the text to the next column after a multiple of width, as if each
-  // tab were replaced in turn, the first one first.
-  const int length = s.Length();
-  const int capacity = s.Capacity();
-  if (view.Width() == 1) {
-    char in[kMaxText + kSlack];
-    char out[kMaxText + kSlack];
-    Load(view, in);
-    const int n = ExpandInto(in, length, width, capacity, out);
-    s.Assign(TextView(out, static_cast<std::size_t>(n), 1));
-    return;
-  }
-  if (view.Width() == 2) {
-    char16_t in[kMaxText + kSlack];
-    char16_t out[kMaxText + kSlack];
-    Load(view, in);
-    const int n = ExpandInto(in, length, width, capacity, out);
-    s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 2));
-    return;
-  }
-  Char in[kMaxText + kSlack];
-  Char out[kMaxText + kSlack];
-  Load(view, in);
-  const int n = ExpandInto(in, length, width, capacity, out);
-  s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 4));
+  // tab were replaced in turn, the first one first. Blanks need no wider
+  // storage than the text has.
+  if (s.Width() == 1)
+    ExpandTabsAs<char>(s, width);
+  else if (s.Width() == 2)
+    ExpandTabsAs<char16_t>(s, width);
+  else
+    ExpandTabsAs<Char>(s, width);
 }
 
 namespace {

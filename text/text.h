@@ -205,6 +205,18 @@ class TextBase {
     touched_ = 1;
     return Bytes();
   }
+  // The same, with room for at least chars characters at the text's width
+  // (at most its capacity), the content kept: for a change in place that
+  // may lengthen the text, which then gives the new length by SetLength.
+  char* StoredForChange(int chars) {
+    MakeRoom(chars < cap_ ? chars : cap_);
+    return StoredForChange();
+  }
+  // The length after a change in place, at most the room asked for.
+  void SetLength(int n) {
+    len_ = static_cast<int16_t>(n);
+    touched_ = 1;
+  }
 
   void Clear() {
     len_ = 0;
