@@ -571,29 +571,57 @@ void ExpandTabs(TextBase& s, int width) {
 
 namespace {
 
+// Whether the count characters from in[p] on are blanks: compared eight
+// bytes at a time on a little-endian machine (in has room for the eight
+// bytes beyond), else one by one.
+template <typename T>
+inline bool BlankCell(const T* in, int p, int count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kEight = sizeof(T) == 1 ? 0x2020202020202020ULL : sizeof(T) == 2 ? 0x0020002000200020ULL : 0x0000002000000020ULL;
+    const char* at = reinterpret_cast<const char*>(in + p);
+    std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
+    uint64_t word;
+    for (; bytes >= 8; bytes -= 8, at += 8) {
+      std::memcpy(&word, at, 8);
+      if (word != kEight) return false;
+    }
+    if (bytes == 0) return true;
+    std::memcpy(&word, at, 8);
+    return ((word ^ kEight) & ((uint64_t{1} << (8 * bytes)) - 1)) == 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (in[p + i] != static_cast<T>(kBlank)) return false;
+  }
+  return true;
+}
+
+// CompressBlankCells on a text stored as T: each cell compared with blanks
+// a word at a time, and the result put back into the text's own storage (it
+// is never longer); a text without a blank cell is left untouched.
 template <typename T>
 void CompressBlankCellsAs(TextBase& s, int width) {
   const int length = s.Length();
-  T in[kMaxText];
+  if (width > length) return;
+  T in[kMaxText + kSlack];
   Load(s.View(), in);
-  T out[kMaxText];
+  std::memset(in + length, 0, kSlack * sizeof(T));  // what the words read past the end
+  T out[kMaxText + kSlack];
   int n = 0;
   int kept = 0;  // in[0, kept) is in out
   for (int p = 0; p + width <= length; p += width) {
-    if (in[p] != static_cast<T>(kBlank) || p + 1 >= length) continue;  // no cell starting at the last character
-    bool blank = true;
-    for (int i = 1; blank && i < width; ++i) blank = in[p + i] == static_cast<T>(kBlank);
-    if (!blank) continue;
+    // No cell starts at the last character.
+    if (in[p] != static_cast<T>(kBlank) || p + 1 >= length || !BlankCell(in, p, width)) continue;
     // The characters since the last blank cell, then the tab.
-    std::copy(in + kept, in + p, out + n);
+    MoveBlocks(out + n, in + kept, p - kept);
     n += p - kept;
     out[n++] = static_cast<T>(kTab);
     kept = p + width;
   }
   if (kept == 0) return;
-  std::copy(in + kept, in + length, out + n);
+  MoveBlocks(out + n, in + kept, length - kept);
   n += length - kept;
-  s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), static_cast<int>(sizeof(T))));
+  std::memcpy(s.StoredForChange(), out, static_cast<std::size_t>(n) * sizeof(T));
+  s.SetLength(n);
 }
 
 }  // namespace

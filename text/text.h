@@ -125,6 +125,7 @@ class TextView {
     return TextView(data_ + pos * static_cast<std::size_t>(width_), n, width_);
   }
   std::size_t find(Char c, std::size_t pos = 0) const;
+  // Checked against reference::Find (text/text_reference.h).
   std::size_t find(TextView t, std::size_t pos = 0) const;
   std::size_t find_first_not_of(Char c) const;
   // The stored bytes of a one-byte view: each byte one character.
