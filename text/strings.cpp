@@ -148,19 +148,46 @@ inline int NextMarked(const uint64_t* bits, int from, int size, bool set) {
   return size;
 }
 
+// n / d and n % d for n below 256 and d from 1 to 255, as a multiplication
+// by d's reciprocal: ceil(65536 / d) gives them exactly there, since n / d
+// is then off by less than 256 / 65536, less than the 1 / d by which the
+// fraction of n / d stays below 1 (checked for every n and d below).
+class Divider {
+ public:
+  explicit constexpr Divider(int d) : d_(d), reciprocal_((65536 + d - 1) / d) {}
+  constexpr int Quotient(int n) const { return (n * reciprocal_) >> 16; }
+  constexpr int Remainder(int n) const { return n - Quotient(n) * d_; }
+
+ private:
+  int d_;
+  int reciprocal_;
+};
+
+constexpr bool DividesExactly() {
+  for (int d = 1; d < 256; ++d) {
+    const Divider divider(d);
+    for (int n = 0; n < 256; ++n) {
+      if (divider.Quotient(n) != n / d || divider.Remainder(n) != n % d) return false;
+    }
+  }
+  return true;
+}
+static_assert(DividesExactly());
+
 // Every run of c shortened as the repeated replacement of m of them by k < m
 // of them leaves it: a run of r >= m loses m - k at each of the
-// (r - m) / (m - k) + 1 replacements it takes. A shortened run never joins
-// another (what stands between them is not c), so each run is shortened on
-// its own. The runs are found from one bit a character; the stretches
-// between them and the shortened runs go to a second buffer in blocks of
-// sixteen bytes, which may write past their end into room that follows.
-// buffer has kSlack characters of room beyond kMaxText. Gives the number of
-// replacements.
+// (r - m) / (m - k) + 1 replacements it takes, which leaves k + (r - m) %
+// (m - k) of it. A shortened run never joins another (what stands between
+// them is not c), so each run is shortened on its own. The runs are found
+// from one bit a character: where the bit changes from the character before,
+// a run begins or ends. The stretches between them and the shortened runs go
+// to a second buffer in blocks of sixteen bytes, which may write past their
+// end into room that follows. buffer has kSlack characters of room beyond
+// kMaxText. Gives the number of replacements.
 template <typename T>
 long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
   constexpr int kBlock = 16 / sizeof(T) > 0 ? static_cast<int>(16 / sizeof(T)) : 1;
-  const int d = m - k;
+  const Divider byDrop(m - k);
   const int size = length;  // a local: stores through buffer may alias length
   uint64_t bits[(kMaxText + 63) / 64] = {};
   MarkEqual(buffer, size, c, bits);
@@ -170,24 +197,38 @@ long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
   int written = 0;
   long count = 0;
   int read = 0;
-  while (read < size) {
-    // Up to the next run: the characters stay, moved down over what went.
-    int end = NextMarked(bits, read, size, true);
-    MoveBlocks(out + written, buffer + read, end - read);
-    written += end - read;
-    read = end;
-    end = NextMarked(bits, end, size, false);
-    int r = end - read;
+  int start = -1;  // of the run being read
+  const auto shorten = [&](int end) {
+    MoveBlocks(out + written, buffer + read, start - read);
+    written += start - read;
+    int r = end - start;
     if (r >= m) {
-      const int n = (r - m) / d + 1;
-      count += n;
-      r -= n * d;
+      count += byDrop.Quotient(r - m) + 1;
+      r = k + byDrop.Remainder(r - m);
     }
     FillBlocks(out + written, runOf, r);
     written += r;
     read = end;
+    start = -1;
+  };
+  uint64_t before = 0;  // the bit of the character before the word
+  for (int w = 0; w < (size + 63) / 64; ++w) {
+    const uint64_t x = bits[w];
+    for (uint64_t edges = x ^ ((x << 1) | before); edges != 0; edges &= edges - 1) {
+      const int at = (w << 6) + std::countr_zero(edges);
+      if (start < 0) {
+        start = at;
+      } else {
+        shorten(at);
+      }
+    }
+    before = x >> 63;
   }
-  if (written > 0) std::memcpy(buffer, out, static_cast<std::size_t>(written) * sizeof(T));
+  if (start >= 0) shorten(size);
+  if (count == 0) return 0;
+  MoveBlocks(out + written, buffer + read, size - read);
+  written += size - read;
+  std::memcpy(buffer, out, static_cast<std::size_t>(written) * sizeof(T));
   length = written;
   return count;
 }
@@ -231,7 +272,15 @@ long ReplaceRepeatedlyAs(TextView newText, TextView oldText, TextBase& s, long l
     }
   }
   if (count < 0) count = ReplaceInBuffer(buffer, length, oldChars, m, newChars, k, limit);
-  s.Assign(TextView(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length), static_cast<int>(sizeof(T))));
+  if (count == 0) return 0;  // the text is left untouched
+  const TextView result(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length), static_cast<int>(sizeof(T)));
+  if (s.Width() == static_cast<int>(sizeof(T))) {
+    // In the text's own storage: it is no longer than it was.
+    std::memcpy(s.StoredForChange(), buffer, result.Stored().size());
+    s.SetLength(length);
+  } else {
+    s.Assign(result);
+  }
   return count;
 }
 }  // namespace
@@ -468,24 +517,6 @@ void FitWidthWith(TextBase& s, int n, Char fill) {
 
 namespace {
 
-// n % width for the n and width of a line (n below 256, width 1 to 31),
-// as a multiplication by the width's reciprocal: ceil(65536 / width) is
-// exact there, since n / width is off by less than 256 / 65536, which is
-// less than the 1 / width the fraction of n / width keeps below 1.
-struct Remainder {
-  explicit Remainder(int width) : width_(width), reciprocal_(kReciprocals[width]) {}
-  int Of(int n) const { return n - ((n * reciprocal_) >> 16) * width_; }
-
- private:
-  static constexpr std::array<int, 32> kReciprocals = [] {
-    std::array<int, 32> r{};
-    for (int w = 1; w < 32; ++w) r[static_cast<std::size_t>(w)] = (65536 + w - 1) / w;
-    return r;
-  }();
-  int width_;
-  int reciprocal_;
-};
-
 // Blanks to be moved sixteen bytes at a time: 31 of them and a block more.
 template <typename T>
 struct BlankRun {
@@ -509,7 +540,7 @@ int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
   uint64_t tabs[(kMaxText + 63) / 64] = {};
   MarkEqual(in, length, static_cast<T>(kTab), tabs);
   const int words = (length + 63) / 64;
-  const Remainder remainder(width);
+  const Divider byWidth(width);
   int n = 0;
   int i = 0;
   for (int w = 0; w < words; ++w) {
@@ -522,7 +553,7 @@ int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
       }
       MoveBlocks(out + n, in + i, run);
       n += run;
-      const int count = std::min(width - remainder.Of(n), capacity - n);
+      const int count = std::min(width - byWidth.Remainder(n), capacity - n);
       MoveBlocks(out + n, kBlanks.blanks, count);
       n += count;
       i = tab + 1;
@@ -669,7 +700,6 @@ long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, lon
     while (count != limit && ReplaceFirst(newText, oldText, s)) ++count;
     return count;
   }
-  if (s.View().find(oldText) == TextView::npos) return 0;
   const TextView view = s.View();
   if (view.Width() == 1 && oldText.Width() == 1 && newText.Width() == 1)
     return ReplaceRepeatedlyAs<char>(newText, oldText, s, limit);
