@@ -275,9 +275,18 @@ std::size_t TextView::find(Char c, std::size_t pos) const {
     return Narrow().find(byte, pos);
   }
   if (width_ == 2) {
-    // Two bytes a character: compared as stored.
+    // Two bytes a character: compared as stored, eight at a time where the
+    // processor can.
     if (StorageWidth(c) > 2) return npos;
     const auto unit = static_cast<char16_t>(c);
+#if defined(TARNWICK_SSE2)
+    const __m128i spread = _mm_set1_epi16(static_cast<short>(unit));
+    for (; pos + 8 <= size_; pos += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + 2 * pos));
+      const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, spread)));
+      if (same != 0) return pos + static_cast<std::size_t>(std::countr_zero(same)) / 2;
+    }
+#endif
     for (std::size_t i = pos; i < size_; ++i) {
       char16_t here;
       std::memcpy(&here, data_ + 2 * i, 2);
@@ -363,6 +372,7 @@ std::size_t FindStored(const char* data, std::size_t size, const T* pattern, std
 std::size_t TextView::find(TextView t, std::size_t pos) const {
   if (t.size_ > size_) return npos;
   if (t.size_ == 0) return pos <= size_ ? pos : npos;
+  if (t.size_ == 1) return find(t[0], pos);
   if (t.size_ > static_cast<std::size_t>(kMaxText)) {
     // Longer than any text: character by character.
     for (std::size_t i = pos; i + t.size_ <= size_; ++i) {
