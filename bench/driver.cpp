@@ -4,6 +4,7 @@
 // when valgrind is present, and prints one table with the targets.
 //
 //   driver [--quick] [--no-callgrind] [--only SUBSTRING] PROGRAM WORKDIR
+//   driver --generate DIR   (writes the bench files to DIR/ascii and DIR/utf8)
 //
 // --quick takes 5 runs a figure instead of 11, a shorter marginal span and
 // no callgrind.
@@ -682,6 +683,14 @@ int main(int argc, char** argv) {
       opt.callgrind = false;
     } else if (a == "--only" && i + 1 < argc) {
       opt.only = argv[++i];
+    } else if (a == "--generate" && i + 1 < argc) {
+      // Only the bench files, for profiling a case by hand.
+      const std::string dir = argv[++i];
+      for (const char* kind : {"ascii", "utf8"}) {
+        mkdir((dir + "/" + kind).c_str(), 0755);
+        Generate(dir + "/" + kind, std::string(kind) == "utf8");
+      }
+      return 0;
     } else {
       positional.push_back(a);
     }

@@ -1,6 +1,7 @@
 #include "operations/sorting.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -89,54 +90,169 @@ struct SortItem {
   uint32_t position;  // index into the range before the sort
 };
 
-// Keys of at most eight bytes on lines numbered in ascending order (as they
-// are between commands): LineLess is then the key order with equal keys kept
-// in place, which a stable radix sort on the key bytes and length gives in a
-// few linear passes. Anything else is left to the comparison sort.
-template <typename Iterator>
-bool RadixSortShortKeys(const EditorState& state, Iterator begin, std::size_t n) {
-  if (state.sort.sortKeyLength > static_cast<int>(kPrefixBytes)) return false;
-  struct Item {
-    unsigned char digit[kPrefixBytes + 1];  // key bytes zero-padded, then the key length
-    uint32_t position;
-  };
-  std::vector<Item> items(n);
-  std::size_t longest = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    const LineRecord& line = *begin[static_cast<std::ptrdiff_t>(k)];
-    if (k > 0 && line.lineNumber <= begin[static_cast<std::ptrdiff_t>(k - 1)]->lineNumber) return false;
-    const TextView key = SortKey(state, line);
-    if (key.Width() != 1) return false;
-    Item& item = items[k];
-    std::memset(item.digit, 0, sizeof item.digit);
-    if (!key.empty()) std::memcpy(item.digit, key.Narrow().data(), key.size());  // an empty key may have no data
-    item.digit[kPrefixBytes] = static_cast<unsigned char>(key.size());
-    item.position = static_cast<uint32_t>(k);
-    longest = std::max(longest, key.size());
+// ---- The radix sort of keys ----
+//
+// Between commands the lines are numbered in ascending order; LineLess is
+// then the key order with equal keys kept in place, which a stable radix
+// sort gives in a few linear passes over the keys' first bytes. Anything
+// else is left to the comparison sort (SortByItems).
+
+// How the keys of a range are read as bytes that order as their characters
+// do: their own bytes when every key is stored a byte a character; two bytes
+// a character, the high one first, when none needs more (a kept byte as its
+// character's value); else the UTF-8 form of each character's value, as
+// AppendOrderedKey writes it.
+enum class KeyForm : uint8_t { kBytes, kPairs, kValues };
+
+// Two keys compared by their characters' values, as LineLess compares them.
+int CompareKeyTexts(TextView a, TextView b) {
+  if (a.Width() == 1 && b.Width() == 1) {
+    const auto bytes = [](TextView key) { return reinterpret_cast<const unsigned char*>(key.Narrow().data()); };
+    return CompareKeys(bytes(a), a.size(), bytes(b), b.size());
   }
+  return CompareKeys(a, a.size(), b, b.size());
+}
+
+// A key's first bytes in its form, zero-padded, then how many bytes the
+// form of the whole key takes, counted up to one more than those: two keys
+// that differ there compare as these digits do; two longer keys alike there
+// are compared by their characters.
+template <std::size_t kBytes>
+struct RadixItem {
+  unsigned char digit[kBytes + 1];
+  uint32_t position;  // in the range before the sort
+};
+
+template <std::size_t kBytes>
+RadixItem<kBytes> ItemOf(TextView key, KeyForm form, uint32_t position, bool descending) {
+  RadixItem<kBytes> item;
+  std::memset(item.digit, 0, sizeof item.digit);
+  std::size_t bytes = 0;  // of the key's form, up to kBytes + 1
+  if (form == KeyForm::kBytes) {
+    bytes = std::min(key.size(), kBytes + 1);
+    if (!key.empty()) std::memcpy(item.digit, key.Narrow().data(), std::min(key.size(), kBytes));
+  } else if (form == KeyForm::kPairs) {
+    bytes = std::min(2 * key.size(), kBytes + 1);
+    for (std::size_t i = 0; i < key.size() && 2 * i < kBytes; ++i) {
+      const Char c = key[i];
+      item.digit[2 * i] = static_cast<unsigned char>(c >> 8);
+      item.digit[2 * i + 1] = static_cast<unsigned char>(c);
+    }
+  } else {
+    for (std::size_t i = 0; i < key.size() && bytes <= kBytes; ++i) {
+      char form8[kMaxCharBytes];
+      const std::size_t length = static_cast<std::size_t>(PutEncoded(key[i], form8, KeptBytes::kAsValues) - form8);
+      for (std::size_t b = 0; b < length && bytes + b < kBytes; ++b) item.digit[bytes + b] = static_cast<unsigned char>(form8[b]);
+      bytes = std::min(bytes + length, kBytes + 1);
+    }
+  }
+  item.digit[kBytes] = static_cast<unsigned char>(bytes);
   // Descending: every digit is complemented, so that an ascending pass puts
   // the greater key first; a shorter key that is a prefix of a longer one
   // then comes after it, as the key order says.
-  if (state.sort.sortDescending) {
-    for (Item& item : items) {
-      for (unsigned char& d : item.digit) d = static_cast<unsigned char>(~d);
-    }
+  if (descending) {
+    for (unsigned char& d : item.digit) d = static_cast<unsigned char>(~d);
   }
-  // Least significant digit first: the length, then the key bytes from the
-  // last one used to the first. Each pass is a stable counting sort.
-  std::vector<Item> other(n);
-  std::vector<std::size_t> digits{kPrefixBytes};
-  for (std::size_t d = longest; d-- > 0;) digits.push_back(d);
-  for (const std::size_t d : digits) {
-    std::size_t counts[257] = {};
-    for (const Item& item : items) ++counts[item.digit[d] + 1];
-    for (int b = 0; b < 256; ++b) counts[b + 1] += counts[b];
-    for (const Item& item : items) other[counts[item.digit[d]]++] = item;
+  item.position = position;
+  return item;
+}
+
+// Least significant digit first: the byte count, then the key bytes from
+// the last one any key has to the first. Each pass is a stable counting
+// sort; a digit that every key has alike is passed over.
+template <std::size_t kBytes>
+void RadixPasses(std::vector<RadixItem<kBytes>>& items, std::size_t longest) {
+  std::vector<std::size_t> digits{kBytes};
+  for (std::size_t d = std::min(longest, kBytes); d-- > 0;) digits.push_back(d);
+  std::vector<std::array<uint32_t, 257>> counts(digits.size());
+  for (auto& c : counts) c.fill(0);
+  for (const auto& item : items) {
+    for (std::size_t k = 0; k < digits.size(); ++k) ++counts[k][item.digit[digits[k]] + 1u];
+  }
+  std::vector<RadixItem<kBytes>> other(items.size());
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    auto& count = counts[k];
+    if (std::find(count.begin() + 1, count.end(), items.size()) != count.end()) continue;  // all alike
+    for (int b = 0; b < 256; ++b) count[static_cast<std::size_t>(b) + 1] += count[static_cast<std::size_t>(b)];
+    const std::size_t d = digits[k];
+    for (const auto& item : items) other[count[item.digit[d]]++] = item;
     items.swap(other);
   }
-  std::vector<RecordRef> sorted(n);
-  for (std::size_t k = 0; k < n; ++k) sorted[k] = std::move(begin[static_cast<std::ptrdiff_t>(items[k].position)]);
+}
+
+// The range in key order, equal keys in the order of the range: the radix
+// passes over the first kBytes bytes of the keys' form, then each stretch
+// of keys alike in all of that and longer than it sorted by comparison.
+// Gives the positions before the sort in their new order and, when asked,
+// which keys are not empty and equal the next one.
+template <std::size_t kBytes>
+std::vector<uint32_t> SortKeys(const std::vector<TextView>& keys, KeyForm form, bool descending,
+                               std::vector<bool>* equalKeys) {
+  const std::size_t n = keys.size();
+  std::vector<RadixItem<kBytes>> items(n);
+  std::size_t longest = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    items[k] = ItemOf<kBytes>(keys[k], form, static_cast<uint32_t>(k), descending);
+    const unsigned char count = items[k].digit[kBytes];
+    longest = std::max<std::size_t>(longest, descending ? static_cast<unsigned char>(~count) : count);
+  }
+  RadixPasses(items, longest);
+  std::vector<uint32_t> order(n);
+  for (std::size_t k = 0; k < n; ++k) order[k] = items[k].position;
+  const auto alike = [&](std::size_t a, std::size_t b) { return std::memcmp(items[a].digit, items[b].digit, kBytes + 1) == 0; };
+  const auto whole = [&](std::size_t k) {  // the digits hold the whole key
+    const unsigned char count = items[k].digit[kBytes];
+    return (descending ? static_cast<unsigned char>(~count) : count) <= kBytes;
+  };
+  for (std::size_t k = 0; longest > kBytes && k < n;) {
+    std::size_t end = k + 1;
+    while (end < n && alike(k, end)) ++end;
+    if (end - k > 1 && !whole(k)) {
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(k), order.begin() + static_cast<std::ptrdiff_t>(end),
+                [&](uint32_t a, uint32_t b) {
+                  return KeyOrderLess(CompareKeyTexts(keys[a], keys[b]), descending, static_cast<int32_t>(a),
+                                      static_cast<int32_t>(b));
+                });
+    }
+    k = end;
+  }
+  if (equalKeys != nullptr) {
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+      (*equalKeys)[k] = alike(k, k + 1) && !keys[order[k]].empty() && (whole(k) || keys[order[k]] == keys[order[k + 1]]);
+    }
+  }
+  return order;
+}
+
+// Puts the references of the range into the given order of their positions.
+template <typename Iterator>
+void PlaceInOrder(Iterator begin, const std::vector<uint32_t>& order) {
+  std::vector<RecordRef> sorted(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = std::move(begin[static_cast<std::ptrdiff_t>(order[k])]);
   std::move(sorted.begin(), sorted.end(), begin);
+}
+
+// The radix sort of the range, when its lines are numbered in ascending
+// order; false, and the range as it was, otherwise. Gives the equal keys
+// when asked. Keys whose form takes up to kRadixBytes bytes are sorted by
+// their bytes alone; longer ones by their first kRadixBytes, then by
+// comparison where those tie: more bytes would cost a pass each over all
+// the keys, where the keys that tie in their first eight are few.
+constexpr std::size_t kRadixBytes = 8;
+
+template <typename Iterator>
+bool RadixSortKeys(const EditorState& state, Iterator begin, std::size_t n, std::vector<bool>* equalKeys) {
+  std::vector<TextView> keys(n);
+  int widest = 1;
+  for (std::size_t k = 0; k < n; ++k) {
+    const LineRecord& line = *begin[static_cast<std::ptrdiff_t>(k)];
+    if (k > 0 && line.lineNumber <= begin[static_cast<std::ptrdiff_t>(k - 1)]->lineNumber) return false;
+    keys[k] = SortKey(state, line);
+    widest = std::max(widest, keys[k].Width());
+  }
+  const KeyForm form = widest == 1 ? KeyForm::kBytes : widest == 2 ? KeyForm::kPairs : KeyForm::kValues;
+  const std::vector<uint32_t> order = SortKeys<kRadixBytes>(keys, form, state.sort.sortDescending, equalKeys);
+  PlaceInOrder(begin, order);
   return true;
 }
 
@@ -210,9 +326,10 @@ bool LineLess(EditorState& state, const LineRecord* a, const LineRecord* b) {
   TerminatingError(state, kUnknownSortMode);
 }
 
-void SortTable(EditorState& state, int first, int last) {
+void SortTable(EditorState& state, int first, int last, std::vector<bool>* equalKeys) {
   if (first < 1) first = 1;
   if (last > state.LineCount()) last = state.LineCount();
+  if (equalKeys != nullptr) equalKeys->assign(first <= last ? static_cast<std::size_t>(last - first + 1) : 0, false);
   if (first >= last) return;
   auto& entries = state.lines.Entries();
   const auto begin = entries.begin() + (first - 1);
@@ -228,7 +345,7 @@ void SortTable(EditorState& state, int first, int last) {
   // references are then put into the new order; the records never move.
   const std::size_t n = static_cast<std::size_t>(last - first + 1);
   const bool byKey = state.sort.sortMode == SortMode::kKey;
-  if (byKey && RadixSortShortKeys(state, begin, n)) return;
+  if (byKey && RadixSortKeys(state, begin, n, equalKeys)) return;
   int widest = 1;
   if (byKey) {
     for (std::size_t k = 0; k < n && widest < 4; ++k)
@@ -252,6 +369,11 @@ void SortTable(EditorState& state, int first, int last) {
     SortByItems<unsigned char>(state, begin, n, byKey,
                                [](TextView key, std::vector<unsigned char>& out) { AppendOrderedKey(key, false, out); });
   }
+  if (equalKeys == nullptr) return;
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const TextView a = SortKey(state, *begin[static_cast<std::ptrdiff_t>(k)]);
+    (*equalKeys)[k] = !a.empty() && a == SortKey(state, *begin[static_cast<std::ptrdiff_t>(k + 1)]);
+  }
 }
 
 bool SortLines(EditorState& state, const CommandRow& row) {
@@ -274,20 +396,17 @@ bool SortLines(EditorState& state, const CommandRow& row) {
   }
 
   state.sort.sortMode = SortMode::kKey;
-  SortTable(state, first, last);
+  // The sort tells which keys equal the next one, from the keys it sorted by.
+  std::vector<bool> equalKeys;
+  SortTable(state, first, last, row.sort != SortStep::kSortOnly ? &equalKeys : nullptr);
   if (!state.subsetMode) command.modified = true;
 
   if (row.sort != SortStep::kSortOnly) {
     ClearListMarks(state);
     for (int p = first; p < last; ++p) {
-      LineRecord& here = state.lines.Line(p);
-      LineRecord& next = state.lines.Line(p + 1);
-      const TextView a = SortKey(state, here);
-      const TextView b = SortKey(state, next);
-      if (!a.empty() && !b.empty() && a == b) {
-        here.listMark = true;
-        next.listMark = true;
-      }
+      if (!equalKeys[static_cast<std::size_t>(p - first)]) continue;
+      state.lines.Line(p).listMark = true;
+      state.lines.Line(p + 1).listMark = true;
     }
   }
   if (row.sort == SortStep::kListEqualKeys) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "state/state.h"
 
@@ -17,9 +18,11 @@ TextView SortKey(const EditorState& state, const LineRecord& line);
 bool LineLess(EditorState& state, const LineRecord* a, const LineRecord* b);
 // Sorts positions first..last of the table in use by exchanging references,
 // into the order of LineLess, by faster means than comparing with it (a
-// radix sort of short keys, or keys copied out and compared as units).
-// Checked against a sort by LineLess itself.
-void SortTable(EditorState& state, int first, int last);
+// radix sort of the keys' first bytes, or keys copied out and compared as
+// units). Given equalKeys, it says for each position of the sorted range
+// whether the line's key is not empty and equals the next line's. Checked
+// against a sort by LineLess itself and a comparison of the keys.
+void SortTable(EditorState& state, int first, int last, std::vector<bool>* equalKeys = nullptr);
 bool SortLines(EditorState& state, const CommandRow& row);
 
 }  // namespace tarnwick

@@ -12,10 +12,14 @@ std::size_t Rounded(std::size_t bytes) { return (bytes + kLargePage - 1) / kLarg
 
 // Bytes of the last large page a run takes that are worth a large page:
 // a large page counts whole in the memory the program holds however little
-// of it is used, so only one mostly filled is given one.
+// of it is used, so only one at least half filled is given one. Small pages
+// new to the program are dear (on the bench machine 2 MB of them take about
+// 1 ms to fault in, one large page a tenth of that), and a run this large is
+// written whole as soon as it is made (an undo change) or soon after (a
+// store of texts), so a half-filled large page costs less than its small pages.
 std::size_t LargePart(std::size_t bytes) {
   std::size_t large = bytes / kLargePage * kLargePage;
-  if (bytes - large >= kLargePage / 4 * 3) large += kLargePage;
+  if (bytes - large >= kLargePage / 2) large += kLargePage;
   return large;
 }
 

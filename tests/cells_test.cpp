@@ -62,9 +62,17 @@ TEST(Cells, CellsTakenAsTheReferenceMeasures) {
   // character, and one with wide, combining and four-byte characters.
   const std::u32string narrow = {U'a', U' ', U'\t', U'\r', kKept};
   const std::u32string wide = {U'a', U'\t', U'\u4E2D', U'\u0301', U'\U0001F600', U'\u0436', kKept};
+  // Lines stored two bytes a character, mostly of characters that take one
+  // cell, with those at the edges of the ranges measured eight at a time.
+  const std::u32string pairs = {U'a',      U'\t',     U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u0436',
+                                U'\u00e9', U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u0436', U'\u00e9',
+                                U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'b',
+                                U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'c',     U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u009f',
+                                U'\u00a0', U'\u00ad', U'\u02ff', U'\u0300', U'\u036f', U'\u0370', U'\u0378',
+                                U'\u0482', U'\u0483', U'\u0489', U'\u048a', U'\u052f', U'\u0530', U'\u4E2D', kKept};
   std::mt19937 random(7);
-  for (int round = 0; round < 4000; ++round) {
-    const std::u32string& alphabet = round % 2 == 0 ? narrow : wide;
+  for (int round = 0; round < 6000; ++round) {
+    const std::u32string& alphabet = round % 3 == 0 ? narrow : round % 3 == 1 ? wide : pairs;
     std::u32string chars(std::uniform_int_distribution<std::size_t>(0, 80)(random), U' ');
     for (Char& c : chars) c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
     const LineText line(TextView{chars});

@@ -279,13 +279,19 @@ TEST(SortLines, MatchesAStableSortOfWideKeys) {
 // or shuffled, must come out as a stable sort of the records by LineLess.
 TEST(SortTable, OrdersAsLineLess) {
   std::mt19937 random(20240609);
+  // The last two mostly of one letter, so that long keys often begin alike.
   const std::u32string alphabets[] = {U" ab", std::u32string{U' ', U'a', ByteChar(0xE9), U'\0'},
-                                      U"a\u00e9\u0431\uffff", U"a\u0431\U0001F600"};
-  for (int round = 0; round < 400; ++round) {
+                                      U"a\u00e9\u0431\uffff", U"a\u0431\U0001F600", U"aaaaaaab",
+                                      U"\u0431\u0431\u0431\u0431\u0431\u0431a\U0001F600"};
+  for (int round = 0; round < 800; ++round) {
     SCOPED_TRACE(round);
-    const std::u32string& alphabet = alphabets[static_cast<std::size_t>(round % 4)];
-    std::uniform_int_distribution<int> lineCount(1, 300), lineLength(0, 14), keyStart(1, 12), coin(0, 1);
-    std::uniform_int_distribution<int> keyLength(1, round % 3 == 0 ? 12 : 8);  // short keys take the radix sort
+    const std::u32string& alphabet = alphabets[static_cast<std::size_t>((round / 3) % 6)];
+    // Short keys, keys of up to sixteen bytes and longer ones (radix passes
+    // alone, and then comparisons where the first bytes tie), on lines from
+    // few letters, so that equal keys are common.
+    const bool longKeys = round % 3 == 0;
+    std::uniform_int_distribution<int> lineCount(1, 300), lineLength(0, longKeys ? 40 : 14), keyStart(1, 12), coin(0, 1);
+    std::uniform_int_distribution<int> keyLength(1, longKeys ? 30 : round % 3 == 1 ? 12 : 8);
     std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
     test::Editor editor;
     const int n = lineCount(random);
@@ -305,8 +311,15 @@ TEST(SortTable, OrdersAsLineLess) {
     for (const auto& entry : editor.state.lines.Entries()) expected.push_back(entry.get());
     std::stable_sort(expected.begin(), expected.end(),
                      [&](const LineRecord* a, const LineRecord* b) { return LineLess(editor.state, a, b); });
-    SortTable(editor.state, 1, n);
+    std::vector<bool> equalKeys;
+    SortTable(editor.state, 1, n, &equalKeys);
     for (int i = 1; i <= n; ++i) ASSERT_EQ(&editor.state.lines.Line(i), expected[static_cast<std::size_t>(i - 1)]) << i;
+    ASSERT_EQ(equalKeys.size(), static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+      const TextView key = SortKey(editor.state, editor.state.lines.Line(i));
+      const bool equal = i < n && !key.empty() && key == SortKey(editor.state, editor.state.lines.Line(i + 1));
+      ASSERT_EQ(equalKeys[static_cast<std::size_t>(i - 1)], equal) << i;
+    }
   }
 }
 

@@ -192,6 +192,31 @@ TEST(Text, ViewsCompareAndSearchByCharacter) {
   EXPECT_FALSE(wide.View() == TextView("a\xC3\xA9" "b"));  // bytes are not the characters
 }
 
+// Texts of each storage width searched for patterns of each width, drawn
+// from small alphabets so that first and last characters fit often and the
+// places in between decide; from every start, against the plain search.
+TEST(Text, SearchesAsTheReferenceFinds) {
+  const Char kept = ByteChar(0xE9);
+  const std::u32string alphabets[] = {
+      {U'a', U'b', U' ', kept},
+      {U'a', U'\u0431', U' ', kept, U'\u00e9'},
+      {U'a', U'\U0001F600', U'\u0431', U' '},
+  };
+  std::mt19937 random(41);
+  const auto draw = [&](const std::u32string& alphabet, int most) {
+    std::u32string s(std::uniform_int_distribution<std::size_t>(0, static_cast<std::size_t>(most))(random), U' ');
+    for (Char& c : s) c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+    return s;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const Text text(TextView(draw(alphabets[round % 3], 160)));
+    const Text pattern(TextView(draw(alphabets[(round / 3) % 3], round % 7 == 0 ? 20 : 4)));
+    const std::size_t pos = std::uniform_int_distribution<std::size_t>(0, text.View().size() + 1)(random);
+    ASSERT_EQ(text.View().find(pattern.View(), pos), reference::Find(text.View(), pattern.View(), pos))
+        << "round " << round << ", widths " << text.Width() << " and " << pattern.Width();
+  }
+}
+
 TEST(Text, HelpersCountCharacters) {
   const Text t = Decoded("\xC3\xA4\xC3\xB6 \xD0\xB6\t\xE2\x82\xAC");
   EXPECT_EQ(CharPosFrom(' ', 1, t.View()), 3);

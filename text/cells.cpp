@@ -3,6 +3,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "text/simd.h"
+
 namespace tarnwick {
 
 int CharWidth(Char c, Charset charset) {
@@ -11,6 +13,63 @@ int CharWidth(Char c, Charset charset) {
   const int width = ::wcwidth(static_cast<wchar_t>(c));
   return width < 0 ? 1 : width;
 }
+
+namespace {
+
+// Characters up to U+052F that take one cell whatever the C library's
+// tables: ASCII but the tab (unless a tab is shown as a sign), the C1
+// controls (no width known: one cell), Latin, IPA and the spacing modifiers
+// up to U+02FF but the soft hyphen (U+00AD, of no width in some C
+// libraries), Greek, and Cyrillic but its combining marks U+0483 to U+0489.
+// The combining accents U+0300 to U+036F lie between and take none.
+inline bool OneCell(char16_t c, bool tabIsOne) {
+  if (c < 0x300) return (c != '\t' || tabIsOne) && c != 0xAD;
+  return static_cast<char16_t>(c - 0x370) < 0x113 || static_cast<char16_t>(c - 0x48A) < 0xA6;
+}
+
+// CellsTaken of characters stored two bytes each: eight at a time while all
+// of them take one cell, else one by one.
+int CellsOfPairs(const char* stored, std::size_t n, int at, Charset charset, TabCells tabs) {
+  const bool tabIsOne = tabs == TabCells::kOne;
+  std::size_t i = 0;
+  const auto one = [&](std::size_t k) {
+    char16_t c;
+    std::memcpy(&c, stored + 2 * k, 2);
+    at += OneCell(c, tabIsOne) ? 1 : CellsAt(c, at, charset, tabs);
+  };
+#if defined(TARNWICK_SSE2)
+  // Compared as unsigned: each side moved down by 0x8000 for the signed compare.
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+  const auto below = [&](__m128i v, int from, int count) {
+    const __m128i moved = _mm_xor_si128(_mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(from))), bias);
+    return _mm_cmplt_epi16(moved, _mm_set1_epi16(static_cast<short>(count ^ 0x8000)));
+  };
+  const __m128i tab = _mm_set1_epi16(tabIsOne ? static_cast<short>(0xAD) : '\t');
+  const __m128i softHyphen = _mm_set1_epi16(0xAD);
+  // Bit 2k and 2k + 1 for character k of the eight from stored + 2 * from.
+  const auto oneCellMarks = [&](std::size_t from) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + 2 * from));
+    const __m128i in = _mm_or_si128(_mm_or_si128(below(v, 0, 0x300), below(v, 0x370, 0x113)), below(v, 0x48A, 0xA6));
+    const __m128i out = _mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, softHyphen));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(out, in)));
+  };
+  for (; i + 8 <= n; i += 8) {
+    if (oneCellMarks(i) == 0xFFFF) {
+      at += 8;
+      continue;
+    }
+    for (std::size_t k = i; k < i + 8; ++k) one(k);
+  }
+  // The last few: the eight that end the line, of which those before i were counted.
+  if (i < n && n >= 8 && (oneCellMarks(n - 8) | ((1u << (2 * (8 - (n - i)))) - 1)) == 0xFFFF) {
+    return at + static_cast<int>(n - i);
+  }
+#endif
+  for (; i < n; ++i) one(i);
+  return at;
+}
+
+}  // namespace
 
 int CellsTaken(TextView s, int at, Charset charset, TabCells tabs) {
   const int start = at;
@@ -23,6 +82,9 @@ int CellsTaken(TextView s, int at, Charset charset, TabCells tabs) {
     for (const char b : bytes) at += b == '\t' ? kTabStop - at % kTabStop : 1;
     return at - start;
   }
+  // Accented Latin, Greek and Cyrillic, the common wider lines: most of
+  // their characters known to take one cell without asking the C library.
+  if (s.Width() == 2) return CellsOfPairs(s.Stored().data(), s.size(), at, charset, tabs) - start;
   for (std::size_t i = 0; i < s.size(); ++i) at += CellsAt(s[i], at, charset, tabs);
   return at - start;
 }

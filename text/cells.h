@@ -43,7 +43,8 @@ inline int CellsAt(Char c, int at, Charset charset, TabCells tabs = TabCells::kE
 
 // The cells s takes laid out from screen cell at. Lines of one-byte
 // characters without a tab, the most common, are measured without a look
-// at each character. Checked against reference::CellsTaken
+// at each character; lines of two-byte characters eight at a time where
+// they are Latin, Greek or Cyrillic. Checked against reference::CellsTaken
 // (text/cells_reference.h).
 int CellsTaken(TextView s, int at, Charset charset, TabCells tabs = TabCells::kExpanded);
 

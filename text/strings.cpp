@@ -1,6 +1,7 @@
 #include "text/strings.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -91,10 +92,9 @@ void MarkEqual(const T* buffer, int size, T c, uint64_t* bits) {
         same = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(at), spread),
                                _mm_cmpeq_epi16(_mm_loadu_si128(at + 1), spread));
       }
-      uint32_t marks = static_cast<uint32_t>(_mm_movemask_epi8(same)) & 0xFFFF;
-      if (size - i < 16) marks &= (uint32_t{1} << (size - i)) - 1;
-      bits[i >> 6] |= static_cast<uint64_t>(marks) << (i & 63);
+      bits[i >> 6] |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(same))) << (i & 63);
     }
+    if ((size & 63) != 0) bits[size >> 6] &= (uint64_t{1} << (size & 63)) - 1;
     return;
   }
 #endif
@@ -112,6 +112,30 @@ inline void Move16(void* to, const void* from) {
 #endif
 }
 
+// The blocks of sixteen bytes that hold the first count characters of from,
+// moved to another place that does not overlap it (both have room for the
+// last block). The empty statement keeps the compiler from making a call to
+// memcpy of the loop (a string move, here), which costs more than the one
+// or two blocks a stretch of a line takes.
+template <typename T>
+inline void MoveBlocks(T* to, const T* from, int count) {
+  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
+  for (int k = 0; k < count; k += kBlock) {
+    Move16(to + k, from + k);
+    __asm__ volatile("");
+  }
+}
+
+// The same, the sixteen bytes of block put in every block.
+template <typename T>
+inline void FillBlocks(T* to, const T* block, int count) {
+  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
+  for (int k = 0; k < count; k += kBlock) {
+    Move16(to + k, block);
+    __asm__ volatile("");
+  }
+}
+
 // The first index from 'from' on (size when none) whose bit is set (set) or
 // clear (!set).
 inline int NextMarked(const uint64_t* bits, int from, int size, bool set) {
@@ -124,19 +148,46 @@ inline int NextMarked(const uint64_t* bits, int from, int size, bool set) {
   return size;
 }
 
+// n / d and n % d for n below 256 and d from 1 to 255, as a multiplication
+// by d's reciprocal: ceil(65536 / d) gives them exactly there, since n / d
+// is then off by less than 256 / 65536, less than the 1 / d by which the
+// fraction of n / d stays below 1 (checked for every n and d below).
+class Divider {
+ public:
+  explicit constexpr Divider(int d) : d_(d), reciprocal_((65536 + d - 1) / d) {}
+  constexpr int Quotient(int n) const { return (n * reciprocal_) >> 16; }
+  constexpr int Remainder(int n) const { return n - Quotient(n) * d_; }
+
+ private:
+  int d_;
+  int reciprocal_;
+};
+
+constexpr bool DividesExactly() {
+  for (int d = 1; d < 256; ++d) {
+    const Divider divider(d);
+    for (int n = 0; n < 256; ++n) {
+      if (divider.Quotient(n) != n / d || divider.Remainder(n) != n % d) return false;
+    }
+  }
+  return true;
+}
+static_assert(DividesExactly());
+
 // Every run of c shortened as the repeated replacement of m of them by k < m
 // of them leaves it: a run of r >= m loses m - k at each of the
-// (r - m) / (m - k) + 1 replacements it takes. A shortened run never joins
-// another (what stands between them is not c), so each run is shortened on
-// its own. The runs are found from one bit a character; the stretches
-// between them and the shortened runs go to a second buffer in blocks of
-// sixteen bytes, which may write past their end into room that follows.
-// buffer has kSlack characters of room beyond kMaxText. Gives the number of
-// replacements.
+// (r - m) / (m - k) + 1 replacements it takes, which leaves k + (r - m) %
+// (m - k) of it. A shortened run never joins another (what stands between
+// them is not c), so each run is shortened on its own. The runs are found
+// from one bit a character: where the bit changes from the character before,
+// a run begins or ends. The stretches between them and the shortened runs go
+// to a second buffer in blocks of sixteen bytes, which may write past their
+// end into room that follows. buffer has kSlack characters of room beyond
+// kMaxText. Gives the number of replacements.
 template <typename T>
 long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
   constexpr int kBlock = 16 / sizeof(T) > 0 ? static_cast<int>(16 / sizeof(T)) : 1;
-  const int d = m - k;
+  const Divider byDrop(m - k);
   const int size = length;  // a local: stores through buffer may alias length
   uint64_t bits[(kMaxText + 63) / 64] = {};
   MarkEqual(buffer, size, c, bits);
@@ -146,24 +197,38 @@ long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
   int written = 0;
   long count = 0;
   int read = 0;
-  while (read < size) {
-    // Up to the next run: the characters stay, moved down over what went.
-    int end = NextMarked(bits, read, size, true);
-    for (int i = read; i < end; i += kBlock) Move16(out + written + (i - read), buffer + i);
-    written += end - read;
-    read = end;
-    end = NextMarked(bits, end, size, false);
-    int r = end - read;
+  int start = -1;  // of the run being read
+  const auto shorten = [&](int end) {
+    MoveBlocks(out + written, buffer + read, start - read);
+    written += start - read;
+    int r = end - start;
     if (r >= m) {
-      const int n = (r - m) / d + 1;
-      count += n;
-      r -= n * d;
+      count += byDrop.Quotient(r - m) + 1;
+      r = k + byDrop.Remainder(r - m);
     }
-    for (int i = 0; i < r; i += kBlock) Move16(out + written + i, runOf);
+    FillBlocks(out + written, runOf, r);
     written += r;
     read = end;
+    start = -1;
+  };
+  uint64_t before = 0;  // the bit of the character before the word
+  for (int w = 0; w < (size + 63) / 64; ++w) {
+    const uint64_t x = bits[w];
+    for (uint64_t edges = x ^ ((x << 1) | before); edges != 0; edges &= edges - 1) {
+      const int at = (w << 6) + std::countr_zero(edges);
+      if (start < 0) {
+        start = at;
+      } else {
+        shorten(at);
+      }
+    }
+    before = x >> 63;
   }
-  if (written > 0) std::memcpy(buffer, out, static_cast<std::size_t>(written) * sizeof(T));
+  if (start >= 0) shorten(size);
+  if (count == 0) return 0;
+  MoveBlocks(out + written, buffer + read, size - read);
+  written += size - read;
+  std::memcpy(buffer, out, static_cast<std::size_t>(written) * sizeof(T));
   length = written;
   return count;
 }
@@ -207,7 +272,15 @@ long ReplaceRepeatedlyAs(TextView newText, TextView oldText, TextBase& s, long l
     }
   }
   if (count < 0) count = ReplaceInBuffer(buffer, length, oldChars, m, newChars, k, limit);
-  s.Assign(TextView(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length), static_cast<int>(sizeof(T))));
+  if (count == 0) return 0;  // the text is left untouched
+  const TextView result(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length), static_cast<int>(sizeof(T)));
+  if (s.Width() == static_cast<int>(sizeof(T))) {
+    // In the text's own storage: it is no longer than it was.
+    std::memcpy(s.StoredForChange(), buffer, result.Stored().size());
+    s.SetLength(length);
+  } else {
+    s.Assign(result);
+  }
   return count;
 }
 }  // namespace
@@ -444,95 +517,142 @@ void FitWidthWith(TextBase& s, int n, Char fill) {
 
 namespace {
 
+// Blanks to be moved sixteen bytes at a time: 31 of them and a block more.
+template <typename T>
+struct BlankRun {
+  static constexpr int kCount = 32 + static_cast<int>(16 / sizeof(T));
+  T blanks[kCount];
+  constexpr BlankRun() : blanks() {
+    for (T& b : blanks) b = static_cast<T>(kBlank);
+  }
+};
+
 // Tabs expanded from in[0, length) into out, cut at capacity; gives the
-// length of the result. Each tab becomes the blanks up to the next tab stop
-// (the column after a multiple of width). The tabs are marked once; the
-// stretches between them and the blanks that stand for them are moved
-// sixteen bytes at a time, which may read and write past their end into the
-// kSlack characters of room that in and out have beyond kMaxText.
+// length of the result, or -1 when in holds no tab. Each tab becomes the
+// blanks up to the next tab stop (the column after a multiple of width).
+// The tabs are marked once and visited bit by bit; the stretches between
+// them and the blanks that stand for them are moved sixteen bytes at a
+// time, which may read and write past their end into the kSlack characters
+// of room that in and out have beyond kMaxText.
 template <typename T>
 int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
-  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
+  static constexpr BlankRun<T> kBlanks;
   uint64_t tabs[(kMaxText + 63) / 64] = {};
   MarkEqual(in, length, static_cast<T>(kTab), tabs);
-  T blanks[32 + kBlock];
-  std::fill(blanks, blanks + 32 + kBlock, static_cast<T>(kBlank));
+  const int words = (length + 63) / 64;
+  const Divider byWidth(width);
   int n = 0;
   int i = 0;
-  while (i < length && n < capacity) {
-    const int tab = NextMarked(tabs, i, length, true);
-    const int run = std::min(tab - i, capacity - n);
-    for (int k = 0; k < run; k += kBlock) Move16(out + n + k, in + i + k);
-    n += run;
-    if (tab == length || n >= capacity) break;
-    const int count = std::min(width - n % width, capacity - n);
-    for (int k = 0; k < count; k += kBlock) Move16(out + n + k, blanks + k);
-    n += count;
-    i = tab + 1;
+  for (int w = 0; w < words; ++w) {
+    for (uint64_t marks = tabs[w]; marks != 0; marks &= marks - 1) {
+      const int tab = (w << 6) + std::countr_zero(marks);
+      const int run = tab - i;
+      if (n + run >= capacity) {
+        MoveBlocks(out + n, in + i, capacity - n);
+        return capacity;
+      }
+      MoveBlocks(out + n, in + i, run);
+      n += run;
+      const int count = std::min(width - byWidth.Remainder(n), capacity - n);
+      MoveBlocks(out + n, kBlanks.blanks, count);
+      n += count;
+      i = tab + 1;
+      if (n == capacity) return n;
+    }
   }
-  return n;
+  if (i == 0) return -1;
+  const int run = std::min(length - i, capacity - n);
+  MoveBlocks(out + n, in + i, run);
+  return n + run;
+}
+
+// ExpandTabs on a text stored as T: the result goes back into the text's
+// own storage, which is given the room it needs.
+template <typename T>
+void ExpandTabsAs(TextBase& s, int width) {
+  T in[kMaxText + kSlack];
+  T out[kMaxText + kSlack];
+  const int length = s.Length();
+  Load(s.View(), in);
+  // The blocks read past the end see zeros, not stale room.
+  std::memset(in + length, 0, kSlack * sizeof(T));
+  const int n = ExpandInto(in, length, width, s.Capacity(), out);
+  if (n < 0) return;
+  std::memcpy(s.StoredForChange(n), out, static_cast<std::size_t>(n) * sizeof(T));
+  s.SetLength(n);
 }
 
 }  // namespace
 
 void ExpandTabs(TextBase& s, int width) {
-  const TextView view = s.View();
-  if (view.find(kTab) == TextView::npos) return;
+  if (s.Empty()) return;
   if (width < 1) width = 1;
   if (width > 31) width = 31;
   // One pass from left to right: the tab at column p becomes the blanks that
   // take the text to the next column after a multiple of width, as if each
-  // tab were replaced in turn, the first one first.
-  const int length = s.Length();
-  const int capacity = s.Capacity();
-  if (view.Width() == 1) {
-    char in[kMaxText + kSlack];
-    char out[kMaxText + kSlack];
-    Load(view, in);
-    const int n = ExpandInto(in, length, width, capacity, out);
-    s.Assign(TextView(out, static_cast<std::size_t>(n), 1));
-    return;
-  }
-  if (view.Width() == 2) {
-    char16_t in[kMaxText + kSlack];
-    char16_t out[kMaxText + kSlack];
-    Load(view, in);
-    const int n = ExpandInto(in, length, width, capacity, out);
-    s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 2));
-    return;
-  }
-  Char in[kMaxText + kSlack];
-  Char out[kMaxText + kSlack];
-  Load(view, in);
-  const int n = ExpandInto(in, length, width, capacity, out);
-  s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), 4));
+  // tab were replaced in turn, the first one first. Blanks need no wider
+  // storage than the text has.
+  if (s.Width() == 1)
+    ExpandTabsAs<char>(s, width);
+  else if (s.Width() == 2)
+    ExpandTabsAs<char16_t>(s, width);
+  else
+    ExpandTabsAs<Char>(s, width);
 }
 
 namespace {
 
+// Whether the count characters from in[p] on are blanks: compared eight
+// bytes at a time on a little-endian machine (in has room for the eight
+// bytes beyond), else one by one.
+template <typename T>
+inline bool BlankCell(const T* in, int p, int count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kEight = sizeof(T) == 1 ? 0x2020202020202020ULL : sizeof(T) == 2 ? 0x0020002000200020ULL : 0x0000002000000020ULL;
+    const char* at = reinterpret_cast<const char*>(in + p);
+    std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
+    uint64_t word;
+    for (; bytes >= 8; bytes -= 8, at += 8) {
+      std::memcpy(&word, at, 8);
+      if (word != kEight) return false;
+    }
+    if (bytes == 0) return true;
+    std::memcpy(&word, at, 8);
+    return ((word ^ kEight) & ((uint64_t{1} << (8 * bytes)) - 1)) == 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (in[p + i] != static_cast<T>(kBlank)) return false;
+  }
+  return true;
+}
+
+// CompressBlankCells on a text stored as T: each cell compared with blanks
+// a word at a time, and the result put back into the text's own storage (it
+// is never longer); a text without a blank cell is left untouched.
 template <typename T>
 void CompressBlankCellsAs(TextBase& s, int width) {
   const int length = s.Length();
-  T in[kMaxText];
+  if (width > length) return;
+  T in[kMaxText + kSlack];
   Load(s.View(), in);
-  T out[kMaxText];
+  std::memset(in + length, 0, kSlack * sizeof(T));  // what the words read past the end
+  T out[kMaxText + kSlack];
   int n = 0;
   int kept = 0;  // in[0, kept) is in out
   for (int p = 0; p + width <= length; p += width) {
-    if (in[p] != static_cast<T>(kBlank) || p + 1 >= length) continue;  // no cell starting at the last character
-    bool blank = true;
-    for (int i = 1; blank && i < width; ++i) blank = in[p + i] == static_cast<T>(kBlank);
-    if (!blank) continue;
+    // No cell starts at the last character.
+    if (in[p] != static_cast<T>(kBlank) || p + 1 >= length || !BlankCell(in, p, width)) continue;
     // The characters since the last blank cell, then the tab.
-    std::copy(in + kept, in + p, out + n);
+    MoveBlocks(out + n, in + kept, p - kept);
     n += p - kept;
     out[n++] = static_cast<T>(kTab);
     kept = p + width;
   }
   if (kept == 0) return;
-  std::copy(in + kept, in + length, out + n);
+  MoveBlocks(out + n, in + kept, length - kept);
   n += length - kept;
-  s.Assign(TextView(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n), static_cast<int>(sizeof(T))));
+  std::memcpy(s.StoredForChange(), out, static_cast<std::size_t>(n) * sizeof(T));
+  s.SetLength(n);
 }
 
 }  // namespace
@@ -580,7 +700,6 @@ long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, lon
     while (count != limit && ReplaceFirst(newText, oldText, s)) ++count;
     return count;
   }
-  if (s.View().find(oldText) == TextView::npos) return 0;
   const TextView view = s.View();
   if (view.Width() == 1 && oldText.Width() == 1 && newText.Width() == 1)
     return ReplaceRepeatedlyAs<char>(newText, oldText, s, limit);

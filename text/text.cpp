@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "text/simd.h"
 
@@ -274,9 +275,18 @@ std::size_t TextView::find(Char c, std::size_t pos) const {
     return Narrow().find(byte, pos);
   }
   if (width_ == 2) {
-    // Two bytes a character: compared as stored.
+    // Two bytes a character: compared as stored, eight at a time where the
+    // processor can.
     if (StorageWidth(c) > 2) return npos;
     const auto unit = static_cast<char16_t>(c);
+#if defined(TARNWICK_SSE2)
+    const __m128i spread = _mm_set1_epi16(static_cast<short>(unit));
+    for (; pos + 8 <= size_; pos += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + 2 * pos));
+      const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, spread)));
+      if (same != 0) return pos + static_cast<std::size_t>(std::countr_zero(same)) / 2;
+    }
+#endif
     for (std::size_t i = pos; i < size_; ++i) {
       char16_t here;
       std::memcpy(&here, data_ + 2 * i, 2);
@@ -291,20 +301,68 @@ std::size_t TextView::find(Char c, std::size_t pos) const {
 
 namespace {
 
-// The first place from pos where the m characters of pattern stand in the
-// size characters of data, stored as T each.
+// The first place from pos where the m (at least one) characters of pattern
+// stand in the size characters of data, stored as T each. Where the
+// processor can, sixteen bytes of places at a time are looked at by their
+// first and last character together, and only the places where both fit
+// are compared in full. Checked against reference::Find.
 template <typename T>
 std::size_t FindStored(const char* data, std::size_t size, const T* pattern, std::size_t m, std::size_t pos) {
+  if (m > size || pos > size - m) return TextView::npos;
   const auto at = [data](std::size_t i) {
     T c;
     std::memcpy(&c, data + i * sizeof(T), sizeof(T));
     return c;
   };
-  for (std::size_t i = pos; i + m <= size; ++i) {
-    if (at(i) != pattern[0]) continue;
+  const auto fits = [&](std::size_t i) {
     std::size_t k = 1;
     while (k < m && at(i + k) == pattern[k]) ++k;
-    if (k == m) return i;
+    return k >= m;
+  };
+  std::size_t i = pos;
+#if defined(TARNWICK_SSE2)
+  if constexpr (sizeof(T) <= 2) {
+    constexpr std::size_t kPlaces = 16 / sizeof(T);
+    const auto spread = [](T c) { return sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c)); };
+    const auto same = [](__m128i a, __m128i b) { return sizeof(T) == 1 ? _mm_cmpeq_epi8(a, b) : _mm_cmpeq_epi16(a, b); };
+    const __m128i first = spread(pattern[0]);
+    const __m128i last = spread(pattern[m - 1]);
+    // A pattern of up to sixteen bytes is compared at a place in one go
+    // where the sixteen bytes from there lie within the text.
+    const std::size_t patternBytes = m * sizeof(T);
+    const __m128i whole = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
+    const unsigned wholeBits = patternBytes >= 16 ? 0xFFFFu : (1u << patternBytes) - 1;
+    const auto fitsAt = [&](std::size_t place) {
+      if (patternBytes > 16 || place + kPlaces > size) return fits(place);
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + place * sizeof(T)));
+      return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, whole))) & wholeBits) == wholeBits;
+    };
+    // One bit a place: of the two bits of a two-byte character, the lower.
+    const unsigned placeBits = sizeof(T) == 1 ? 0xFFFFu : 0x5555u;
+    // The places from i that the block from `from` finds.
+    const auto block = [&](std::size_t from, std::size_t i) -> std::size_t {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from * sizeof(T)));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + (from + m - 1) * sizeof(T)));
+      unsigned places = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(same(a, first), same(b, last))));
+      places &= placeBits & (~0u << ((i - from) * sizeof(T)));
+      for (; places != 0; places &= places - 1) {
+        const std::size_t place = from + static_cast<std::size_t>(std::countr_zero(places)) / sizeof(T);
+        if (fitsAt(place)) return place;
+      }
+      return TextView::npos;
+    };
+    if (size >= m - 1 + kPlaces) {
+      for (; i + m - 1 + kPlaces <= size; i += kPlaces) {
+        const std::size_t found = block(i, i);
+        if (found != TextView::npos) return found;
+      }
+      // The last places: the block that ends with the text, from i on.
+      return i + m <= size ? block(size - (m - 1) - kPlaces, i) : TextView::npos;
+    }
+  }
+#endif
+  for (; i + m <= size; ++i) {
+    if (at(i) == pattern[0] && fits(i)) return i;
   }
   return TextView::npos;
 }
@@ -312,31 +370,43 @@ std::size_t FindStored(const char* data, std::size_t size, const T* pattern, std
 }  // namespace
 
 std::size_t TextView::find(TextView t, std::size_t pos) const {
-  if (width_ == 1 && t.width_ == 1) return Narrow().find(t.Narrow(), pos);
   if (t.size_ > size_) return npos;
-  if (width_ > 1 && t.size_ > 0 && t.size_ <= static_cast<std::size_t>(kMaxText)) {
-    // A wider text: the pattern as the text stores its characters, compared
-    // unit by unit. A pattern character wider than the text's storage is in
-    // no place of it.
-    if (width_ == 2) {
-      char16_t pattern[kMaxText];
-      for (std::size_t k = 0; k < t.size_; ++k) {
-        const Char c = t[k];
-        if (StorageWidth(c) > 2) return npos;
-        pattern[k] = static_cast<char16_t>(c);
-      }
-      return FindStored(data_, size_, pattern, t.size_, pos);
+  if (t.size_ == 0) return pos <= size_ ? pos : npos;
+  if (t.size_ == 1) return find(t[0], pos);
+  if (t.size_ > static_cast<std::size_t>(kMaxText)) {
+    // Longer than any text: character by character.
+    for (std::size_t i = pos; i + t.size_ <= size_; ++i) {
+      std::size_t k = 0;
+      while (k < t.size_ && (*this)[i + k] == t[k]) ++k;
+      if (k == t.size_) return i;
     }
-    Char pattern[kMaxText];
-    for (std::size_t k = 0; k < t.size_; ++k) pattern[k] = t[k];
+    return npos;
+  }
+  // The pattern as the text stores its characters, compared unit by unit. A
+  // pattern character wider than the text's storage is in no place of it.
+  if (width_ == 1) {
+    unsigned char pattern[kMaxText];
+    std::memset(pattern, 0, 16);  // a short pattern is read as sixteen bytes
+    for (std::size_t k = 0; k < t.size_; ++k) {
+      const Char c = t[k];
+      if (StorageWidth(c) > 1) return npos;
+      pattern[k] = static_cast<unsigned char>(IsKeptByte(c) ? c - kByteEscape : c);
+    }
     return FindStored(data_, size_, pattern, t.size_, pos);
   }
-  for (std::size_t i = pos; i + t.size_ <= size_; ++i) {
-    std::size_t k = 0;
-    while (k < t.size_ && (*this)[i + k] == t[k]) ++k;
-    if (k == t.size_) return i;
+  if (width_ == 2) {
+    char16_t pattern[kMaxText];
+    std::memset(pattern, 0, 16);
+    for (std::size_t k = 0; k < t.size_; ++k) {
+      const Char c = t[k];
+      if (StorageWidth(c) > 2) return npos;
+      pattern[k] = static_cast<char16_t>(c);
+    }
+    return FindStored(data_, size_, pattern, t.size_, pos);
   }
-  return npos;
+  Char pattern[kMaxText];
+  for (std::size_t k = 0; k < t.size_; ++k) pattern[k] = t[k];
+  return FindStored(data_, size_, pattern, t.size_, pos);
 }
 
 std::size_t TextView::find_first_not_of(Char c) const {
@@ -489,14 +559,15 @@ void TextBase::Widen(int width, int chars) {
 }
 
 void TextBase::Regrow(int chars) {
-  // The content moves into a block of the same width with more room.
+  // The content moves, as stored, into a block of the same width with more room.
   const int n = len_;
-  Char values[kMaxText];
-  Unpack(View(), n, values);
   const int width = width_;
+  const auto bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(width);
+  char kept[kMaxText * sizeof(Char)];
+  if (bytes > 0) std::memcpy(kept, Bytes(), bytes);
   UseWidth(1, 0);
   UseWidth(width, chars > n ? chars : n);
-  for (int i = 0; i < n; ++i) Store(i, values[i]);
+  if (bytes > 0) std::memcpy(Bytes(), kept, bytes);
 }
 
 void TextBase::Assign(TextView s) {

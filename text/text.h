@@ -125,6 +125,7 @@ class TextView {
     return TextView(data_ + pos * static_cast<std::size_t>(width_), n, width_);
   }
   std::size_t find(Char c, std::size_t pos = 0) const;
+  // Checked against reference::Find (text/text_reference.h).
   std::size_t find(TextView t, std::size_t pos = 0) const;
   std::size_t find_first_not_of(Char c) const;
   // The stored bytes of a one-byte view: each byte one character.
@@ -204,6 +205,18 @@ class TextBase {
   char* StoredForChange() {
     touched_ = 1;
     return Bytes();
+  }
+  // The same, with room for at least chars characters at the text's width
+  // (at most its capacity), the content kept: for a change in place that
+  // may lengthen the text, which then gives the new length by SetLength.
+  char* StoredForChange(int chars) {
+    MakeRoom(chars < cap_ ? chars : cap_);
+    return StoredForChange();
+  }
+  // The length after a change in place, at most the room asked for.
+  void SetLength(int n) {
+    len_ = static_cast<int16_t>(n);
+    touched_ = 1;
   }
 
   void Clear() {

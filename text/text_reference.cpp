@@ -41,4 +41,13 @@ char* EncodeTo(TextView s, char* out) {
   return out;
 }
 
+std::size_t Find(TextView s, TextView t, std::size_t pos) {
+  for (std::size_t i = pos; i + t.size() <= s.size(); ++i) {
+    std::size_t k = 0;
+    while (k < t.size() && s[i + k] == t[k]) ++k;
+    if (k == t.size()) return i;
+  }
+  return TextView::npos;
+}
+
 }  // namespace tarnwick::reference

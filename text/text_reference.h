@@ -15,5 +15,7 @@ namespace tarnwick::reference {
 std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charset);
 // EncodeTo: each character put by PutEncoded in turn.
 char* EncodeTo(TextView s, char* out);
+// TextView::find of a text: every place from pos in turn, character by character.
+std::size_t Find(TextView s, TextView t, std::size_t pos);
 
 }  // namespace tarnwick::reference
