@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,10 @@ constexpr int kRowsBesidePage = 3;  // the command line, the ruler and the promp
 constexpr int kFewestPageLines = 5;
 // Suspend keys a line may hold beyond its characters.
 constexpr std::size_t kSuspendKeyRoom = 16;
+// The screen is written in blocks of up to this size, not a write call a
+// line as a terminal's standard output would be: every wait for a key or a
+// line, and every look at the keyboard during a listing, writes what is kept.
+constexpr std::size_t kOutputBlock = 64 * 1024;
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -67,9 +72,26 @@ TerminalConsole::~TerminalConsole() {
   if (haveSaved_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
 }
 
-void TerminalConsole::Flush() { std::fflush(stdout); }
+// Written here rather than through stdio: a signal (Ctrl-C during a
+// listing) interrupts a write to a full terminal, and stdio would drop the
+// rest of its buffer, cutting a line on the screen. Here the write goes on
+// from where it stopped; only a terminal that is gone loses the bytes.
+void TerminalConsole::Flush() {
+  std::fflush(stdout);  // what the line editor wrote through stdio comes first
+  std::size_t done = 0;
+  while (done < unwritten_.size()) {
+    const ssize_t n = write(STDOUT_FILENO, unwritten_.data() + done, unwritten_.size() - done);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    else if (n < 0 && errno == EINTR) continue;
+    else break;
+  }
+  unwritten_.clear();
+}
 
-void TerminalConsole::Emit(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+void TerminalConsole::Emit(std::string_view bytes) {
+  unwritten_.append(bytes);
+  if (unwritten_.size() >= kOutputBlock) Flush();
+}
 
 void TerminalConsole::Write(std::string_view text) {
   Emit(text);
@@ -77,7 +99,7 @@ void TerminalConsole::Write(std::string_view text) {
 }
 
 void TerminalConsole::EndLine() {
-  std::fputc('\n', stdout);
+  Emit("\n");
   NoteLineEnd();
 }
 
@@ -245,6 +267,7 @@ std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxCha
   std::string line;
   for (;;) {
     if (EndSignal()) throw InputEnded{EndSignal()};
+    Flush();  // the line editor writes through stdio, after what is kept here
     // Keys kept from a cursor query are read first, as typed.
     switch (lineEditor_->Read(promptText.c_str(), line, &typedAhead_)) {
       case LineEditor::Result::kLine:
@@ -265,7 +288,7 @@ std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxCha
 }
 
 void TerminalConsole::Bell() {
-  std::fputc('\a', stdout);
+  Emit("\a");
   Flush();
 }
 

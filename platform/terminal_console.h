@@ -73,6 +73,7 @@ class TerminalConsole : public Console {
   bool haveSaved_ = false;
   int pendingKey_ = -1;
   std::string typedAhead_;  // keys read during a cursor query, not yet used
+  std::string unwritten_;   // the screen's bytes not yet written (see Flush)
   LineReader reader_;
   std::unique_ptr<LineEditor> lineEditor_;  // started at the first command prompt
   bool utf8_;
