@@ -1281,8 +1281,9 @@ int main(int argc, char** argv) {
             << " bytes a line for the record's fields and its\n"
             << "  place in the table); terminal: a session typing E, LA, Q on a pseudo-terminal, each once the prompt has\n"
             << "  shown, minus one typing E, Q, against cat of LA's bytes (captured in batch mode) onto a pseudo-terminal,\n"
-            << "  the three in turn, the parent draining the terminal until the child ends; target <= 1.1 x cat; write\n"
-            << "  calls (strace -c) of the LA session minus those of the one without.\n";
+            << "  the three in turn, the parent draining the terminal until the child ends (cat's time includes its\n"
+            << "  start); target <= 1.1 x cat; write calls (strace -c) of the LA session minus those of the one\n"
+            << "  without, and cat's.\n";
 
   std::vector<std::vector<Case>> all;
   for (const Bench& b : benches) all.push_back(Cases(b.kind()));
