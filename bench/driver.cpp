@@ -10,7 +10,9 @@
 //   driver --generate DIR   (writes the bench files to DIR/ascii and DIR/utf8)
 //
 // --quick takes 5 runs a figure instead of 11, a shorter marginal span and
-// no callgrind. --durable-write names the floor program built from
+// no callgrind. --only keeps the cases whose name in either table holds the
+// text (the figures below the tables are named "ENC x250, undo kept" and
+// "LA on a terminal"). --durable-write names the floor program built from
 // bench/durable_write.c; without it the floor is not measured.
 
 #include <fcntl.h>
@@ -986,38 +988,42 @@ class Bench {
 };
 
 // Whole runs of one case on every kind, turn by turn: in each turn every
-// program of the case runs once on each kind, the order of the programs and
-// of the kinds changing from turn to turn, so that each ratio compares
-// runs made side by side.
+// program of the case runs once on each kind, the same program on the two
+// kinds one right after the other, the order of the programs and of the
+// kinds changing from turn to turn, so that each ratio compares runs made
+// side by side.
 void WholeRuns(std::vector<Bench>& benches, const std::vector<const Case*>& cases, std::vector<Measured*>& results,
                int runs) {
   const size_t kinds = benches.size();
   std::vector<std::map<Who, std::vector<double>>> times(kinds);
   std::vector<std::vector<double>> vsDurable(kinds), vsPlain(kinds), vsFloor(kinds);
   std::vector<double> vsAscii;
+  // The cases of the kinds are the same case on other texts: the same programs.
+  const std::vector<Who> members = benches[0].Members(*cases[0]);
   for (int turn = 0; turn < runs; ++turn) {
-    std::vector<double> editor(kinds, NAN);
-    for (size_t k : Order(kinds, turn)) {
-      Bench& bench = benches[k];
-      const Case& c = *cases[k];
-      Measured& m = *results[k];
-      if (m.failed) continue;
-      std::vector<Who> members = bench.Members(c);
-      std::map<Who, double> t;
-      for (size_t i : Order(members.size(), turn)) {
-        Who who = members[i];
-        RunResult r = bench.RunMember(c, who);
+    std::vector<std::map<Who, double>> t(kinds);
+    std::vector<size_t> order = Order(members.size(), turn);
+    for (size_t place = 0; place < order.size(); ++place) {
+      const Who who = members[order[place]];
+      for (size_t k : Order(kinds, turn + static_cast<int>(place))) {
+        Measured& m = *results[k];
+        if (m.failed) continue;
+        RunResult r = benches[k].RunMember(*cases[k], who);
         m.Check(r.status, who == Who::kEditor ? "editor" : who == Who::kFloor ? "durable write" : "peer");
-        t[who] = r.seconds;
+        t[k][who] = r.seconds;
         if (who == Who::kEditor) m.peakKb = std::max(m.peakKb, r.maxRssKb);
       }
-      for (auto [who, seconds] : t) times[k][who].push_back(seconds);
-      editor[k] = t[Who::kEditor];
-      if (t.count(Who::kDurable)) vsDurable[k].push_back(t[Who::kEditor] / t[Who::kDurable]);
-      if (t.count(Who::kPlain)) vsPlain[k].push_back(t[Who::kEditor] / t[Who::kPlain]);
-      if (t.count(Who::kFloor)) vsFloor[k].push_back(t[Who::kEditor] / t[Who::kFloor]);
     }
-    if (kinds == 2 && !std::isnan(editor[0]) && !std::isnan(editor[1])) vsAscii.push_back(editor[1] / editor[0]);
+    for (size_t k = 0; k < kinds; ++k) {
+      if (results[k]->failed) continue;
+      std::map<Who, double>& s = t[k];
+      for (auto [who, seconds] : s) times[k][who].push_back(seconds);
+      if (s.count(Who::kDurable)) vsDurable[k].push_back(s[Who::kEditor] / s[Who::kDurable]);
+      if (s.count(Who::kPlain)) vsPlain[k].push_back(s[Who::kEditor] / s[Who::kPlain]);
+      if (s.count(Who::kFloor)) vsFloor[k].push_back(s[Who::kEditor] / s[Who::kFloor]);
+    }
+    if (kinds == 2 && !results[0]->failed && !results[1]->failed)
+      vsAscii.push_back(t[1][Who::kEditor] / t[0][Who::kEditor]);
   }
   for (size_t k = 0; k < kinds; ++k) {
     Measured& m = *results[k];
@@ -1264,8 +1270,8 @@ int main(int argc, char** argv) {
             << "vs durable: editor / durable peer, median of pairs [quartiles], target <= 0.8 for every case; the\n"
             << "  cases that do not save (LA, L, LP) have nothing to make durable and are judged against the plain\n"
             << "  peer. vs plain: editor / plain peer, for information. same: the saved file equals the peers' output.\n"
-            << "Runs are paired: round by round every program of a case runs once on each table, the order of the\n"
-            << "  programs and of the two tables turning from round to round.\n"
+            << "Runs are paired: round by round every program of a case runs once on each table, the same program\n"
+            << "  on the two tables one right after the other, the order of the programs and of the tables turning.\n"
             << "E off ms, listing ms: what one more command adds (sessions of 1+N against 1 commands; 0 and 1 where a\n"
             << "  command cannot repeat), echo off (E) and listing on, median ± half the interquartile range; passes:\n"
             << "  the same in warm passes over the table's memory (the pass line below the table); targets: echo off\n"
