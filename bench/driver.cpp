@@ -1163,7 +1163,7 @@ void PrintTable(const Bench& bench, const std::vector<const Case*>& cases, const
   }
   if (f.undo) {
     const double bound = kUndoBoundBytes + 2 * table, peak = f.undo->maxRssKb * 1024.0;
-    std::cout << "undo: " << kUndoChanges << " x ENC (every line changed), echo off, undo kept: ";
+    std::cout << "undo: ENC x" << kUndoChanges << " (every line changed), echo off, undo kept: ";
     if (f.undo->status != 0) {
       std::cout << "failed: the editor ended with status " << f.undo->status << "\n";
       ++tally.missed;
