@@ -1,18 +1,27 @@
 // Benchmark driver for bench/run: generates the bench files, times the editor
 // and its peer tools without a shell in between (fork, exec, wait4), measures
-// the marginal cost of one more command, counts instructions with callgrind
-// when valgrind is present, and prints one table with the targets.
+// the floor (one warm pass over the table's memory, a plain durable write),
+// the marginal cost of one more command, the memory after many changes with
+// undo kept and a listing on a pseudo-terminal, counts instructions with
+// callgrind when valgrind is present, and prints one table a kind with the
+// targets.
 //
-//   driver [--quick] [--no-callgrind] [--only SUBSTRING] PROGRAM WORKDIR
+//   driver [--quick] [--no-callgrind] [--only SUBSTRING] [--durable-write PROGRAM] PROGRAM WORKDIR
 //   driver --generate DIR   (writes the bench files to DIR/ascii and DIR/utf8)
 //
 // --quick takes 5 runs a figure instead of 11, a shorter marginal span and
-// no callgrind.
+// no callgrind. --only keeps the cases whose name in either table holds the
+// text (the figures below the tables are named "ENC x250, undo kept" and
+// "LA on a terminal"). --durable-write names the floor program built from
+// bench/durable_write.c; without it the floor is not measured.
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +38,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,6 +168,37 @@ void Generate(const std::string& dir, bool utf8) {
   }
 }
 
+// The bytes the editor's table holds of a file's texts: each line without
+// its line end, one byte a character on the ASCII table; on the UTF-8 table
+// each line's characters times the bytes its widest one needs, as a text is
+// stored 1, 2 or 4 bytes a character (one byte for a character below U+0080
+// only, two below U+10000, else four).
+size_t TableTextBytes(const std::string& bytes, bool utf8) {
+  size_t total = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    size_t stop = end > at && bytes[end - 1] == '\r' ? end - 1 : end;
+    if (!utf8) {
+      total += stop - at;
+    } else {
+      size_t chars = 0;
+      int width = 1;
+      for (size_t i = at; i < stop; ++i) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if ((b & 0xC0) == 0x80) continue;  // continues a character
+        ++chars;
+        // A lead byte tells the length, and so the range, of its character.
+        if (b >= 0xF0) width = 4;
+        else if (b >= 0xC0) width = std::max(width, 2);
+      }
+      total += chars * static_cast<size_t>(width);
+    }
+    at = end + 1;
+  }
+  return total;
+}
+
 // ---------------------------------------------------------------- running
 
 struct RunResult {
@@ -172,14 +213,21 @@ double Now() {
   return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
+std::vector<char*> Arguments(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  return args;
+}
+
+int StatusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
+
 // Runs argv in dir with stdin and stdout redirected (empty: /dev/null) and
 // stderr to errPath (empty: /dev/null); the time is from fork to the end of
 // the child.
 RunResult Run(const std::vector<std::string>& argv, const std::string& dir, const std::string& inPath,
               const std::string& outPath, const std::string& errPath = "", const char* locale = nullptr) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  std::vector<char*> args = Arguments(argv);
   double start = Now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -204,7 +252,108 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& dir, cons
   RunResult r;
   r.seconds = Now() - start;
   r.maxRssKb = usage.ru_maxrss;
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.status = StatusOf(status);
+  return r;
+}
+
+// The durable end of a save, done by the driver itself right after a peer
+// has written temporary: the temporary synced, renamed over target, and
+// their directory synced. Gives 0, or the errno of the step that failed.
+int MakeDurable(const std::string& temporary, const std::string& target, const std::string& dir) {
+  int file = open(temporary.c_str(), O_RDONLY);
+  if (file < 0) return errno;
+  int error = fsync(file) == 0 ? 0 : errno;
+  close(file);
+  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) return error;
+  int directory = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (directory < 0) return errno;
+  error = fsync(directory) == 0 ? 0 : errno;
+  close(directory);
+  return error;
+}
+
+// What a program wrote onto a pseudo-terminal, and how long it took.
+struct TerminalRun {
+  double seconds = 0;
+  int status = 0;
+  std::string screen;  // every byte read from the terminal
+};
+
+// One step of a session on a terminal: when the text shows (after the
+// previous step's), the keys are typed.
+struct TerminalStep {
+  std::string awaited;
+  std::string keys;
+};
+
+// Runs argv in dir on a new pseudo-terminal of 200 columns and 50 rows that
+// is its controlling terminal and its stdin, stdout and stderr, with TERM,
+// HOME and the locale set. The parent drains the terminal as fast as it can
+// and types each step's keys once its text has shown; the time is from fork
+// to the end of the child with everything it wrote read. A child that shows
+// nothing for 30 seconds is killed.
+TerminalRun RunOnTerminal(const std::vector<std::string>& argv, const std::string& dir,
+                          const std::vector<TerminalStep>& steps, const char* locale) {
+  TerminalRun r;
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
+    std::perror("pseudo-terminal");
+    std::exit(2);
+  }
+  const std::string slaveName = ptsname(master);
+  winsize size{};
+  size.ws_row = 50;
+  size.ws_col = 200;
+  ioctl(master, TIOCSWINSZ, &size);
+  std::vector<char*> args = Arguments(argv);
+  double start = Now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    setsid();
+    int slave = open(slaveName.c_str(), O_RDWR);
+    if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0 || chdir(dir.c_str()) != 0) _exit(126);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    if (slave > 2) close(slave);
+    setenv("TERM", "xterm", 1);
+    setenv("HOME", dir.c_str(), 1);  // the line editor's history goes there
+    if (locale) setenv("LC_ALL", locale, 1);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  if (pid < 0) {
+    std::perror("fork");
+    std::exit(2);
+  }
+  size_t step = 0, from = 0;  // the next step, and where its text may start
+  char buffer[1 << 16];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 30000) == 0) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // EIO: every writer on the terminal's side is gone
+    size_t before = r.screen.size();
+    r.screen.append(buffer, static_cast<size_t>(n));
+    while (step < steps.size()) {
+      const std::string& awaited = steps[step].awaited;
+      size_t at = r.screen.find(awaited, std::max(from, before > awaited.size() ? before - awaited.size() : 0));
+      if (at == std::string::npos) break;
+      from = at + awaited.size();
+      before = from;
+      if (write(master, steps[step].keys.data(), steps[step].keys.size()) < 0) std::perror("typing");
+      ++step;
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.seconds = Now() - start;
+  r.status = StatusOf(status);
+  close(master);
   return r;
 }
 
@@ -243,6 +392,65 @@ double Quantile(std::vector<double> v, double q) {
   return v[lo] + (v[hi] - v[lo]) * (pos - lo);
 }
 
+// The order of n things in one turn of many: turned by one each turn and
+// reversed every n rounds, so that each comes first and last alike (with
+// three, every order once in six rounds).
+std::vector<size_t> Order(size_t n, int turn) {
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = (i + static_cast<size_t>(turn)) % n;
+  if (static_cast<size_t>(turn) / n % 2) std::reverse(order.begin(), order.end());
+  return order;
+}
+
+// A median with its quartiles.
+struct Spread {
+  double median = NAN, lo = NAN, hi = NAN;
+};
+
+Spread Summarize(const std::vector<double>& v) { return {Median(v), Quantile(v, 0.25), Quantile(v, 0.75)}; }
+
+// ---------------------------------------------------------------- floor
+
+// Reads every 64-bit word once. Not inlined, and the caller tells the
+// compiler that memory may have changed, so no pass can be dropped or merged.
+__attribute__((noinline)) uint64_t SumWords(const uint64_t* words, size_t count) {
+  uint64_t sum = 0;
+  for (size_t i = 0; i < count; ++i) sum += words[i];
+  return sum;
+}
+
+// One warm pass over a buffer of the table's size: the buffer is touched
+// once, then read whole passes times; the median time of one pass.
+double PassSeconds(size_t bytes, int passes) {
+  std::vector<uint64_t> words((bytes + 7) / 8);
+  for (size_t i = 0; i < words.size(); ++i) words[i] = i * 0x9e3779b97f4a7c15ULL;
+  std::vector<double> times;
+  volatile uint64_t sink = 0;
+  for (int i = 0; i < passes; ++i) {
+    asm volatile("" : : "r"(words.data()) : "memory");
+    double start = Now();
+    uint64_t sum = SumWords(words.data(), words.size());
+    times.push_back(Now() - start);
+    sink = sink + sum;
+  }
+  return Median(times);
+}
+
+// The write calls (write and writev) a program made, from strace -c's
+// summary in path; -1 when there is none.
+long WriteCalls(const std::string& path) {
+  std::ifstream in(path);
+  long calls = -1;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    // % time, seconds, usecs/call, calls, [errors,] syscall
+    if (w.size() >= 5 && (w.back() == "write" || w.back() == "writev")) calls = std::max(calls, 0L) + std::atol(w[3].c_str());
+  }
+  return calls;
+}
+
 // ---------------------------------------------------------------- cases
 
 // A file kind: its locale and the texts the cases search for in it.
@@ -266,10 +474,10 @@ struct Case {
   bool repeatable = true;             // false: sessions of 1 and 0 units
   bool save = true;                   // SAV before Q
   bool alwaysLists = false;           // lists whatever the echo setting
-  std::vector<std::string> peer;      // {in} is the input file
+  std::vector<std::string> peer;      // {in} is the input file, {out} the result
   bool peerToFile = true;             // the peer's stdout is its result
   bool compare = false;               // saved file and peer result agree?
-  double ratioTarget = 0.8;           // 0: no target (no peer)
+  bool floor = false;                 // also timed against the durable-write floor
 };
 
 // The peers run in their byte mode (in a UTF-8 locale GNU sed and grep take
@@ -317,7 +525,7 @@ std::vector<Case> Cases(const Kind& k) {
   auto pick = [&](std::vector<std::string> bytes, const std::string& perl) { return k.utf8 ? Perl(perl) : bytes; };
   const std::string ruler = "      1...5...10...15...20...25...30...35...40...45...50...55...60...65...70";
   add({.name = "load+SAV+Q", .file = "full", .unit = {}, .repeatable = false,
-       .peer = {"cp", "{in}", "out.txt"}, .peerToFile = false, .compare = true, .ratioTarget = 1.8});
+       .peer = {"cp", "{in}", "{out}"}, .peerToFile = false, .compare = true, .floor = true});
   add({.name = "LA", .file = "full", .unit = {"LA"}, .save = false, .alwaysLists = true,
        .peer = pick({"awk", "BEGIN { RS = \"\\r\\n\"; f = sprintf(\"%70s\", \"\"); gsub(/ /, \"-\", f) }"
                             " { t = substr($0, 1, 70); printf \"%5d %s%s\\n\", NR, t, substr(f, 1, 70 - length(t)) }"
@@ -368,7 +576,7 @@ std::vector<Case> Cases(const Kind& k) {
        .peer = {"awk", "BEGIN { RS = ORS = \"\\r\\n\" } { print } NR == 1 { print \"\" }", "{in}"},
        .compare = true});
   add({.name = "ENC", .file = "full", .setup = {"EC ENC"}, .unit = {"ENC"}, .alwaysLists = true,
-       .peer = {"tr", "!-~", "\"-~!"}, .ratioTarget = 1.0});
+       .peer = {"tr", "!-~", "\"-~!"}});
   add({.name = "PP /ab/??/ /", .file = "full", .unit = {"PP /ab/??/ /"},
        .peer = pick({"awk", MoveAfterBlank("substr($0, 1, 2)"), "{in}"}, PerlMoveAfterBlank("substr($_, 0, 2)")),
        .compare = true});
@@ -389,7 +597,7 @@ std::vector<Case> Cases(const Kind& k) {
                              " s/ +$// } } $m = substr($_, 0, 2); print $_, \"\\r\\n\"");
   // SAV is one of the commands subset mode keeps from running: the whole run quits from SM.
   add({.name = "SM, SME half hidden", .file = "full", .setup = k.hide,
-       .unit = {"SM", "SME"}, .perUnit = 2, .save = false, .ratioTarget = 0});
+       .unit = {"SM", "SME"}, .perUnit = 2, .save = false});
   return cases;
 }
 
@@ -400,17 +608,50 @@ struct Options {
   bool callgrind = true;
   std::string only;
   std::string program;
+  std::string durableWrite;  // the floor program; empty: no floor
   std::string work;
   int runs = 11;
   double marginalSpan = 0.04;  // seconds of commands a marginal session adds
 };
 
+// The history keeps changes up to this many bytes (UndoHistory::kKeptBytes
+// in state/undo.h), dropping the oldest beyond; it also keeps at most 200.
+constexpr double kUndoBoundBytes = 64.0 * 1024 * 1024;
+// What a line costs the table beside its text: the record's fields and its
+// text's header (a record is 192 bytes, 160 of them room for the text) and
+// the record's pointer in the table.
+constexpr size_t kLineOverheadBytes = 192 - 160 + 8;
+constexpr int kUndoChanges = 250;
+
 struct Measured {
-  double editor = NAN, peer = NAN, ratio = NAN, ratioLo = NAN, ratioHi = NAN;
+  double editor = NAN, plain = NAN, durable = NAN, floor = NAN;  // median seconds of the whole runs
+  Spread vsDurable, vsPlain, vsFloor, vsAscii;
   long peakKb = 0;
   std::optional<bool> same;
   double marginalOff = NAN, marginalOffSpread = NAN, marginalOn = NAN, marginalOnSpread = NAN;
   double irOff = NAN, irOn = NAN;
+  bool failed = false;
+  std::string failure;
+
+  void Check(int status, const std::string& what) {
+    if (status != 0 && !failed) {
+      failed = true;
+      failure = what + " ended with status " + std::to_string(status);
+    }
+  }
+};
+
+// The programs of a whole run: the editor, the durable and the plain peer,
+// the durable-write floor.
+enum class Who { kEditor, kDurable, kPlain, kFloor };
+
+// LA on a pseudo-terminal against cat of the same bytes.
+struct TerminalListing {
+  double with = NAN, without = NAN, cat = NAN;  // median seconds of the sessions and of cat
+  Spread marginal;                              // of LA: with - without, pair by pair
+  Spread vsCat;                                 // that / cat, pair by pair
+  size_t bytes = 0;                             // of the listing
+  long writesWith = -1, writesWithout = -1, writesCat = -1;
   bool failed = false;
   std::string failure;
 };
@@ -420,7 +661,8 @@ class Bench {
   Bench(Options options, Kind kind) : opt_(std::move(options)), kind_(std::move(kind)) {
     dir_ = opt_.work + "/" + kind_.name;
     mkdir(dir_.c_str(), 0755);
-    Generate(dir_, kind_.name == "utf8");
+    Generate(dir_, kind_.utf8);
+    tableTextBytes_ = TableTextBytes(ReadFile(dir_ + "/full.txt"), kind_.utf8);
   }
 
   std::string Source(const Case& c) const { return dir_ + "/" + c.file + ".txt"; }
@@ -461,96 +703,110 @@ class Bench {
     return Run(argv, dir, keys, "", prefix.empty() ? "" : dir + "/valgrind.err", kind_.locale);
   }
 
-  RunResult Peer(const Case& c) {
+  // Whether the editor's whole run saves, so that its peer has durable work
+  // to do as well.
+  static bool Saves(const Case& c) { return c.save && !c.peer.empty(); }
+
+  // The plain peer reads the case's file and writes out.txt. The durable one
+  // works as SAV does: it reads p.txt, a fresh copy of the file made before
+  // the timing, writes p.txt.tmp, and the driver syncs that, renames it over
+  // p.txt and syncs the directory, all within the timed interval.
+  RunResult Peer(const Case& c, bool durable) {
+    std::string in = Source(c), out = dir_ + "/out.txt";
+    if (durable) {
+      in = dir_ + "/p.txt";
+      out = in + ".tmp";
+      CopyFile(Source(c), in);
+    }
     std::vector<std::string> argv;
-    for (auto a : c.peer) argv.push_back(a == "{in}" ? Source(c) : a);
-    // tr reads only standard input.
-    std::string in = c.peer[0] == "tr" ? Source(c) : "";
-    // The tools run in their byte mode, their fastest (see Window); perl
-    // decodes UTF-8 by its own switches.
-    return Run(argv, dir_, in, c.peerToFile ? dir_ + "/out.txt" : "", "", "C");
+    for (auto a : c.peer) argv.push_back(a == "{in}" ? in : a == "{out}" ? out : a);
+    // tr reads only standard input. The tools run in their byte mode, their
+    // fastest (see Window); perl decodes UTF-8 by its own switches.
+    RunResult r = Run(argv, dir_, c.peer[0] == "tr" ? in : "", c.peerToFile ? out : "", "", "C");
+    if (durable && r.status == 0) {
+      double start = Now();
+      if (int error = MakeDurable(out, in, dir_)) r.status = 200 + std::min(error, 50);
+      r.seconds += Now() - start;
+    }
+    return r;
   }
 
-  Measured Measure(const Case& c) {
-    Measured m;
-    auto check = [&](const RunResult& r, const char* what) {
-      if (r.status != 0 && !m.failed) {
-        m.failed = true;
-        m.failure = std::string(what) + " ended with status " + std::to_string(r.status);
-      }
-    };
-    // Does the peer give the file the editor saves?
-    check(Editor(c, kWhole, true, dir_), "editor");
+  // The floor of load+SAV+Q: read the file, write it durably (fl.txt, a
+  // fresh copy of the case's file).
+  RunResult Floor(const Case& c) {
+    CopyFile(Source(c), dir_ + "/fl.txt");
+    return Run({opt_.durableWrite, "fl.txt"}, dir_, "", "");
+  }
+
+  // The programs a whole run of the case times, the editor first.
+  std::vector<Who> Members(const Case& c) const {
+    std::vector<Who> who = {Who::kEditor};
+    if (Saves(c)) who.push_back(Who::kDurable);
+    if (!c.peer.empty()) who.push_back(Who::kPlain);
+    if (c.floor && !opt_.durableWrite.empty()) who.push_back(Who::kFloor);
+    return who;
+  }
+
+  RunResult RunMember(const Case& c, Who who) {
+    switch (who) {
+      case Who::kEditor: return Editor(c, kWhole, true, dir_);
+      case Who::kDurable: return Peer(c, true);
+      case Who::kPlain: return Peer(c, false);
+      case Who::kFloor: return Floor(c);
+    }
+    return {};
+  }
+
+  // Every program of the case once: their ends, and whether the peers give
+  // the file the editor saves.
+  void Verify(const Case& c, Measured& m) {
+    m.Check(Editor(c, kWhole, true, dir_).status, "editor");
     if (!c.peer.empty()) {
-      check(Peer(c), "peer");
+      m.Check(Peer(c, false).status, "peer");
       if (c.compare) m.same = ReadFile(dir_ + "/f.txt") == ReadFile(dir_ + "/out.txt");
     }
-    if (m.failed) return m;
-
-    // Whole runs, pair by pair, the order alternating.
-    std::vector<double> ed, peer, ratio;
-    for (int i = 0; i < opt_.runs; ++i) {
-      RunResult a, b;
-      if (i % 2 == 0 || c.peer.empty()) {
-        a = Editor(c, kWhole, true, dir_);
-        if (!c.peer.empty()) b = Peer(c);
-      } else {
-        b = Peer(c);
-        a = Editor(c, kWhole, true, dir_);
-      }
-      check(a, "editor");
-      ed.push_back(a.seconds);
-      m.peakKb = std::max(m.peakKb, a.maxRssKb);
-      if (!c.peer.empty()) {
-        peer.push_back(b.seconds);
-        ratio.push_back(a.seconds / b.seconds);
-      }
+    if (Saves(c)) {
+      m.Check(Peer(c, true).status, "durable peer");
+      if (c.compare) m.same = *m.same && ReadFile(dir_ + "/p.txt") == ReadFile(dir_ + "/out.txt");
     }
-    m.editor = Median(ed);
-    if (!c.peer.empty()) {
-      m.peer = Median(peer);
-      m.ratio = Median(ratio);
-      m.ratioLo = Quantile(ratio, 0.25);
-      m.ratioHi = Quantile(ratio, 0.75);
-    }
-
-    // Marginal cost: sessions of lo and hi units, interleaved.
-    if (!c.unit.empty()) {
-      for (bool echoOff : {true, false}) {
-        if (!echoOff && c.alwaysLists) {
-          m.marginalOn = m.marginalOff;
-          m.marginalOnSpread = m.marginalOffSpread;
-          continue;
-        }
-        int lo = c.repeatable ? 1 : 0, hi = lo + 1;
-        if (c.repeatable) {
-          // A probe decides how many units make the difference stand out.
-          std::vector<double> probe;
-          for (int i = 0; i < 3; ++i)
-            probe.push_back(Editor(c, 5, echoOff, dir_).seconds - Editor(c, 1, echoOff, dir_).seconds);
-          double perUnit = std::max(Median(probe) / 4, 1e-5);
-          int n = static_cast<int>(opt_.marginalSpan / perUnit);
-          int most = c.file == "nl" ? kMaxNewLines - 1 : 40;
-          hi = lo + std::clamp(n, 2, most);
-        }
-        std::vector<double> diff;
-        int runs = c.repeatable ? opt_.runs : opt_.runs * 2;
-        for (int i = 0; i < runs; ++i) {
-          RunResult a = Editor(c, lo, echoOff, dir_), b = Editor(c, hi, echoOff, dir_);
-          check(a, "editor");
-          check(b, "editor");
-          diff.push_back((b.seconds - a.seconds) / (hi - lo) / c.perUnit);
-        }
-        double med = Median(diff);
-        double spread = (Quantile(diff, 0.75) - Quantile(diff, 0.25)) / 2;
-        if (c.repeatable == false) spread /= std::sqrt(runs);  // a single command's noise, halved by the median
-        (echoOff ? m.marginalOff : m.marginalOn) = med;
-        (echoOff ? m.marginalOffSpread : m.marginalOnSpread) = spread;
-      }
-    }
-    return m;
+    if (c.floor && !opt_.durableWrite.empty()) m.Check(Floor(c).status, "durable write");
   }
 
+  // Marginal cost: sessions of lo and hi units, interleaved.
+  void Marginal(const Case& c, Measured& m) {
+    if (c.unit.empty()) return;
+    for (bool echoOff : {true, false}) {
+      if (!echoOff && c.alwaysLists) {
+        m.marginalOn = m.marginalOff;
+        m.marginalOnSpread = m.marginalOffSpread;
+        continue;
+      }
+      int lo = c.repeatable ? 1 : 0, hi = lo + 1;
+      if (c.repeatable) {
+        // A probe decides how many units make the difference stand out.
+        std::vector<double> probe;
+        for (int i = 0; i < 3; ++i)
+          probe.push_back(Editor(c, 5, echoOff, dir_).seconds - Editor(c, 1, echoOff, dir_).seconds);
+        double perUnit = std::max(Median(probe) / 4, 1e-5);
+        int n = static_cast<int>(opt_.marginalSpan / perUnit);
+        int most = c.file == "nl" ? kMaxNewLines - 1 : 40;
+        hi = lo + std::clamp(n, 2, most);
+      }
+      std::vector<double> diff;
+      int runs = c.repeatable ? opt_.runs : opt_.runs * 2;
+      for (int i = 0; i < runs; ++i) {
+        RunResult a = Editor(c, lo, echoOff, dir_), b = Editor(c, hi, echoOff, dir_);
+        m.Check(a.status, "editor");
+        m.Check(b.status, "editor");
+        diff.push_back((b.seconds - a.seconds) / (hi - lo) / c.perUnit);
+      }
+      double med = Median(diff);
+      double spread = (Quantile(diff, 0.75) - Quantile(diff, 0.25)) / 2;
+      if (c.repeatable == false) spread /= std::sqrt(runs);  // a single command's noise, halved by the median
+      (echoOff ? m.marginalOff : m.marginalOn) = med;
+      (echoOff ? m.marginalOffSpread : m.marginalOnSpread) = spread;
+    }
+  }
   // Instruction counts of sessions lo and lo + 1 units under callgrind,
   // run side by side (counts do not depend on the machine's load).
   void Callgrind(const std::vector<Case>& cases, std::vector<Measured>& results) {
@@ -575,7 +831,8 @@ class Bench {
         }
       }
     }
-    long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN) - 1);
+    // At most six at a time: the machine is shared.
+    long cores = std::clamp(sysconf(_SC_NPROCESSORS_ONLN) - 1, 1L, 6L);
     size_t next = 0, running = 0;
     std::map<pid_t, size_t> byPid;
     auto start = [&](Job& j) {
@@ -618,14 +875,170 @@ class Bench {
     }
   }
 
+  // The peak memory of a session of many changes of every line with undo
+  // kept (ENC, echo off), and of one that starts on an empty file and quits:
+  // the program's own memory, for comparison.
+  RunResult UndoPeak() {
+    std::string keys = "\nE\nEC ENC\n";
+    for (int i = 0; i < kUndoChanges; ++i) keys += "ENC\n";
+    WriteFile(dir_ + "/keys-undo", keys + "Q\nn\n");
+    CopyFile(dir_ + "/full.txt", dir_ + "/f.txt");
+    return Run({opt_.program, "f.txt"}, dir_, dir_ + "/keys-undo", "", "", kind_.locale);
+  }
+
+  RunResult EmptyPeak() {
+    WriteFile(dir_ + "/empty.txt", "");
+    WriteFile(dir_ + "/keys-empty", "Q\n");
+    return Run({opt_.program, "empty.txt"}, dir_, dir_ + "/keys-empty", "", "", kind_.locale);
+  }
+
+  // LA of the full table on a pseudo-terminal: sessions that type E, LA and
+  // Q (each once the prompt has shown) against sessions without LA, and cat
+  // of the listing's bytes onto a terminal the same way, turn by turn in
+  // changing order. With strace, also the write calls of each.
+  TerminalListing Terminal(bool strace) {
+    TerminalListing t;
+    static const std::string kRuler = "      1...5...10...15...20...25...30...35...40...45...50...55...60...65...70";
+    // The listing's bytes, as the batch console writes them.
+    WriteFile(dir_ + "/keys-la", "\nE\nLA\nQ\n");
+    CopyFile(dir_ + "/full.txt", dir_ + "/f.txt");
+    Run({opt_.program, "f.txt"}, dir_, dir_ + "/keys-la", dir_ + "/la-batch.txt", "", kind_.locale);
+    std::string batch = ReadFile(dir_ + "/la-batch.txt");
+    size_t from = batch.find(">LA\n"), to = batch.find(kRuler + "\n", from);
+    if (from == std::string::npos || to == std::string::npos) {
+      t.failed = true;
+      t.failure = "no listing in batch mode";
+      return t;
+    }
+    from += 4;
+    to += kRuler.size() + 1;
+    t.bytes = to - from;
+    WriteFile(dir_ + "/la.txt", batch.substr(from, t.bytes));
+
+    const std::vector<TerminalStep> start = {{"Press Enter to continue... ", "\r"}, {"\n>", "E\r"}};
+    std::vector<TerminalStep> with = start, without = start;
+    with.push_back({"\n>", "LA\r"});
+    with.push_back({kRuler + "\r\n>", "Q\r"});
+    without.push_back({"\n>", "Q\r"});
+    auto session = [&](const std::vector<TerminalStep>& steps, const std::vector<std::string>& prefix = {}) {
+      CopyFile(dir_ + "/full.txt", dir_ + "/f.txt");
+      std::vector<std::string> argv = prefix;
+      argv.push_back(opt_.program);
+      argv.push_back("f.txt");
+      TerminalRun r = RunOnTerminal(argv, dir_, steps, kind_.locale);
+      if (r.status != 0 && !t.failed) {
+        t.failed = true;
+        t.failure = "editor on a terminal ended with status " + std::to_string(r.status);
+      }
+      return r.seconds;
+    };
+    auto cat = [&](const std::vector<std::string>& prefix = {}) {
+      std::vector<std::string> argv = prefix;
+      argv.push_back("cat");
+      argv.push_back("la.txt");
+      TerminalRun r = RunOnTerminal(argv, dir_, {}, nullptr);
+      if (r.status != 0 && !t.failed) {
+        t.failed = true;
+        t.failure = "cat on a terminal ended with status " + std::to_string(r.status);
+      }
+      return r.seconds;
+    };
+    std::vector<double> withs, withouts, cats, marginal, ratio;
+    for (int turn = 0; turn < opt_.runs; ++turn) {
+      double a = NAN, b = NAN, c = NAN;
+      for (size_t i : Order(3, turn)) {
+        if (i == 0) a = session(with);
+        if (i == 1) b = session(without);
+        if (i == 2) c = cat();
+      }
+      withs.push_back(a);
+      withouts.push_back(b);
+      cats.push_back(c);
+      marginal.push_back(a - b);
+      ratio.push_back((a - b) / c);
+    }
+    t.with = Median(withs);
+    t.without = Median(withouts);
+    t.cat = Median(cats);
+    t.marginal = Summarize(marginal);
+    t.vsCat = Summarize(ratio);
+    if (strace) {
+      auto traced = [&](const std::string& name) {
+        return std::vector<std::string>{"strace", "-f", "-c", "-o", dir_ + "/strace-" + name, "-e", "trace=write,writev"};
+      };
+      session(with, traced("with"));
+      session(without, traced("without"));
+      cat(traced("cat"));
+      t.writesWith = WriteCalls(dir_ + "/strace-with");
+      t.writesWithout = WriteCalls(dir_ + "/strace-without");
+      t.writesCat = WriteCalls(dir_ + "/strace-cat");
+    }
+    return t;
+  }
+
   const Kind& kind() const { return kind_; }
   const std::string& dir() const { return dir_; }
+  size_t TableText() const { return tableTextBytes_; }
 
  private:
   Options opt_;
   Kind kind_;
   std::string dir_;
+  size_t tableTextBytes_ = 0;
 };
+
+// Whole runs of one case on every kind, turn by turn: in each turn every
+// program of the case runs once on each kind, the same program on the two
+// kinds one right after the other, the order of the programs and of the
+// kinds changing from turn to turn, so that each ratio compares runs made
+// side by side.
+void WholeRuns(std::vector<Bench>& benches, const std::vector<const Case*>& cases, std::vector<Measured*>& results,
+               int runs) {
+  const size_t kinds = benches.size();
+  std::vector<std::map<Who, std::vector<double>>> times(kinds);
+  std::vector<std::vector<double>> vsDurable(kinds), vsPlain(kinds), vsFloor(kinds);
+  std::vector<double> vsAscii;
+  // The cases of the kinds are the same case on other texts: the same programs.
+  const std::vector<Who> members = benches[0].Members(*cases[0]);
+  for (int turn = 0; turn < runs; ++turn) {
+    std::vector<std::map<Who, double>> t(kinds);
+    std::vector<size_t> order = Order(members.size(), turn);
+    for (size_t place = 0; place < order.size(); ++place) {
+      const Who who = members[order[place]];
+      for (size_t k : Order(kinds, turn + static_cast<int>(place))) {
+        Measured& m = *results[k];
+        if (m.failed) continue;
+        RunResult r = benches[k].RunMember(*cases[k], who);
+        m.Check(r.status, who == Who::kEditor ? "editor" : who == Who::kFloor ? "durable write" : "peer");
+        t[k][who] = r.seconds;
+        if (who == Who::kEditor) m.peakKb = std::max(m.peakKb, r.maxRssKb);
+      }
+    }
+    for (size_t k = 0; k < kinds; ++k) {
+      if (results[k]->failed) continue;
+      std::map<Who, double>& s = t[k];
+      for (auto [who, seconds] : s) times[k][who].push_back(seconds);
+      if (s.count(Who::kDurable)) vsDurable[k].push_back(s[Who::kEditor] / s[Who::kDurable]);
+      if (s.count(Who::kPlain)) vsPlain[k].push_back(s[Who::kEditor] / s[Who::kPlain]);
+      if (s.count(Who::kFloor)) vsFloor[k].push_back(s[Who::kEditor] / s[Who::kFloor]);
+    }
+    if (kinds == 2 && !results[0]->failed && !results[1]->failed)
+      vsAscii.push_back(t[1][Who::kEditor] / t[0][Who::kEditor]);
+  }
+  for (size_t k = 0; k < kinds; ++k) {
+    Measured& m = *results[k];
+    m.editor = Median(times[k][Who::kEditor]);
+    m.plain = Median(times[k][Who::kPlain]);
+    m.durable = Median(times[k][Who::kDurable]);
+    m.floor = Median(times[k][Who::kFloor]);
+    m.vsPlain = Summarize(vsPlain[k]);
+    // A case that does not save has nothing to make durable: its plain peer
+    // does all the work the editor does.
+    m.vsDurable = vsDurable[k].empty() ? m.vsPlain : Summarize(vsDurable[k]);
+    m.vsFloor = Summarize(vsFloor[k]);
+  }
+  if (kinds == 2) results[1]->vsAscii = Summarize(vsAscii);
+}
 
 // ---------------------------------------------------------------- table
 
@@ -646,13 +1059,20 @@ std::string Instructions(double v) {
   return buf;
 }
 
-std::string Mark(bool met) { return met ? "yes" : "NO"; }
+std::string WithQuartiles(const Spread& s) {
+  if (std::isnan(s.median)) return "-";
+  return Fixed(s.median, 2) + " [" + Fixed(s.lo, 2) + "-" + Fixed(s.hi, 2) + "]";
+}
+
+double Megabytes(double bytes) { return bytes / (1024.0 * 1024.0); }
 
 struct Tally {
   int met = 0, missed = 0;
-  std::string Check(bool ok) {
+  // A figure that could not be measured counts as missed.
+  std::string Check(bool ok, double figure = 0) {
+    if (std::isnan(figure)) ok = false;
     ++(ok ? met : missed);
-    return Mark(ok);
+    return ok ? "yes" : "NO";
   }
 };
 
@@ -670,6 +1090,109 @@ void PrintRow(const std::vector<std::string>& cells, const std::vector<size_t>& 
   std::cout << line << "\n";
 }
 
+// The figures of a kind that are not a case's.
+struct KindFigures {
+  double pass = NAN;  // seconds of one warm pass over the table's memory
+  std::optional<RunResult> undo, empty;
+  std::optional<TerminalListing> terminal;
+  const Measured* loadSave = nullptr;  // load+SAV+Q, for the floor
+};
+
+void PrintTable(const Bench& bench, const std::vector<const Case*>& cases, const std::vector<Measured>& results,
+                const KindFigures& f, Tally& tally) {
+  const bool utf8 = bench.kind().utf8;
+  const double memoryTarget = utf8 ? 24 : 16;
+  std::cout << "\n" << bench.kind().title << "\n";
+  std::vector<std::string> head = {"case", "editor ms", "peer", "plain ms", "durable ms", "vs durable [q1-q3]",
+                                   "<=0.8", "vs plain", "same", "E off ms", "passes", "<=15", "listing ms", "passes",
+                                   "<=30", "Ir E off", "Ir listing", "peak MB", utf8 ? "<24" : "<16"};
+  if (utf8) {
+    head.push_back("vs ASCII [q1-q3]");
+    head.push_back("<=1.5");
+  }
+  std::vector<size_t> widths = {22, 9, 8, 8, 10, 18, 5, 8, 4, 12, 6, 4, 12, 6, 4, 8, 10, 7, 3, 18, 5};
+  PrintRow(head, widths);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = *cases[i];
+    const Measured& m = results[i];
+    if (m.failed) {
+      std::cout << Pad(c.name, widths[0]) << " failed: " << m.failure << "\n";
+      ++tally.missed;
+      continue;
+    }
+    std::vector<std::string> row = {c.name, Fixed(m.editor * 1e3, 1)};
+    row.push_back(c.peer.empty() ? "-" : c.peer[0]);
+    row.push_back(Fixed(m.plain * 1e3, 1));
+    row.push_back(Fixed(m.durable * 1e3, 1));
+    row.push_back(WithQuartiles(m.vsDurable));
+    row.push_back(c.peer.empty() ? "-" : tally.Check(m.vsDurable.median <= 0.8, m.vsDurable.median));
+    row.push_back(Fixed(m.vsPlain.median, 2));
+    row.push_back(m.same ? (*m.same ? "yes" : "no") : "-");
+    if (c.unit.empty()) {
+      row.insert(row.end(), {"-", "-", "-", "-", "-", "-", "-", "-"});
+    } else {
+      double offPasses = m.marginalOff / f.pass, onPasses = m.marginalOn / f.pass;
+      row.push_back(Fixed(m.marginalOff * 1e3, 2) + "±" + Fixed(m.marginalOffSpread * 1e3, 2));
+      row.push_back(Fixed(offPasses, 1));
+      row.push_back(tally.Check(offPasses <= 15, offPasses));
+      row.push_back(Fixed(m.marginalOn * 1e3, 2) + "±" + Fixed(m.marginalOnSpread * 1e3, 2));
+      row.push_back(Fixed(onPasses, 1));
+      row.push_back(tally.Check(onPasses <= 30, onPasses));
+      row.push_back(Instructions(m.irOff));
+      row.push_back(Instructions(m.irOn));
+    }
+    row.push_back(Fixed(m.peakKb / 1024.0, 1));
+    row.push_back(tally.Check(m.peakKb / 1024.0 < memoryTarget));
+    if (utf8 && !std::isnan(m.vsAscii.median)) {
+      row.push_back(WithQuartiles(m.vsAscii));
+      row.push_back(tally.Check(m.vsAscii.median <= 1.5));
+    }
+    PrintRow(row, widths);
+  }
+
+  const size_t lines = kTableLines;
+  const double table = static_cast<double>(bench.TableText() + lines * kLineOverheadBytes);
+  std::cout << "pass: one warm pass over the table's memory, " << bench.TableText() << " bytes of text"
+            << (utf8 ? " (each line's characters at the width of its widest)" : "") << ": " << Fixed(f.pass * 1e3, 3)
+            << " ms\n";
+  if (f.loadSave && !f.loadSave->failed && !std::isnan(f.loadSave->floor)) {
+    const Spread& r = f.loadSave->vsFloor;
+    std::cout << "durable write (read the file, write a temporary beside it, fsync, rename, fsync the directory): "
+              << Fixed(f.loadSave->floor * 1e3, 1) << " ms; load+SAV+Q / durable write, paired: " << WithQuartiles(r)
+              << ", <= 1.5: " << tally.Check(r.median <= 1.5, r.median) << "\n";
+  }
+  if (f.undo) {
+    const double bound = kUndoBoundBytes + 2 * table, peak = f.undo->maxRssKb * 1024.0;
+    std::cout << "undo: ENC x" << kUndoChanges << " (every line changed), echo off, undo kept: ";
+    if (f.undo->status != 0) {
+      std::cout << "failed: the editor ended with status " << f.undo->status << "\n";
+      ++tally.missed;
+    } else {
+      std::cout << "peak " << Fixed(Megabytes(peak), 1) << " MB; <= undo bound " << Fixed(Megabytes(kUndoBoundBytes), 1)
+                << " MB + 2 x table " << Fixed(Megabytes(table), 2) << " MB = " << Fixed(Megabytes(bound), 1)
+                << " MB: " << tally.Check(peak <= bound) << " (the program on an empty file: "
+                << Fixed(f.empty ? f.empty->maxRssKb / 1024.0 : NAN, 1) << " MB)\n";
+    }
+  }
+  if (f.terminal) {
+    const TerminalListing& t = *f.terminal;
+    std::cout << "terminal: LA on a 200x50 pseudo-terminal: ";
+    if (t.failed) {
+      std::cout << "failed: " << t.failure << "\n";
+      ++tally.missed;
+    } else {
+      auto calls = [](long n) { return n < 0 ? std::string("-") : std::to_string(n); };
+      std::cout << "sessions with LA " << Fixed(t.with * 1e3, 1) << " ms, without " << Fixed(t.without * 1e3, 1)
+                << " ms, LA " << Fixed(t.marginal.median * 1e3, 1) << " ms [" << Fixed(t.marginal.lo * 1e3, 1) << "-"
+                << Fixed(t.marginal.hi * 1e3, 1) << "];\n  cat of the same " << t.bytes << " bytes "
+                << Fixed(t.cat * 1e3, 1) << " ms; LA / cat, paired: " << WithQuartiles(t.vsCat)
+                << ", <= 1.1: " << tally.Check(t.vsCat.median <= 1.1, t.vsCat.median) << "; write calls: LA "
+                << (t.writesWith < 0 || t.writesWithout < 0 ? "-" : calls(t.writesWith - t.writesWithout)) << ", cat "
+                << calls(t.writesCat) << "\n";
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -683,6 +1206,8 @@ int main(int argc, char** argv) {
       opt.callgrind = false;
     } else if (a == "--only" && i + 1 < argc) {
       opt.only = argv[++i];
+    } else if (a == "--durable-write" && i + 1 < argc) {
+      opt.durableWrite = argv[++i];
     } else if (a == "--generate" && i + 1 < argc) {
       // Only the bench files, for profiling a case by hand.
       const std::string dir = argv[++i];
@@ -696,114 +1221,124 @@ int main(int argc, char** argv) {
     }
   }
   if (positional.size() != 2) {
-    std::cerr << "usage: driver [--quick] [--no-callgrind] [--only TEXT] PROGRAM WORKDIR\n";
+    std::cerr << "usage: driver [--quick] [--no-callgrind] [--only TEXT] [--durable-write PROGRAM] PROGRAM WORKDIR\n";
     return 2;
   }
   // Sessions run in their own directories: the paths must not depend on the cwd.
   char* program = realpath(positional[0].c_str(), nullptr);
   char* work = realpath(positional[1].c_str(), nullptr);
-  if (!program || !work) {
+  char* floor = opt.durableWrite.empty() ? nullptr : realpath(opt.durableWrite.c_str(), nullptr);
+  if (!program || !work || (!opt.durableWrite.empty() && !floor)) {
     std::cerr << "no such program or directory\n";
     return 2;
   }
   opt.program = program;
   opt.work = work;
+  opt.durableWrite = floor ? floor : "";
   std::free(program);
   std::free(work);
+  std::free(floor);
   if (opt.quick) {
     opt.runs = 5;
     opt.marginalSpan = 0.01;
     opt.callgrind = false;
   }
   if (opt.callgrind && std::system("valgrind --version >/dev/null 2>&1") != 0) opt.callgrind = false;
+  const bool strace = std::system("strace -V >/dev/null 2>&1") == 0;
+  auto wanted = [&](const std::string& name) { return opt.only.empty() || name.find(opt.only) != std::string::npos; };
 
-  std::vector<Kind> kinds = {
-      {"ascii", "ASCII full table: 16380 lines of 40-160 random printable characters, CR LF (LC_ALL=C)", "C", "ab",
-       "e", "E", "a", "b", {"S", "LX /x/"}},
-      {"utf8", "UTF-8 full table: 16380 lines of 40-160 accented Latin, Cyrillic and ASCII characters, CR LF (LC_ALL=C.UTF-8);\n"
-       "peers count characters: sed and grep windows by a byte pattern for one character, perl -CSD for the rest",
-       "C.UTF-8", "да", "е", "Е", "а", "б", {"S", "LX /о/", "LX /е/", "LX /а/"}, true},
-  };
+  std::vector<Bench> benches;
+  benches.emplace_back(
+      opt, Kind{"ascii", "ASCII full table: 16380 lines of 40-160 random printable characters, CR LF (LC_ALL=C)", "C",
+                "ab", "e", "E", "a", "b", {"S", "LX /x/"}});
+  benches.emplace_back(
+      opt, Kind{"utf8",
+                "UTF-8 full table: 16380 lines of 40-160 accented Latin, Cyrillic and ASCII characters, CR LF "
+                "(LC_ALL=C.UTF-8);\npeers count characters: sed and grep windows by a byte pattern for one character, "
+                "perl -CSD for the rest",
+                "C.UTF-8", "да", "е", "Е", "а", "б", {"S", "LX /о/", "LX /е/", "LX /а/"}, true});
+  const size_t kinds = benches.size();
 
-  std::cout << "Tarnwick bench: " << opt.program << (opt.quick ? " (quick: " : " (")
-            << opt.runs << " interleaved runs a figure"
-            << (opt.callgrind ? ", callgrind instruction counts" : ", no callgrind") << ")\n"
-            << "whole run: start, load, command with echo off (E), SAV, Q, median ms; peer: the tool doing the same work;\n"
-            << "ratio: editor / peer, median of pairs [quartiles]; same: the saved file equals the peer's output;\n"
-            << "marginal: ms one more command adds (sessions of 1+N and 1 commands; 0 and 1 where a command\n"
-            << "cannot repeat), echo off (E) and listing on; Ir: callgrind instructions of one more command;\n"
-            << "targets: ratio <= 0.8 (load+SAV+Q 1.8, ENC 1.0), E off < 2 ms, listing < 4 ms, peak < 16 MB ASCII,\n"
-            << "< 24 MB UTF-8, UTF-8 whole run within 1.5x of ASCII.\n";
+  std::cout << "Tarnwick bench: " << opt.program << (opt.quick ? " (quick: " : " (") << opt.runs
+            << " runs a figure" << (opt.callgrind ? ", callgrind instruction counts" : ", no callgrind") << ")\n"
+            << "editor ms: the whole run (start, load, the command with echo off (E), SAV, Q), median of the runs.\n"
+            << "peer: the tool doing the same work. plain ms: the peer reading the file and writing its result to\n"
+            << "  another. durable ms: the peer doing the durable work SAV does: it reads a copy of the file and\n"
+            << "  writes a temporary beside it (cp: copies to it), which the driver then fsyncs, renames over the copy,\n"
+            << "  and whose directory it fsyncs, right after the peer ends and within the timed interval (done in the\n"
+            << "  driver: sync and mv processes would add their own start-up to the peer's time and flatter the editor).\n"
+            << "vs durable: editor / durable peer, median of pairs [quartiles], target <= 0.8 for every case; the\n"
+            << "  cases that do not save (LA, L, LP) have nothing to make durable and are judged against the plain\n"
+            << "  peer. vs plain: editor / plain peer, for information. same: the saved file equals the peers' output.\n"
+            << "Runs are paired: round by round every program of a case runs once on each table, the same program\n"
+            << "  on the two tables one right after the other, the order of the programs and of the tables turning.\n"
+            << "E off ms, listing ms: what one more command adds (sessions of 1+N against 1 commands; 0 and 1 where a\n"
+            << "  command cannot repeat), echo off (E) and listing on, median ± half the interquartile range; passes:\n"
+            << "  the same in warm passes over the table's memory (the pass line below the table); targets: echo off\n"
+            << "  <= 15 passes, with listing <= 30 passes. Ir: callgrind instructions of one more command.\n"
+            << "peak MB: the editor's peak resident memory in its whole runs, targets < 16 MB ASCII, < 24 MB UTF-8.\n"
+            << "vs ASCII (UTF-8 table): the UTF-8 whole run / the ASCII whole run of the same case in the same round,\n"
+            << "  median [quartiles], target <= 1.5.\n"
+            << "Below each table: pass: a buffer of the table's text bytes, touched once, then summed as 64-bit words,\n"
+            << "  median of 501 passes; durable write: bench/durable_write.c, run paired with load+SAV+Q, target\n"
+            << "  load+SAV+Q <= 1.5 x; undo: the peak memory after " << kUndoChanges
+            << " changes of every line with undo kept, target <=\n"
+            << "  the undo bound (64 MB) + twice the table (its text bytes + " << kLineOverheadBytes
+            << " bytes a line for the record's fields and its\n"
+            << "  place in the table); terminal: a session typing E, LA, Q on a pseudo-terminal, each once the prompt has\n"
+            << "  shown, minus one typing E, Q, against cat of LA's bytes (captured in batch mode) onto a pseudo-terminal,\n"
+            << "  the three in turn, the parent draining the terminal until the child ends (cat's time includes its\n"
+            << "  start); target <= 1.1 x cat; write calls (strace -c) of the LA session minus those of the one\n"
+            << "  without, and cat's.\n";
 
-  Tally tally;
-  std::map<size_t, double> asciiWhole;
-  for (const Kind& kind : kinds) {
-    Bench bench(opt, kind);
-    std::vector<Case> all = Cases(kind), cases;
-    for (auto& c : all)
-      if (opt.only.empty() || c.name.find(opt.only) != std::string::npos) cases.push_back(c);
-    std::vector<Measured> results;
-    for (const Case& c : cases) {
-      std::cerr << "  " << kind.name << ": " << c.name << "\n";
-      results.push_back(bench.Measure(c));
+  std::vector<std::vector<Case>> all;
+  for (const Bench& b : benches) all.push_back(Cases(b.kind()));
+  std::vector<std::vector<const Case*>> cases(kinds);
+  std::vector<std::vector<Measured>> results(kinds);
+  std::vector<KindFigures> figures(kinds);
+  for (size_t k = 0; k < kinds; ++k) figures[k].pass = PassSeconds(benches[k].TableText(), 501);
+  // The cases of both kinds match by position; a case is kept when either name holds the text.
+  for (size_t i = 0; i < all[0].size(); ++i) {
+    bool keep = false;
+    for (size_t k = 0; k < kinds; ++k) keep = keep || wanted(all[k][i].name);
+    if (!keep) continue;
+    std::cerr << "  " << all[0][i].name << "\n";
+    std::vector<Measured*> pair;
+    for (size_t k = 0; k < kinds; ++k) {
+      cases[k].push_back(&all[k][i]);
+      results[k].emplace_back();
     }
+    for (size_t k = 0; k < kinds; ++k) {
+      pair.push_back(&results[k].back());
+      benches[k].Verify(all[k][i], results[k].back());
+    }
+    WholeRuns(benches, {cases[0].back(), cases[1].back()}, pair, opt.runs);
+    for (size_t k = 0; k < kinds; ++k)
+      if (!results[k].back().failed) benches[k].Marginal(all[k][i], results[k].back());
+  }
+  for (size_t k = 0; k < kinds; ++k) {
+    Bench& bench = benches[k];
     if (opt.callgrind) {
-      std::cerr << "  " << kind.name << ": callgrind\n";
-      bench.Callgrind(cases, results);
+      std::cerr << "  " << bench.kind().name << ": callgrind\n";
+      std::vector<Case> copies;
+      for (const Case* c : cases[k]) copies.push_back(*c);
+      bench.Callgrind(copies, results[k]);
     }
-
-    bool utf8 = kind.name == "utf8";
-    double memoryTarget = utf8 ? 24 : 16;
-    std::cout << "\n" << kind.title << "\n";
-    std::vector<std::string> head = {"case", "editor ms", "peer", "peer ms", "ratio [q1-q3]", "<=", "met", "same",
-                                     "E off ms", "<2", "listing ms", "<4", "Ir E off", "Ir listing", "peak MB", "met"};
-    if (utf8) {
-      head.push_back("vs ASCII");
-      head.push_back("<=1.5");
+    for (size_t i = 0; i < cases[k].size(); ++i)
+      if (cases[k][i]->floor) figures[k].loadSave = &results[k][i];
+    if (wanted("ENC x" + std::to_string(kUndoChanges) + ", undo kept")) {
+      std::cerr << "  " << bench.kind().name << ": undo\n";
+      figures[k].undo = bench.UndoPeak();
+      figures[k].empty = bench.EmptyPeak();
     }
-    std::vector<size_t> widths = {22, 9, 8, 7, 18, 4, 3, 4, 12, 3, 12, 3, 8, 10, 7, 3, 8, 5};
-    PrintRow(head, widths);
-    for (size_t i = 0; i < cases.size(); ++i) {
-      const Case& c = cases[i];
-      const Measured& m = results[i];
-      if (m.failed) {
-        std::cout << Pad(c.name, widths[0]) << " failed: " << m.failure << "\n";
-        ++tally.missed;
-        continue;
-      }
-      std::vector<std::string> row = {c.name, Fixed(m.editor * 1e3, 1)};
-      row.push_back(c.peer.empty() ? "-" : c.peer[0]);
-      row.push_back(Fixed(m.peer * 1e3, 1));
-      row.push_back(c.peer.empty() ? "-" : Fixed(m.ratio, 2) + " [" + Fixed(m.ratioLo, 2) + "-" + Fixed(m.ratioHi, 2) + "]");
-      row.push_back(c.ratioTarget > 0 ? Fixed(c.ratioTarget, 1) : "-");
-      row.push_back(c.ratioTarget > 0 ? tally.Check(m.ratio <= c.ratioTarget) : "-");
-      row.push_back(m.same ? (*m.same ? "yes" : "no") : "-");
-      if (c.unit.empty()) {
-        row.insert(row.end(), {"-", "-", "-", "-", "-", "-"});
-      } else {
-        row.push_back(Fixed(m.marginalOff * 1e3, 2) + "±" + Fixed(m.marginalOffSpread * 1e3, 2));
-        row.push_back(tally.Check(m.marginalOff < 0.002));
-        row.push_back(Fixed(m.marginalOn * 1e3, 2) + "±" + Fixed(m.marginalOnSpread * 1e3, 2));
-        row.push_back(tally.Check(m.marginalOn < 0.004));
-        row.push_back(Instructions(m.irOff));
-        row.push_back(Instructions(m.irOn));
-      }
-      row.push_back(Fixed(m.peakKb / 1024.0, 1));
-      row.push_back(tally.Check(m.peakKb / 1024.0 < memoryTarget));
-      if (utf8) {
-        // The UTF-8 cases search other texts: they match the ASCII ones by position.
-        auto it = asciiWhole.find(i);
-        if (it != asciiWhole.end()) {
-          double r = m.editor / it->second;
-          row.push_back(Fixed(r, 2));
-          row.push_back(tally.Check(r <= 1.5));
-        }
-      } else {
-        asciiWhole[i] = m.editor;
-      }
-      PrintRow(row, widths);
+    if (wanted("LA on a terminal")) {
+      std::cerr << "  " << bench.kind().name << ": LA on a terminal\n";
+      figures[k].terminal = bench.Terminal(strace);
     }
   }
+
+  Tally tally;
+  for (size_t k = 0; k < kinds; ++k) PrintTable(benches[k], cases[k], results[k], figures[k], tally);
   std::cout << "\ntargets met: " << tally.met << ", missed: " << tally.missed << "\n";
   return 0;
 }
