@@ -168,22 +168,24 @@ void Generate(const std::string& dir, bool utf8) {
   }
 }
 
-// The bytes the editor's table holds of a file's texts: each line without
-// its line end, one byte a character on the ASCII table; on the UTF-8 table
-// each line's characters times the bytes its widest one needs, as a text is
-// stored 1, 2 or 4 bytes a character (one byte for a character below U+0080
-// only, two below U+10000, else four).
-size_t TableTextBytes(const std::string& bytes, bool utf8) {
+// The memory of the editor's table of a file: every line a record of
+// kRecordBytes (its fields, its text's header and room for 160 bytes of
+// text) and its pointer in the table; a text stored in more bytes than that
+// room (on the UTF-8 table: characters times the bytes its widest one needs,
+// 1 below U+0080, 2 below U+10000, else 4) lives in a block of its own, room
+// for a multiple of 16 characters.
+constexpr size_t kRecordBytes = 192, kRecordTextRoom = 160, kPointerBytes = 8;
+
+size_t TableMemoryBytes(const std::string& bytes, bool utf8) {
   size_t total = 0;
   for (size_t at = 0; at < bytes.size();) {
     size_t end = bytes.find('\n', at);
     if (end == std::string::npos) end = bytes.size();
     size_t stop = end > at && bytes[end - 1] == '\r' ? end - 1 : end;
-    if (!utf8) {
-      total += stop - at;
-    } else {
-      size_t chars = 0;
-      int width = 1;
+    size_t chars = stop - at;
+    int width = 1;
+    if (utf8) {
+      chars = 0;
       for (size_t i = at; i < stop; ++i) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
         if ((b & 0xC0) == 0x80) continue;  // continues a character
@@ -192,8 +194,9 @@ size_t TableTextBytes(const std::string& bytes, bool utf8) {
         if (b >= 0xF0) width = 4;
         else if (b >= 0xC0) width = std::max(width, 2);
       }
-      total += chars * static_cast<size_t>(width);
     }
+    total += kRecordBytes + kPointerBytes;
+    if (chars * static_cast<size_t>(width) > kRecordTextRoom) total += (chars + 15) / 16 * 16 * static_cast<size_t>(width);
     at = end + 1;
   }
   return total;
@@ -617,10 +620,6 @@ struct Options {
 // The history keeps changes up to this many bytes (UndoHistory::kKeptBytes
 // in state/undo.h), dropping the oldest beyond; it also keeps at most 200.
 constexpr double kUndoBoundBytes = 64.0 * 1024 * 1024;
-// What a line costs the table beside its text: the record's fields and its
-// text's header (a record is 192 bytes, 160 of them room for the text) and
-// the record's pointer in the table.
-constexpr size_t kLineOverheadBytes = 192 - 160 + 8;
 constexpr int kUndoChanges = 250;
 
 struct Measured {
@@ -662,7 +661,7 @@ class Bench {
     dir_ = opt_.work + "/" + kind_.name;
     mkdir(dir_.c_str(), 0755);
     Generate(dir_, kind_.utf8);
-    tableTextBytes_ = TableTextBytes(ReadFile(dir_ + "/full.txt"), kind_.utf8);
+    tableBytes_ = TableMemoryBytes(ReadFile(dir_ + "/full.txt"), kind_.utf8);
   }
 
   std::string Source(const Case& c) const { return dir_ + "/" + c.file + ".txt"; }
@@ -978,13 +977,13 @@ class Bench {
 
   const Kind& kind() const { return kind_; }
   const std::string& dir() const { return dir_; }
-  size_t TableText() const { return tableTextBytes_; }
+  size_t TableMemory() const { return tableBytes_; }
 
  private:
   Options opt_;
   Kind kind_;
   std::string dir_;
-  size_t tableTextBytes_ = 0;
+  size_t tableBytes_ = 0;
 };
 
 // Whole runs of one case on every kind, turn by turn: in each turn every
@@ -1150,10 +1149,9 @@ void PrintTable(const Bench& bench, const std::vector<const Case*>& cases, const
     PrintRow(row, widths);
   }
 
-  const size_t lines = kTableLines;
-  const double table = static_cast<double>(bench.TableText() + lines * kLineOverheadBytes);
-  std::cout << "pass: one warm pass over the table's memory, " << bench.TableText() << " bytes of text"
-            << (utf8 ? " (each line's characters at the width of its widest)" : "") << ": " << Fixed(f.pass * 1e3, 3)
+  const double table = static_cast<double>(bench.TableMemory());
+  std::cout << "pass: one warm pass over the table's memory, " << bench.TableMemory() << " bytes"
+            << (utf8 ? " (records, and blocks for texts beyond their room)" : " (records)") << ": " << Fixed(f.pass * 1e3, 3)
             << " ms\n";
   if (f.loadSave && !f.loadSave->failed && !std::isnan(f.loadSave->floor)) {
     const Spread& r = f.loadSave->vsFloor;
@@ -1279,24 +1277,22 @@ int main(int argc, char** argv) {
             << "peak MB: the editor's peak resident memory in its whole runs, targets < 16 MB ASCII, < 24 MB UTF-8.\n"
             << "vs ASCII (UTF-8 table): the UTF-8 whole run / the ASCII whole run of the same case in the same round,\n"
             << "  median [quartiles], target <= 1.5.\n"
-            << "Below each table: pass: a buffer of the table's text bytes, touched once, then summed as 64-bit words,\n"
-            << "  median of 501 passes; durable write: bench/durable_write.c, run paired with load+SAV+Q, target\n"
-            << "  load+SAV+Q <= 1.5 x; undo: the peak memory after " << kUndoChanges
-            << " changes of every line with undo kept, target <=\n"
-            << "  the undo bound (64 MB) + twice the table (its text bytes + " << kLineOverheadBytes
-            << " bytes a line for the record's fields and its\n"
-            << "  place in the table); terminal: a session typing E, LA, Q on a pseudo-terminal, each once the prompt has\n"
-            << "  shown, minus one typing E, Q, against cat of LA's bytes (captured in batch mode) onto a pseudo-terminal,\n"
-            << "  the three in turn, the parent draining the terminal until the child ends (cat's time includes its\n"
-            << "  start); target <= 1.1 x cat; write calls (strace -c) of the LA session minus those of the one\n"
-            << "  without, and cat's.\n";
+            << "Below each table: pass: a buffer of the table's size in the editor's memory (a record of 192 bytes\n"
+            << "  and its pointer a line, with room for 160 bytes of text; a block for a text stored in more),\n"
+            << "  touched once, then summed as 64-bit words, median of 501 passes; durable write: bench/durable_write.c,\n"
+            << "  run paired with load+SAV+Q, target load+SAV+Q <= 1.5 x; undo: the peak memory after " << kUndoChanges << "\n"
+            << "  changes of every line with undo kept, target <= the undo bound (64 MB) + twice the table's memory;\n"
+            << "  terminal: a session typing E, LA, Q on a pseudo-terminal, each once the prompt has shown, minus one\n"
+            << "  typing E, Q, against cat of LA's bytes (captured in batch mode) onto a pseudo-terminal, the three in\n"
+            << "  turn, the parent draining the terminal until the child ends (cat's time includes its start); target\n"
+            << "  <= 1.1 x cat; write calls (strace -c) of the LA session minus those of the one without, and cat's.\n";
 
   std::vector<std::vector<Case>> all;
   for (const Bench& b : benches) all.push_back(Cases(b.kind()));
   std::vector<std::vector<const Case*>> cases(kinds);
   std::vector<std::vector<Measured>> results(kinds);
   std::vector<KindFigures> figures(kinds);
-  for (size_t k = 0; k < kinds; ++k) figures[k].pass = PassSeconds(benches[k].TableText(), 501);
+  for (size_t k = 0; k < kinds; ++k) figures[k].pass = PassSeconds(benches[k].TableMemory(), 501);
   // The cases of both kinds match by position; a case is kept when either name holds the text.
   for (size_t i = 0; i < all[0].size(); ++i) {
     bool keep = false;
