@@ -133,6 +133,30 @@ TEST(FastPaths, FindAndReplaceAllOnStoredCharacters) {
   }
 }
 
+// The first place of a text in a range of columns, found from the marked
+// places of its first character, against a look at every place: windows of
+// every size (below and above a block of sixteen), patterns of one
+// character repeated and of mixed ones, texts stored one, two and four bytes
+// a character.
+TEST(FastPaths, TextWithinColumnsByMarks) {
+  RandomTexts texts(47);
+  const std::u32string runAlphabet = {U' ', U' ', U' ', U'\t', U'a', U'\u0431', kE9};
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet, &runAlphabet}) {
+    for (int round = 0; round < 20000; ++round) {
+      const std::u32string line = texts.Next(*alphabet, round % 3 == 0 ? 40 : 160);
+      std::u32string pattern = texts.Next(*alphabet, 4);
+      if (round % 4 == 0 && !pattern.empty()) pattern = Repeat(pattern[0], texts.Number(1, 9));
+      const int first = texts.Number(-3, 100);
+      const int last = first + texts.Number(-2, 90);
+      const LineText text(line);
+      const Text stored(pattern);
+      const int expected = reference::TextPosWithin(TextView(pattern), text.View(), first, last);
+      ASSERT_EQ(TextPosWithin(stored.View(), text.View(), first, last), expected) << round;
+      ASSERT_EQ(TextPosWithin(TextView(pattern), text.View(), first, last), expected) << round;
+    }
+  }
+}
+
 // Replacing as the step-by-step reference does: the texts as a text stores
 // them (one byte a character where they fit) or as four-byte values, every
 // other round.

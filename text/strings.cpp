@@ -136,17 +136,6 @@ inline void FillBlocks(T* to, const T* block, int count) {
   }
 }
 
-// The first index from 'from' on (size when none) whose bit is set (set) or
-// clear (!set).
-inline int NextMarked(const uint64_t* bits, int from, int size, bool set) {
-  while (from < size) {
-    const int w = from >> 6;
-    const uint64_t x = (set ? bits[w] : ~bits[w]) & (~uint64_t{0} << (from & 63));
-    if (x != 0) return std::min((w << 6) + std::countr_zero(x), size);
-    from = (w + 1) << 6;
-  }
-  return size;
-}
 
 // n / d and n % d for n below 256 and d from 1 to 255, as a multiplication
 // by d's reciprocal: ceil(65536 / d) gives them exactly there, since n / d
@@ -334,6 +323,107 @@ bool IsSquashed(TextView s) {
   return true;
 }
 
+namespace {
+
+// The character c as a text of T stores it, or false when no character of
+// such a text can be c (a one-byte text holds ASCII and kept bytes as the
+// bytes themselves; a two-byte one every character up to U+FFFF).
+template <typename T>
+bool StoredUnit(Char c, T& unit) {
+  if (StorageWidth(c) > static_cast<int>(sizeof(T))) return false;
+  unit = static_cast<T>(sizeof(T) == 1 && IsKeptByte(c) ? c - kByteEscape : c);
+  return true;
+}
+
+// One stored character of a text of T (at may be unaligned).
+template <typename T>
+inline T UnitAt(const char* at, int i) {
+  T x;
+  std::memcpy(&x, at + static_cast<std::size_t>(i) * sizeof(T), sizeof(T));
+  return x;
+}
+
+#if defined(TARNWICK_SSE2)
+// One bit for each of the sixteen characters of T from at that is c.
+template <typename T>
+inline uint32_t EqualMarks(const char* at, __m128i spread) {
+  const auto* from = reinterpret_cast<const __m128i*>(at);
+  if constexpr (sizeof(T) == 1) return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(from), spread)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(from), spread),
+                                                                 _mm_cmpeq_epi16(_mm_loadu_si128(from + 1), spread))));
+}
+
+template <typename T>
+inline __m128i Spread(T c) {
+  return sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
+}
+#endif
+
+// Whether the m units of the pattern stand at place p of the window, their
+// first and last already found equal.
+template <typename T>
+inline bool MiddleEqual(const char* window, int p, const T* units, int m) {
+  for (int k = 1; k < m - 1; ++k) {
+    if (UnitAt<T>(window, p + k) != units[k]) return false;
+  }
+  return true;
+}
+
+// The first place (0-based) at which the m units lie wholly in the size
+// characters at window, stored as T; -1 when none. One byte is looked for
+// by memchr. Otherwise sixteen places at a time, those whose first and last
+// characters are the pattern's marked by two compares (the last block of
+// places read as the sixteen that end at the last place, so that nothing
+// outside the window is read); the middle is then compared at each marked
+// place, from the left.
+template <typename T>
+int PlaceWithin(const char* window, int size, const T* units, int m) {
+  if constexpr (sizeof(T) == 1) {
+    if (m == 1) {
+      const void* at = std::memchr(window, static_cast<unsigned char>(units[0]), static_cast<std::size_t>(size));
+      return at == nullptr ? -1 : static_cast<int>(static_cast<const char*>(at) - window);
+    }
+  }
+  const int places = size - m + 1;
+  int i = 0;
+#if defined(TARNWICK_SSE2)
+  if (places >= 16) {
+    const __m128i first = Spread(units[0]);
+    const __m128i last = Spread(units[m - 1]);
+    const std::size_t lastOffset = static_cast<std::size_t>(m - 1) * sizeof(T);
+    const auto marks = [&](int at) {
+      const char* from = window + static_cast<std::size_t>(at) * sizeof(T);
+      uint32_t x = EqualMarks<T>(from, first);
+      if (m > 1 && x != 0) x &= EqualMarks<T>(from + lastOffset, last);
+      return x;
+    };
+    const auto search = [&](int at, uint32_t found) {
+      for (; found != 0; found &= found - 1) {
+        const int p = at + std::countr_zero(found);
+        if (MiddleEqual(window, p, units, m)) return p;
+      }
+      return -1;
+    };
+    for (; i + 16 <= places; i += 16) {
+      const uint32_t found = marks(i);
+      if (found == 0) continue;
+      const int p = search(i, found);
+      if (p >= 0) return p;
+    }
+    if (i == places) return -1;
+    return search(i, marks(places - 16) >> (16 - (places - i)));
+  }
+#endif
+  for (; i < places; ++i) {
+    if (UnitAt<T>(window, i) == units[0] && UnitAt<T>(window, i + m - 1) == units[m - 1] &&
+        MiddleEqual(window, i, units, m))
+      return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
 // ---- Positions and counts ----
 
 int CharPosFrom(Char ch, int start, TextView s) {
@@ -360,26 +450,39 @@ int TextPosFrom(TextView pattern, int start, TextView s) {
 }
 
 int TextPosWithin(TextView pattern, TextView s, int first, int last) {
-  if (pattern.empty()) return 0;
-  const int length = static_cast<int>(s.size());
-  const int patternLength = static_cast<int>(pattern.size());
-  if (first < 1) first = 1;
-  if (last > length) last = length;
-  if (s.Width() == 1 && pattern.Width() == 1) {
-    // One byte per character: the plain byte search.
-    if (last - patternLength + 1 < first) return 0;
-    const std::size_t found = s.Narrow().substr(0, static_cast<std::size_t>(last)).find(
-        pattern.Narrow(), static_cast<std::size_t>(first - 1));
-    return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
+  return TextFinder(pattern).Within(s, first, last);
+}
+
+TextFinder::TextFinder(TextView pattern) : pattern_(pattern), m_(static_cast<int>(pattern.size())) {
+  if (m_ > kMaxText) return;  // longer than any text: found by the plain look
+  for (int k = 0; k < m_; ++k) {
+    const Char c = pattern[static_cast<std::size_t>(k)];
+    fitsOne_ = fitsOne_ && StoredUnit(c, one_[k]);
+    fitsTwo_ = fitsTwo_ && StoredUnit(c, two_[k]);
   }
-  const Char lead = CharAt(pattern, 0);
-  for (int p = first; p <= last - patternLength + 1; ++p) {
+  stored_ = true;
+}
+
+int TextFinder::Within(TextView s, int first, int last) const {
+  if (m_ == 0) return 0;
+  if (first < 1) first = 1;
+  if (last > static_cast<int>(s.size())) last = static_cast<int>(s.size());
+  if (last - m_ + 1 < first) return 0;
+  const int width = s.Width();
+  if (stored_ && width <= 2) {
+    // A pattern character the text cannot store is in no place of it.
+    if (!(width == 1 ? fitsOne_ : fitsTwo_)) return 0;
+    const char* window = s.Stored().data() + static_cast<std::size_t>(first - 1) * static_cast<std::size_t>(width);
+    const int size = last - first + 1;
+    const int at = width == 1 ? PlaceWithin(window, size, one_, m_) : PlaceWithin(window, size, two_, m_);
+    return at < 0 ? 0 : first + at;
+  }
+  const Char lead = CharAt(pattern_, 0);
+  for (int p = first; p <= last - m_ + 1; ++p) {
     if (CharAt(s, static_cast<std::size_t>(p - 1)) != lead) continue;
     int k = 1;
-    while (k < patternLength &&
-           CharAt(s, static_cast<std::size_t>(p - 1 + k)) == CharAt(pattern, static_cast<std::size_t>(k)))
-      ++k;
-    if (k == patternLength) return p;
+    while (k < m_ && CharAt(s, static_cast<std::size_t>(p - 1 + k)) == CharAt(pattern_, static_cast<std::size_t>(k))) ++k;
+    if (k == m_) return p;
   }
   return 0;
 }

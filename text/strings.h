@@ -23,7 +23,28 @@ bool IsSquashed(TextView s);
 int CharPosFrom(Char ch, int start, TextView s);          // -1 when none
 int LastCharPos(Char ch, TextView s);                     // 0 when none
 int TextPosFrom(TextView pattern, int start, TextView s);  // -1 when none
-int TextPosWithin(TextView pattern, TextView s, int first, int last);  // 0 when none
+// The first place from first at which pattern lies wholly in columns first
+// to last of s; 0 when none. By a TextFinder.
+int TextPosWithin(TextView pattern, TextView s, int first, int last);
+// A text to be found in many lines: stored once as one- and two-byte texts
+// store their characters, then found sixteen places at a time by its first
+// and last characters. Within gives what TextPosWithin does. Checked against
+// reference::TextPosWithin (text/strings_reference.h). The pattern's
+// characters must outlive the finder.
+class TextFinder {
+ public:
+  explicit TextFinder(TextView pattern);
+  int Within(TextView s, int first, int last) const;
+
+ private:
+  TextView pattern_;
+  int m_;
+  bool stored_ = false;  // one_ and two_ hold the pattern
+  bool fitsOne_ = true;  // every character fits a one-byte text
+  bool fitsTwo_ = true;
+  char one_[kMaxText];
+  char16_t two_[kMaxText];
+};
 int FirstNotIn(TextView chars, TextView s);                // 0 when none
 int CountChar(Char ch, TextView s);
 int CountWords(TextView s);
