@@ -72,33 +72,39 @@ void Unpacked(TextView s, T* out) {
 // that a stretch is moved and a run written sixteen bytes at a time.
 constexpr int kSlack = 16;
 
-// Marks in bits (one bit a character, from the lowest of bits[0]) the
-// characters of buffer[0, size) that are c: sixteen at a time by one
-// compare. buffer has room for a block of sixteen beyond size.
+#if defined(TARNWICK_SSE2)
+// One bit for each of the sixteen characters of T from at that is c.
+template <typename T>
+inline uint32_t EqualMarks(const char* at, __m128i spread) {
+  const auto* from = reinterpret_cast<const __m128i*>(at);
+  if constexpr (sizeof(T) == 1) return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(from), spread)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(from), spread),
+                                                                 _mm_cmpeq_epi16(_mm_loadu_si128(from + 1), spread))));
+}
+
+template <typename T>
+inline __m128i Spread(T c) {
+  return sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
+}
+#endif
+
+// Marks in bits (one bit a character, from the lowest of bits[0]; the bits
+// start cleared) the characters of buffer[0, size) that are c: sixteen at a
+// time by one compare. buffer has room for a block of sixteen beyond size.
 template <typename T>
 void MarkEqual(const T* buffer, int size, T c, uint64_t* bits) {
-  int i = 0;
 #if defined(TARNWICK_SSE2)
   if constexpr (sizeof(T) <= 2) {
-    const __m128i spread = sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
+    const __m128i spread = Spread(c);
     // The last block may reach into the room beyond the characters: its
     // marks there are dropped.
-    for (; i < size; i += 16) {
-      const auto* at = reinterpret_cast<const __m128i*>(buffer + i);
-      __m128i same;
-      if constexpr (sizeof(T) == 1) {
-        same = _mm_cmpeq_epi8(_mm_loadu_si128(at), spread);
-      } else {
-        same = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(at), spread),
-                               _mm_cmpeq_epi16(_mm_loadu_si128(at + 1), spread));
-      }
-      bits[i >> 6] |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(same))) << (i & 63);
-    }
+    for (int i = 0; i < size; i += 16)
+      bits[i >> 6] |= uint64_t{EqualMarks<T>(reinterpret_cast<const char*>(buffer + i), spread)} << (i & 63);
     if ((size & 63) != 0) bits[size >> 6] &= (uint64_t{1} << (size & 63)) - 1;
     return;
   }
 #endif
-  for (; i < size; ++i) {
+  for (int i = 0; i < size; ++i) {
     if (buffer[i] == c) bits[i >> 6] |= uint64_t{1} << (i & 63);
   }
 }
@@ -163,62 +169,87 @@ constexpr bool DividesExactly() {
 }
 static_assert(DividesExactly());
 
+// Bits of a text of up to kMaxText characters, one a character.
+constexpr int kBitWords = (kMaxText + 63) / 64;
+
+// Each bit of the first words words of bits kept only where the bit n
+// places below it (0 < n < 64) is set too, each word anded with the words
+// below as they were.
+inline void AndShiftedUp(uint64_t* bits, int words, int n) {
+  uint64_t below = 0;
+  for (int w = 0; w < words; ++w) {
+    const uint64_t x = bits[w];
+    bits[w] = x & ((x << n) | (below >> (64 - n)));
+    below = x;
+  }
+}
+
 // Every run of c shortened as the repeated replacement of m of them by k < m
 // of them leaves it: a run of r >= m loses m - k at each of the
 // (r - m) / (m - k) + 1 replacements it takes, which leaves k + (r - m) %
 // (m - k) of it. A shortened run never joins another (what stands between
-// them is not c), so each run is shortened on its own. The runs are found
-// from one bit a character: where the bit changes from the character before,
-// a run begins or ends. The stretches between them and the shortened runs go
-// to a second buffer in blocks of sixteen bytes, which may write past their
-// end into room that follows. buffer has kSlack characters of room beyond
-// kMaxText. Gives the number of replacements.
+// them is not c), so each run is shortened on its own. The runs of c are
+// marked one bit a character; the marks anded with themselves moved up
+// (m - 1 places in all, by doubling) leave, for each run of m or more, its
+// characters from the m-th on, and only those: the runs shorter than m are
+// not visited. What stands before a shortened run's end is moved to out in
+// blocks of sixteen bytes (which may write past it into room that follows),
+// the run's first characters with it. buffer has kSlack characters of room
+// beyond kMaxText, out as many. Gives the number of replacements and the
+// length of out in written; nothing is written when it is 0.
 template <typename T>
-long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
-  constexpr int kBlock = 16 / sizeof(T) > 0 ? static_cast<int>(16 / sizeof(T)) : 1;
+long ShortenRuns(const T* buffer, int length, T c, int m, int k, T* out, int& written) {
+  if (m > 63) return -1;  // longer than the shifts go: the general scan
+  const int words = (length + 63) / 64;
+  uint64_t bits[kBitWords] = {};
+  MarkEqual(buffer, length, c, bits);
+  for (int have = 1; have < m;) {
+    const int step = std::min(have, m - have);
+    AndShiftedUp(bits, words, step);
+    have += step;
+  }
+  // Replacements of a run of r >= m, and what is left of it, from r - m; one
+  // character less each time (blanks by one blank fewer) without a division.
   const Divider byDrop(m - k);
-  const int size = length;  // a local: stores through buffer may alias length
-  uint64_t bits[(kMaxText + 63) / 64] = {};
-  MarkEqual(buffer, size, c, bits);
-  T out[kMaxText + kSlack];
-  T runOf[kBlock];
-  std::fill(runOf, runOf + kBlock, c);
-  int written = 0;
+  const bool byOne = m - k == 1;
+  const auto replacements = [&](int extra) { return byOne ? extra + 1 : byDrop.Quotient(extra) + 1; };
+  const auto left = [&](int extra) { return byOne ? k : k + byDrop.Remainder(extra); };
+  written = 0;
   long count = 0;
   int read = 0;
-  int start = -1;  // of the run being read
-  const auto shorten = [&](int end) {
-    MoveBlocks(out + written, buffer + read, start - read);
-    written += start - read;
-    int r = end - start;
-    if (r >= m) {
-      count += byDrop.Quotient(r - m) + 1;
-      r = k + byDrop.Remainder(r - m);
-    }
-    FillBlocks(out + written, runOf, r);
-    written += r;
-    read = end;
-    start = -1;
-  };
-  uint64_t before = 0;  // the bit of the character before the word
-  for (int w = 0; w < (size + 63) / 64; ++w) {
+  int start = -1;  // of the marks of the run being read
+  uint64_t before = 0;  // the mark of the character before the word
+  for (int w = 0; w < words; ++w) {
     const uint64_t x = bits[w];
     for (uint64_t edges = x ^ ((x << 1) | before); edges != 0; edges &= edges - 1) {
       const int at = (w << 6) + std::countr_zero(edges);
       if (start < 0) {
         start = at;
-      } else {
-        shorten(at);
+        continue;
       }
+      // The run is [start - (m - 1), at): r - m = at - start - 1.
+      const int extra = at - start - 1;
+      count += replacements(extra);
+      const int kept = start - (m - 1) + left(extra);
+      MoveBlocks(out + written, buffer + read, kept - read);
+      written += kept - read;
+      read = at;
+      start = -1;
     }
     before = x >> 63;
   }
-  if (start >= 0) shorten(size);
+  if (start >= 0) {
+    // A run that reaches the end.
+    const int extra = length - start - 1;
+    count += replacements(extra);
+    const int kept = start - (m - 1) + left(extra);
+    MoveBlocks(out + written, buffer + read, kept - read);
+    written += kept - read;
+    read = length;
+  }
   if (count == 0) return 0;
-  MoveBlocks(out + written, buffer + read, size - read);
-  written += size - read;
-  std::memcpy(buffer, out, static_cast<std::size_t>(written) * sizeof(T));
-  length = written;
+  MoveBlocks(out + written, buffer + read, length - read);
+  written += length - read;
   return count;
 }
 
@@ -233,43 +264,55 @@ void Load(TextView s, T* out) {
   Unpacked(s, out);
 }
 
+// Whether t is n >= 0 characters c.
+inline bool IsRunOf(TextView t, Char c) {
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i] != c) return false;
+  return true;
+}
+
+// The result of a replacement, length characters of T, stored in s: in its
+// own storage when it stores them as T (it is no longer than it was).
+template <typename T>
+void StoreResult(const T* chars, int length, TextBase& s) {
+  if (s.Width() == static_cast<int>(sizeof(T))) {
+    std::memcpy(s.StoredForChange(), chars, static_cast<std::size_t>(length) * sizeof(T));
+    s.SetLength(length);
+  } else {
+    s.Assign(TextView(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(length), static_cast<int>(sizeof(T))));
+  }
+}
+
 // ReplaceFirstRepeatedly on a buffer of T, which holds every character of
 // s and of both texts.
 template <typename T>
 long ReplaceRepeatedlyAs(TextView newText, TextView oldText, TextBase& s, long limit) {
   const int m = std::min(static_cast<int>(oldText.size()), kMaxText);
   const int k = std::min(static_cast<int>(newText.size()), kMaxText);
-  const int original = s.Length();
-  int length = original;
+  if (m == 0) return 0;  // the caller's loop takes an empty old text
   T buffer[kMaxText + kSlack];
-  T oldChars[kMaxText];
-  T newChars[kMaxText];
   Load(s.View(), buffer);
-  Unpacked(oldText.substr(0, kMaxText), oldChars);
-  Unpacked(newText.substr(0, kMaxText), newChars);
-  long count = -1;
   // A run of one character by a shorter run of it (blanks by fewer blanks).
-  const T c = oldChars[0];
-  if (std::all_of(oldChars, oldChars + m, [c](T x) { return x == c; }) &&
-      std::all_of(newChars, newChars + k, [c](T x) { return x == c; })) {
-    count = ShortenRuns(buffer, length, c, m, k);
+  const Char c = oldText[0];
+  if (IsRunOf(oldText.substr(0, kMaxText), c) && IsRunOf(newText.substr(0, kMaxText), c)) {
+    T out[kMaxText + kSlack];
+    int written = 0;
+    const long count = ShortenRuns(buffer, s.Length(), static_cast<T>(c), m, k, out, written);
+    if (count == 0) return 0;  // the text is left untouched
     // Past the limit the replacements stop part of the way: the general scan does that.
-    if (limit >= 0 && count > limit) {
-      length = original;
-      Load(s.View(), buffer);
-      count = -1;
+    if (count > 0 && (limit < 0 || count <= limit)) {
+      StoreResult(out, written, s);
+      return count;
     }
   }
-  if (count < 0) count = ReplaceInBuffer(buffer, length, oldChars, m, newChars, k, limit);
+  T oldChars[kMaxText] = {};  // set whole: the compiler cannot see that m > 0
+  T newChars[kMaxText];
+  Unpacked(oldText.substr(0, kMaxText), oldChars);
+  Unpacked(newText.substr(0, kMaxText), newChars);
+  int length = s.Length();
+  const long count = ReplaceInBuffer(buffer, length, oldChars, m, newChars, k, limit);
   if (count == 0) return 0;  // the text is left untouched
-  const TextView result(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length), static_cast<int>(sizeof(T)));
-  if (s.Width() == static_cast<int>(sizeof(T))) {
-    // In the text's own storage: it is no longer than it was.
-    std::memcpy(s.StoredForChange(), buffer, result.Stored().size());
-    s.SetLength(length);
-  } else {
-    s.Assign(result);
-  }
+  StoreResult(buffer, length, s);
   return count;
 }
 }  // namespace
@@ -343,21 +386,6 @@ inline T UnitAt(const char* at, int i) {
   return x;
 }
 
-#if defined(TARNWICK_SSE2)
-// One bit for each of the sixteen characters of T from at that is c.
-template <typename T>
-inline uint32_t EqualMarks(const char* at, __m128i spread) {
-  const auto* from = reinterpret_cast<const __m128i*>(at);
-  if constexpr (sizeof(T) == 1) return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(from), spread)));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(from), spread),
-                                                                 _mm_cmpeq_epi16(_mm_loadu_si128(from + 1), spread))));
-}
-
-template <typename T>
-inline __m128i Spread(T c) {
-  return sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
-}
-#endif
 
 // Whether the m units of the pattern stand at place p of the window, their
 // first and last already found equal.
@@ -630,6 +658,43 @@ struct BlankRun {
   }
 };
 
+// Tabs expanded from in[0, length) into out where the result cannot reach
+// the capacity (each tab gives at most width blanks), so that nothing is
+// cut: gives its length. The stretch before each tab and the blanks for it
+// are moved as at least one block of sixteen bytes (writing past what they
+// need, into what comes next or the room beyond); the stop is found by a
+// mask where width is a power of two.
+template <typename T>
+int ExpandUncut(const T* in, int length, int width, const uint64_t* tabs, T* out) {
+  static constexpr BlankRun<T> kBlanks;
+  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
+  const auto move = [](T* to, const T* from, int count) {
+    int k = 0;
+    do {
+      Move16(to + k, from + k);
+      __asm__ volatile("");
+      k += kBlock;
+    } while (k < count);
+  };
+  const Divider byWidth(width);
+  const int mask = (width & (width - 1)) == 0 ? width - 1 : -1;
+  int n = 0;
+  int i = 0;
+  for (int w = 0; w < (length + 63) / 64; ++w) {
+    for (uint64_t marks = tabs[w]; marks != 0; marks &= marks - 1) {
+      const int tab = (w << 6) + std::countr_zero(marks);
+      move(out + n, in + i, tab - i);
+      n += tab - i;
+      const int count = width - (mask >= 0 ? n & mask : byWidth.Remainder(n));
+      move(out + n, kBlanks.blanks, count);
+      n += count;
+      i = tab + 1;
+    }
+  }
+  move(out + n, in + i, length - i);
+  return n + length - i;
+}
+
 // Tabs expanded from in[0, length) into out, cut at capacity; gives the
 // length of the result, or -1 when in holds no tab. Each tab becomes the
 // blanks up to the next tab stop (the column after a multiple of width).
@@ -643,6 +708,10 @@ int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
   uint64_t tabs[(kMaxText + 63) / 64] = {};
   MarkEqual(in, length, static_cast<T>(kTab), tabs);
   const int words = (length + 63) / 64;
+  int tabCount = 0;
+  for (int w = 0; w < words; ++w) tabCount += std::popcount(tabs[w]);
+  if (tabCount == 0) return -1;
+  if (length + tabCount * (width - 1) <= capacity) return ExpandUncut(in, length, width, tabs, out);
   const Divider byWidth(width);
   int n = 0;
   int i = 0;
@@ -663,7 +732,6 @@ int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
       if (n == capacity) return n;
     }
   }
-  if (i == 0) return -1;
   const int run = std::min(length - i, capacity - n);
   MoveBlocks(out + n, in + i, run);
   return n + run;
