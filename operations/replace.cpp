@@ -120,7 +120,17 @@ bool ReplaceText(EditorState& state, const CommandRow& row) {
   if (row.replace == ReplaceStep::kEveryOccurrence) command.replaceMode = ChooseReplaceMode(command);
   const LineSpan span = ResolveRange(state, row);
   const TextFinder text1(command.text1.View());
+  const int w = command.windowColumn;
   for (int i = span.first; i <= span.last; ++i) {
+    if (row.replace == ReplaceStep::kBlanksToTabs) {
+      // Text 1 is number3 blanks (the tab width's check puts them there):
+      // the selection and the change from one look at the line's blanks.
+      LineRecord& line = state.lines.Line(i);
+      if (line.dataset == command.currentDataset &&
+          CompressBlankCellsWithin(line.text, command.number3, w, w + kWindowColumns - 1))
+        NoteChange(state, line);
+      continue;
+    }
     int at = 0;
     if (!Selected(state, text1, i, at)) continue;
     LineRecord& line = state.lines.Line(i);
@@ -136,9 +146,7 @@ bool ReplaceText(EditorState& state, const CommandRow& row) {
         NoteChange(state, line);
         break;
       case ReplaceStep::kBlanksToTabs:
-        CompressBlankCells(line.text, command.number3);
-        NoteChange(state, line);
-        break;
+        break;  // done above
     }
   }
   if (command.echo) ListMarkedLines(state);

@@ -145,7 +145,7 @@ TEST(FastPaths, TextWithinColumnsByMarks) {
     for (int round = 0; round < 20000; ++round) {
       const std::u32string line = texts.Next(*alphabet, round % 3 == 0 ? 40 : 160);
       std::u32string pattern = texts.Next(*alphabet, 4);
-      if (round % 4 == 0 && !pattern.empty()) pattern = Repeat(pattern[0], texts.Number(1, 9));
+      if (round % 4 == 0 && !pattern.empty()) pattern = Repeat(pattern[0], texts.Number(1, 12));
       const int first = texts.Number(-3, 100);
       const int last = first + texts.Number(-2, 90);
       const LineText text(line);
@@ -333,6 +333,16 @@ TEST(FastPaths, BlankCellsInOnePass) {
       CompressBlankCells(fast, width);
       reference::CompressBlankCells(slow, width);
       ASSERT_EQ(fast.View(), slow.View()) << round << " width " << width;
+
+      // The same only where width blanks stand in the columns first to last.
+      const int first = texts.Number(-3, 100);
+      const int last = first + texts.Number(-2, 90);
+      LineText within(line);
+      LineText twoSteps(line);
+      const bool shown = reference::TextPosWithin(Blanks(width), twoSteps.View(), first, last) != 0;
+      if (shown) reference::CompressBlankCells(twoSteps, width);
+      ASSERT_EQ(CompressBlankCellsWithin(within, width, first, last), shown) << round << " width " << width;
+      ASSERT_EQ(within.View(), twoSteps.View()) << round << " width " << width;
     }
   }
 }

@@ -172,12 +172,13 @@ static_assert(DividesExactly());
 // Bits of a text of up to kMaxText characters, one a character.
 constexpr int kBitWords = (kMaxText + 63) / 64;
 
-// Each bit of the first words words of bits kept only where the bit n
-// places below it (0 < n < 64) is set too, each word anded with the words
-// below as they were.
-inline void AndShiftedUp(uint64_t* bits, int words, int n) {
+// Each bit of bits (kBitWords words) kept only where the bit n places below
+// it (0 < n < 64) is set too, each word anded with the word below as it
+// was. All the words, so that the loop is unrolled; the bits beyond a text
+// are clear and stay so.
+inline void AndShiftedUp(uint64_t* bits, int n) {
   uint64_t below = 0;
-  for (int w = 0; w < words; ++w) {
+  for (int w = 0; w < kBitWords; ++w) {
     const uint64_t x = bits[w];
     bits[w] = x & ((x << n) | (below >> (64 - n)));
     below = x;
@@ -205,7 +206,7 @@ long ShortenRuns(const T* buffer, int length, T c, int m, int k, T* out, int& wr
   MarkEqual(buffer, length, c, bits);
   for (int have = 1; have < m;) {
     const int step = std::min(have, m - have);
-    AndShiftedUp(bits, words, step);
+    AndShiftedUp(bits, step);
     have += step;
   }
   // Replacements of a run of r >= m, and what is left of it, from r - m; one
@@ -387,10 +388,32 @@ inline T UnitAt(const char* at, int i) {
 }
 
 
+// Whether the n bytes at a and b are the same (n >= 4): eight or four at a
+// time, the last piece the one that ends at n (overlapping the one before).
+template <typename Word>
+inline bool SameWords(const char* a, const char* b, std::size_t n) {
+  Word x, y;
+  for (std::size_t i = 0; i + sizeof(Word) < n; i += sizeof(Word)) {
+    std::memcpy(&x, a + i, sizeof(Word));
+    std::memcpy(&y, b + i, sizeof(Word));
+    if (x != y) return false;
+  }
+  std::memcpy(&x, a + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&y, b + n - sizeof(Word), sizeof(Word));
+  return x == y;
+}
+
 // Whether the m units of the pattern stand at place p of the window, their
-// first and last already found equal.
+// first and last already found equal: the middle compared a word at a time
+// where it has four bytes or more.
 template <typename T>
 inline bool MiddleEqual(const char* window, int p, const T* units, int m) {
+  if (m <= 2) return true;
+  const char* at = window + static_cast<std::size_t>(p + 1) * sizeof(T);
+  const char* middle = reinterpret_cast<const char*>(units + 1);
+  const std::size_t bytes = static_cast<std::size_t>(m - 2) * sizeof(T);
+  if (bytes >= 8) return SameWords<uint64_t>(at, middle, bytes);
+  if (bytes >= 4) return SameWords<uint32_t>(at, middle, bytes);
   for (int k = 1; k < m - 1; ++k) {
     if (UnitAt<T>(window, p + k) != units[k]) return false;
   }
@@ -826,7 +849,86 @@ void CompressBlankCellsAs(TextBase& s, int width) {
   s.SetLength(n);
 }
 
+// Whether any of the bits lo to hi (lo <= hi) is set.
+inline bool AnyMarkIn(const uint64_t* bits, int lo, int hi) {
+  for (int w = lo >> 6; w <= hi >> 6; ++w) {
+    uint64_t x = bits[w];
+    if (w == lo >> 6) x &= ~uint64_t{0} << (lo & 63);
+    if (w == hi >> 6) x &= ~uint64_t{0} >> (63 - (hi & 63));
+    if (x != 0) return true;
+  }
+  return false;
+}
+
+// CompressBlankCellsWithin on a text stored as T, from one marking of its
+// blanks: the marks anded with themselves moved up (width - 1 places in
+// all, by doubling) mark the last blank of every width blanks in a row, so
+// that the window holds width blanks where one of them ends inside it, and
+// a cell is blank where its last character is one of them. The blank cells
+// go as CompressBlankCellsAs puts them.
+template <typename T>
+bool CompressCellsWithinAs(TextBase& s, int width, int first, int last) {
+  const int length = s.Length();
+  if (first < 1) first = 1;
+  if (last > length) last = length;
+  if (last - width + 1 < first) return false;
+  T in[kMaxText + kSlack];
+  Load(s.View(), in);
+  const int words = (length + 63) / 64;
+  uint64_t ends[kBitWords] = {};
+  MarkEqual(in, length, static_cast<T>(kBlank), ends);
+  for (int have = 1; have < width;) {
+    const int step = std::min(have, width - have);
+    AndShiftedUp(ends, step);
+    have += step;
+  }
+  if (!AnyMarkIn(ends, first - 2 + width, last - 1)) return false;
+  T out[kMaxText + kSlack];
+  int n = 0;
+  int kept = 0;  // in[0, kept) is in out
+  const auto tabFor = [&](int p) {
+    MoveBlocks(out + n, in + kept, p - kept);
+    n += p - kept;
+    out[n++] = static_cast<T>(kTab);
+    kept = p + width;
+  };
+  if ((width & (width - 1)) == 0 && width > 1) {
+    // Cells that do not cross words: the marks of their last places, every
+    // width-th bit of a word, anded with the ends; only blank cells visited.
+    uint64_t lastPlaces = 0;
+    for (int b = width - 1; b < 64; b += width) lastPlaces |= uint64_t{1} << b;
+    for (int w = 0; w < words; ++w) {
+      for (uint64_t cells = ends[w] & lastPlaces; cells != 0; cells &= cells - 1)
+        tabFor((w << 6) + std::countr_zero(cells) - (width - 1));
+    }
+  } else {
+    for (int p = 0; p + width <= length; p += width) {
+      const int end = p + width - 1;
+      // No cell starts at the last character.
+      if (((ends[end >> 6] >> (end & 63)) & 1) != 0 && p + 1 < length) tabFor(p);
+    }
+  }
+  if (kept == 0) return true;
+  MoveBlocks(out + n, in + kept, length - kept);
+  n += length - kept;
+  std::memcpy(s.StoredForChange(), out, static_cast<std::size_t>(n) * sizeof(T));
+  s.SetLength(n);
+  return true;
+}
+
 }  // namespace
+
+bool CompressBlankCellsWithin(TextBase& s, int width, int first, int last) {
+  if (width < 1 || width > 63) {
+    // Beyond the doubling's reach: the two steps.
+    const bool shown = TextPosWithin(std::string(static_cast<std::size_t>(std::max(width, 0)), ' '), s.View(), first, last) != 0;
+    if (shown) CompressBlankCells(s, width);
+    return shown;
+  }
+  if (s.Width() == 1) return CompressCellsWithinAs<char>(s, width, first, last);
+  if (s.Width() == 2) return CompressCellsWithinAs<char16_t>(s, width, first, last);
+  return CompressCellsWithinAs<Char>(s, width, first, last);
+}
 
 void CompressBlankCells(TextBase& s, int width) {
   if (width < 1) return;

@@ -75,6 +75,11 @@ long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, lon
 // at its last character, becomes one tab, in one pass. Checked against
 // reference::CompressBlankCells (text/strings_reference.h).
 void CompressBlankCells(TextBase& s, int width);
+// Whether width blanks lie wholly in columns first to last of s (as
+// TextPosWithin finds them), and if they do, CompressBlankCells(s, width):
+// both from one look at the blanks. Checked against the two steps, by
+// reference::TextPosWithin and reference::CompressBlankCells.
+bool CompressBlankCellsWithin(TextBase& s, int width, int first, int last);
 
 // Convenience: a squashed (or squashed and upper-cased) copy.
 Text Squashed(TextView s);
