@@ -122,12 +122,14 @@ bool ReplaceText(EditorState& state, const CommandRow& row) {
   const TextFinder text1(command.text1.View());
   const int w = command.windowColumn;
   for (int i = span.first; i <= span.last; ++i) {
-    if (row.replace == ReplaceStep::kBlanksToTabs) {
-      // Text 1 is number3 blanks (the tab width's check puts them there):
-      // the selection and the change from one look at the line's blanks.
+    if (row.replace == ReplaceStep::kTabsToBlanks || row.replace == ReplaceStep::kBlanksToTabs) {
+      // Text 1 is a tab, or number3 blanks (the tab width's check puts them
+      // there): the selection and the change from one look at the line.
       LineRecord& line = state.lines.Line(i);
-      if (line.dataset == command.currentDataset &&
-          CompressBlankCellsWithin(line.text, command.number3, w, w + kWindowColumns - 1))
+      if (line.dataset != command.currentDataset) continue;
+      const int last = w + kWindowColumns - 1;
+      if (row.replace == ReplaceStep::kTabsToBlanks ? ExpandTabsWithin(line.text, command.number3, w, last)
+                                                    : CompressBlankCellsWithin(line.text, command.number3, w, last))
         NoteChange(state, line);
       continue;
     }
@@ -142,9 +144,6 @@ bool ReplaceText(EditorState& state, const CommandRow& row) {
         ReplaceEveryOccurrence(state, line);
         break;
       case ReplaceStep::kTabsToBlanks:
-        ExpandTabs(line.text, command.number3);
-        NoteChange(state, line);
-        break;
       case ReplaceStep::kBlanksToTabs:
         break;  // done above
     }

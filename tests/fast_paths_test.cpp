@@ -292,6 +292,16 @@ TEST(FastPaths, TabExpansionInOnePass) {
       ExpandTabs(wideFast, width);
       reference::ExpandTabs(wideSlow, width);
       ASSERT_EQ(wideFast.View(), wideSlow.View()) << round << " width " << width;
+
+      // The same only where a tab stands in the columns first to last.
+      const int first = texts.Number(-3, 100);
+      const int last = first + texts.Number(-2, 90);
+      LineText within(line);
+      LineText twoSteps(line);
+      const bool shown = reference::TextPosWithin("\t", twoSteps.View(), first, last) != 0;
+      if (shown) reference::ExpandTabs(twoSteps, width);
+      ASSERT_EQ(ExpandTabsWithin(within, width, first, last), shown) << round << " width " << width;
+      ASSERT_EQ(within.View(), twoSteps.View()) << round << " width " << width;
     }
   }
 }

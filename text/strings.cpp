@@ -185,6 +185,17 @@ inline void AndShiftedUp(uint64_t* bits, int n) {
   }
 }
 
+// Whether any of the bits lo to hi (lo <= hi) is set.
+inline bool AnyMarkIn(const uint64_t* bits, int lo, int hi) {
+  for (int w = lo >> 6; w <= hi >> 6; ++w) {
+    uint64_t x = bits[w];
+    if (w == lo >> 6) x &= ~uint64_t{0} << (lo & 63);
+    if (w == hi >> 6) x &= ~uint64_t{0} >> (63 - (hi & 63));
+    if (x != 0) return true;
+  }
+  return false;
+}
+
 // Every run of c shortened as the repeated replacement of m of them by k < m
 // of them leaves it: a run of r >= m loses m - k at each of the
 // (r - m) / (m - k) + 1 replacements it takes, which leaves k + (r - m) %
@@ -681,65 +692,16 @@ struct BlankRun {
   }
 };
 
-// Tabs expanded from in[0, length) into out where the result cannot reach
-// the capacity (each tab gives at most width blanks), so that nothing is
-// cut: gives its length. The stretch before each tab and the blanks for it
-// are moved as at least one block of sixteen bytes (writing past what they
-// need, into what comes next or the room beyond); the stop is found by a
-// mask where width is a power of two.
+// The tabs from tab tab on (marks holding those of its word still to come)
+// expanded from in[i, length) into out[n, capacity), cut at capacity; gives
+// the length of the result. Every step is checked against the capacity.
 template <typename T>
-int ExpandUncut(const T* in, int length, int width, const uint64_t* tabs, T* out) {
+int ExpandCut(const T* in, int length, int width, int capacity, const uint64_t* tabs, int w, uint64_t marks, int n,
+              int i, T* out) {
   static constexpr BlankRun<T> kBlanks;
-  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
-  const auto move = [](T* to, const T* from, int count) {
-    int k = 0;
-    do {
-      Move16(to + k, from + k);
-      __asm__ volatile("");
-      k += kBlock;
-    } while (k < count);
-  };
   const Divider byWidth(width);
-  const int mask = (width & (width - 1)) == 0 ? width - 1 : -1;
-  int n = 0;
-  int i = 0;
-  for (int w = 0; w < (length + 63) / 64; ++w) {
-    for (uint64_t marks = tabs[w]; marks != 0; marks &= marks - 1) {
-      const int tab = (w << 6) + std::countr_zero(marks);
-      move(out + n, in + i, tab - i);
-      n += tab - i;
-      const int count = width - (mask >= 0 ? n & mask : byWidth.Remainder(n));
-      move(out + n, kBlanks.blanks, count);
-      n += count;
-      i = tab + 1;
-    }
-  }
-  move(out + n, in + i, length - i);
-  return n + length - i;
-}
-
-// Tabs expanded from in[0, length) into out, cut at capacity; gives the
-// length of the result, or -1 when in holds no tab. Each tab becomes the
-// blanks up to the next tab stop (the column after a multiple of width).
-// The tabs are marked once and visited bit by bit; the stretches between
-// them and the blanks that stand for them are moved sixteen bytes at a
-// time, which may read and write past their end into the kSlack characters
-// of room that in and out have beyond kMaxText.
-template <typename T>
-int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
-  static constexpr BlankRun<T> kBlanks;
-  uint64_t tabs[(kMaxText + 63) / 64] = {};
-  MarkEqual(in, length, static_cast<T>(kTab), tabs);
-  const int words = (length + 63) / 64;
-  int tabCount = 0;
-  for (int w = 0; w < words; ++w) tabCount += std::popcount(tabs[w]);
-  if (tabCount == 0) return -1;
-  if (length + tabCount * (width - 1) <= capacity) return ExpandUncut(in, length, width, tabs, out);
-  const Divider byWidth(width);
-  int n = 0;
-  int i = 0;
-  for (int w = 0; w < words; ++w) {
-    for (uint64_t marks = tabs[w]; marks != 0; marks &= marks - 1) {
+  for (; w < (length + 63) / 64; marks = ++w < kBitWords ? tabs[w] : 0) {
+    for (; marks != 0; marks &= marks - 1) {
       const int tab = (w << 6) + std::countr_zero(marks);
       const int run = tab - i;
       if (n + run >= capacity) {
@@ -760,38 +722,93 @@ int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
   return n + run;
 }
 
-// ExpandTabs on a text stored as T: the result goes back into the text's
+// The marked tabs of in[0, length) expanded into out, cut at capacity;
+// gives the length of the result. Each tab becomes the blanks up to the
+// next tab stop (the column after a multiple of width). The tabs are
+// visited bit by bit; the stretch before each and the blanks that stand for
+// it are moved as at least one block of sixteen bytes, which may read and
+// write past their end into what comes next or the kSlack characters of
+// room that in and out have beyond kMaxText. While a tab and its stretch
+// cannot reach the capacity, that one test is all; from the tab that might,
+// ExpandCut goes on. The stop is found by a mask where width is a power of
+// two.
+template <typename T>
+int ExpandInto(const T* in, int length, int width, int capacity, const uint64_t* tabs, T* out) {
+  static constexpr BlankRun<T> kBlanks;
+  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
+  const auto move = [](T* to, const T* from, int count) {
+    int k = 0;
+    do {
+      Move16(to + k, from + k);
+      __asm__ volatile("");
+      k += kBlock;
+    } while (k < count);
+  };
+  const Divider byWidth(width);
+  const int mask = (width & (width - 1)) == 0 ? width - 1 : -1;
+  int n = 0;
+  int i = 0;
+  for (int w = 0; w < (length + 63) / 64; ++w) {
+    for (uint64_t marks = tabs[w]; marks != 0; marks &= marks - 1) {
+      const int tab = (w << 6) + std::countr_zero(marks);
+      if (n + (tab - i) + width > capacity) return ExpandCut(in, length, width, capacity, tabs, w, marks, n, i, out);
+      move(out + n, in + i, tab - i);
+      n += tab - i;
+      const int count = width - (mask >= 0 ? n & mask : byWidth.Remainder(n));
+      move(out + n, kBlanks.blanks, count);
+      n += count;
+      i = tab + 1;
+    }
+  }
+  const int run = std::min(length - i, capacity - n);
+  move(out + n, in + i, run);
+  return n + run;
+}
+
+// ExpandTabs on a text stored as T, when one of its tabs stands in columns
+// first to last (0-based from and to, from <= to; all columns for 0 and
+// kMaxText); gives whether one does. The result goes back into the text's
 // own storage, which is given the room it needs.
 template <typename T>
-void ExpandTabsAs(TextBase& s, int width) {
+bool ExpandTabsAs(TextBase& s, int width, int from, int to) {
   T in[kMaxText + kSlack];
   T out[kMaxText + kSlack];
   const int length = s.Length();
   Load(s.View(), in);
   // The blocks read past the end see zeros, not stale room.
   std::memset(in + length, 0, kSlack * sizeof(T));
-  const int n = ExpandInto(in, length, width, s.Capacity(), out);
-  if (n < 0) return;
+  uint64_t tabs[kBitWords] = {};
+  MarkEqual(in, length, static_cast<T>(kTab), tabs);
+  if (!AnyMarkIn(tabs, from, std::min(to, length - 1))) return false;
+  const int n = ExpandInto(in, length, width, s.Capacity(), tabs, out);
   std::memcpy(s.StoredForChange(n), out, static_cast<std::size_t>(n) * sizeof(T));
   s.SetLength(n);
+  return true;
+}
+
+// The width clamped to 1..31 and the work done as the text stores its
+// characters.
+bool ExpandTabsFrom(TextBase& s, int width, int from, int to) {
+  if (s.Empty() || from >= s.Length() || from > to) return false;
+  if (width < 1) width = 1;
+  if (width > 31) width = 31;
+  if (s.Width() == 1) return ExpandTabsAs<char>(s, width, from, to);
+  if (s.Width() == 2) return ExpandTabsAs<char16_t>(s, width, from, to);
+  return ExpandTabsAs<Char>(s, width, from, to);
 }
 
 }  // namespace
 
 void ExpandTabs(TextBase& s, int width) {
-  if (s.Empty()) return;
-  if (width < 1) width = 1;
-  if (width > 31) width = 31;
   // One pass from left to right: the tab at column p becomes the blanks that
   // take the text to the next column after a multiple of width, as if each
   // tab were replaced in turn, the first one first. Blanks need no wider
   // storage than the text has.
-  if (s.Width() == 1)
-    ExpandTabsAs<char>(s, width);
-  else if (s.Width() == 2)
-    ExpandTabsAs<char16_t>(s, width);
-  else
-    ExpandTabsAs<Char>(s, width);
+  ExpandTabsFrom(s, width, 0, kMaxText);
+}
+
+bool ExpandTabsWithin(TextBase& s, int width, int first, int last) {
+  return ExpandTabsFrom(s, width, std::max(first, 1) - 1, last - 1);
 }
 
 namespace {
@@ -847,17 +864,6 @@ void CompressBlankCellsAs(TextBase& s, int width) {
   n += length - kept;
   std::memcpy(s.StoredForChange(), out, static_cast<std::size_t>(n) * sizeof(T));
   s.SetLength(n);
-}
-
-// Whether any of the bits lo to hi (lo <= hi) is set.
-inline bool AnyMarkIn(const uint64_t* bits, int lo, int hi) {
-  for (int w = lo >> 6; w <= hi >> 6; ++w) {
-    uint64_t x = bits[w];
-    if (w == lo >> 6) x &= ~uint64_t{0} << (lo & 63);
-    if (w == hi >> 6) x &= ~uint64_t{0} >> (63 - (hi & 63));
-    if (x != 0) return true;
-  }
-  return false;
 }
 
 // CompressBlankCellsWithin on a text stored as T, from one marking of its

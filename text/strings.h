@@ -65,6 +65,10 @@ void FitWidthWith(TextBase& s, int n, Char fill);
 // columns, width clamped to 1..31), in one pass. Checked against
 // reference::ExpandTabs (text/strings_reference.h).
 void ExpandTabs(TextBase& s, int width);
+// Whether a tab stands in columns first to last of s, and if one does,
+// ExpandTabs(s, width): both from one marking of the tabs. Checked against
+// the two steps, by reference::TextPosWithin and reference::ExpandTabs.
+bool ExpandTabsWithin(TextBase& s, int width, int first, int last);
 bool ReplaceFirst(TextView newText, TextView oldText, TextBase& s);
 // What calling ReplaceFirst(newText, oldText, s) until it gives false (or
 // limit times) leaves, in one pass over s, for a newText no longer than
