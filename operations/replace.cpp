@@ -121,6 +121,9 @@ bool ReplaceText(EditorState& state, const CommandRow& row) {
   const LineSpan span = ResolveRange(state, row);
   const TextFinder text1(command.text1.View());
   const int w = command.windowColumn;
+  // RA in direct mode, other than one character by another.
+  const bool repeated = row.replace == ReplaceStep::kEveryOccurrence && command.replaceMode == kModeDirect &&
+                        !command.text1.Empty() && !(command.text1.Length() == 1 && command.text2.Length() == 1);
   for (int i = span.first; i <= span.last; ++i) {
     if (row.replace == ReplaceStep::kTabsToBlanks || row.replace == ReplaceStep::kBlanksToTabs) {
       // Text 1 is a tab, or number3 blanks (the tab width's check puts them
@@ -130,6 +133,15 @@ bool ReplaceText(EditorState& state, const CommandRow& row) {
       const int last = w + kWindowColumns - 1;
       if (row.replace == ReplaceStep::kTabsToBlanks ? ExpandTabsWithin(line.text, command.number3, w, last)
                                                     : CompressBlankCellsWithin(line.text, command.number3, w, last))
+        NoteChange(state, line);
+      continue;
+    }
+    if (repeated) {
+      // Selected, then ReplaceRepeatedly, with one look at the line.
+      LineRecord& line = state.lines.Line(i);
+      if (line.dataset == command.currentDataset &&
+          ReplaceRepeatedlyWithin(command.text2.View(), command.text1.View(), line.text, kMaxDirectReplacements, w,
+                                  w + kWindowColumns - 1))
         NoteChange(state, line);
       continue;
     }

@@ -170,6 +170,16 @@ void ExpectAsTheRule(const std::u32string& line, const std::u32string& oldText, 
   const long expected = reference::ReplaceFirstRepeatedly(newText, oldText, slow, limit);
   ASSERT_EQ(fast.View(), slow.View()) << round;
   ASSERT_EQ(n, expected) << round;
+
+  // The same only where the old text stands in a range of columns.
+  const int first = round % 97 - 3;
+  const int last = first + round % 89 - 2;
+  LineText within(line);
+  LineText twoSteps(line);
+  const bool shown = reference::TextPosWithin(oldText, twoSteps.View(), first, last) != 0;
+  if (shown) reference::ReplaceFirstRepeatedly(newText, oldText, twoSteps, limit);
+  ASSERT_EQ(ReplaceRepeatedlyWithin(newText, oldText, within, limit, first, last), shown) << round;
+  ASSERT_EQ(within.View(), twoSteps.View()) << round;
 }
 
 TEST(FastPaths, RepeatedReplacementInOnePass) {

@@ -196,30 +196,23 @@ inline bool AnyMarkIn(const uint64_t* bits, int lo, int hi) {
   return false;
 }
 
-// Every run of c shortened as the repeated replacement of m of them by k < m
-// of them leaves it: a run of r >= m loses m - k at each of the
-// (r - m) / (m - k) + 1 replacements it takes, which leaves k + (r - m) %
-// (m - k) of it. A shortened run never joins another (what stands between
-// them is not c), so each run is shortened on its own. The runs of c are
-// marked one bit a character; the marks anded with themselves moved up
-// (m - 1 places in all, by doubling) leave, for each run of m or more, its
-// characters from the m-th on, and only those: the runs shorter than m are
-// not visited. What stands before a shortened run's end is moved to out in
-// blocks of sixteen bytes (which may write past it into room that follows),
-// the run's first characters with it. buffer has kSlack characters of room
-// beyond kMaxText, out as many. Gives the number of replacements and the
-// length of out in written; nothing is written when it is 0.
+// The marks of c in buffer[0, length) anded with themselves moved up, m - 1
+// places in all by doubling (m < 64): what is left marks, for each run of m
+// or more, its characters from the m-th on, and only those.
 template <typename T>
-long ShortenRuns(const T* buffer, int length, T c, int m, int k, T* out, int& written) {
-  if (m > 63) return -1;  // longer than the shifts go: the general scan
-  const int words = (length + 63) / 64;
-  uint64_t bits[kBitWords] = {};
+void MarkRunEnds(const T* buffer, int length, T c, int m, uint64_t* bits) {
   MarkEqual(buffer, length, c, bits);
   for (int have = 1; have < m;) {
     const int step = std::min(have, m - have);
     AndShiftedUp(bits, step);
     have += step;
   }
+}
+
+// ShortenRuns from the marks MarkRunEnds gives.
+template <typename T>
+long ShortenMarkedRuns(const T* buffer, int length, int m, int k, const uint64_t* bits, T* out, int& written) {
+  const int words = (length + 63) / 64;
   // Replacements of a run of r >= m, and what is left of it, from r - m; one
   // character less each time (blanks by one blank fewer) without a division.
   const Divider byDrop(m - k);
@@ -263,6 +256,27 @@ long ShortenRuns(const T* buffer, int length, T c, int m, int k, T* out, int& wr
   MoveBlocks(out + written, buffer + read, length - read);
   written += length - read;
   return count;
+}
+
+// Every run of c shortened as the repeated replacement of m of them by k < m
+// of them leaves it: a run of r >= m loses m - k at each of the
+// (r - m) / (m - k) + 1 replacements it takes, which leaves k + (r - m) %
+// (m - k) of it. A shortened run never joins another (what stands between
+// them is not c), so each run is shortened on its own. The runs of c are
+// marked one bit a character; the marks anded with themselves moved up
+// (m - 1 places in all, by doubling) leave, for each run of m or more, its
+// characters from the m-th on, and only those: the runs shorter than m are
+// not visited. What stands before a shortened run's end is moved to out in
+// blocks of sixteen bytes (which may write past it into room that follows),
+// the run's first characters with it. buffer has kSlack characters of room
+// beyond kMaxText, out as many. Gives the number of replacements and the
+// length of out in written; nothing is written when it is 0.
+template <typename T>
+long ShortenRuns(const T* buffer, int length, T c, int m, int k, T* out, int& written) {
+  if (m > 63) return -1;  // longer than the shifts go: the general scan
+  uint64_t bits[kBitWords] = {};
+  MarkRunEnds(buffer, length, c, m, bits);
+  return ShortenMarkedRuns(buffer, length, m, k, bits, out, written);
 }
 
 // The characters of s as values of T: copied as stored when the text stores
@@ -327,6 +341,33 @@ long ReplaceRepeatedlyAs(TextView newText, TextView oldText, TextBase& s, long l
   StoreResult(buffer, length, s);
   return count;
 }
+// ReplaceRepeatedlyWithin for a run of m characters c by a shorter run of
+// them (0 < m < 64), on a text stored as T that can hold c (as unit): the
+// marks of where runs of m end give both the window test and the runs.
+template <typename T>
+bool ShortenRunsWithinAs(TextView newText, TextView oldText, TextBase& s, long limit, int first, int last, T unit) {
+  const int length = s.Length();
+  const int m = static_cast<int>(oldText.size());
+  if (first < 1) first = 1;
+  if (last > length) last = length;
+  if (last - m + 1 < first) return false;
+  T buffer[kMaxText + kSlack];
+  Load(s.View(), buffer);
+  uint64_t bits[kBitWords] = {};
+  MarkRunEnds(buffer, length, unit, m, bits);
+  if (!AnyMarkIn(bits, first - 2 + m, last - 1)) return false;
+  T out[kMaxText + kSlack];
+  int written = 0;
+  const long count = ShortenMarkedRuns(buffer, length, m, static_cast<int>(newText.size()), bits, out, written);
+  // Past the limit the replacements stop part of the way: the general scan does that.
+  if (limit >= 0 && count > limit) {
+    ReplaceFirstRepeatedly(newText, oldText, s, limit);
+  } else if (count > 0) {
+    StoreResult(out, written, s);
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- Character and text tests ----
@@ -991,6 +1032,23 @@ long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, lon
   if (view.Width() == 2 && fitsTwo(oldText) && fitsTwo(newText))
     return ReplaceRepeatedlyAs<char16_t>(newText, oldText, s, limit);
   return ReplaceRepeatedlyAs<Char>(newText, oldText, s, limit);
+}
+
+bool ReplaceRepeatedlyWithin(TextView newText, TextView oldText, TextBase& s, long limit, int first, int last) {
+  const int m = static_cast<int>(oldText.size());
+  const int k = static_cast<int>(newText.size());
+  if (m > 0 && m < 64 && k < m && s.Width() <= 2 && IsRunOf(oldText, oldText[0]) && IsRunOf(newText, oldText[0])) {
+    // A character the text cannot store is in no place of it.
+    if (s.Width() == 1) {
+      char unit;
+      return StoredUnit(oldText[0], unit) && ShortenRunsWithinAs(newText, oldText, s, limit, first, last, unit);
+    }
+    char16_t unit;
+    return StoredUnit(oldText[0], unit) && ShortenRunsWithinAs(newText, oldText, s, limit, first, last, unit);
+  }
+  const bool shown = TextPosWithin(oldText, s.View(), first, last) != 0;
+  if (shown) ReplaceFirstRepeatedly(newText, oldText, s, limit);
+  return shown;
 }
 
 // ---- Convenience copies ----

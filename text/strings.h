@@ -75,6 +75,12 @@ bool ReplaceFirst(TextView newText, TextView oldText, TextBase& s);
 // oldText; gives the number of replacements. Checked against
 // reference::ReplaceFirstRepeatedly (text/strings_reference.h).
 long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, long limit);
+// Whether oldText lies wholly in columns first to last of s (as
+// TextPosWithin finds it), and if it does, ReplaceFirstRepeatedly(newText,
+// oldText, s, limit): for a run of one character by a shorter run of it,
+// both from one marking of the runs. Checked against the two steps, by
+// reference::TextPosWithin and reference::ReplaceFirstRepeatedly.
+bool ReplaceRepeatedlyWithin(TextView newText, TextView oldText, TextBase& s, long limit, int first, int last);
 // Every cell of width blanks that lies wholly inside s, except one starting
 // at its last character, becomes one tab, in one pass. Checked against
 // reference::CompressBlankCells (text/strings_reference.h).
