@@ -25,20 +25,33 @@ void NoteChange(EditorState& state, LineRecord& line) {
 }
 
 // R: the first occurrence of text 1 that lies wholly inside the displayed
-// columns. An empty text 1 (the filter then let only blank lines through)
-// puts text 2 at the front.
-void ReplaceFirstShown(EditorState& state, LineRecord& line) {
+// columns, found at place p by the selection. An empty text 1 (the filter
+// then let only blank lines through) puts text 2 at the front.
+void ReplaceFirstShown(EditorState& state, LineRecord& line, int p) {
   const CommandRecord& command = state.command;
-  const int w = command.windowColumn;
-  const int p = TextPosWithin(command.text1.View(), line.text.View(), w, w + kWindowColumns - 1);
   if (p == 0 && (!command.text1.Empty() || command.text2.Empty())) return;
   if (command.text1.Empty()) {
     line.text.Insert(1, command.text2.View());
+  } else if (command.text1.Length() == 1 && command.text2.Length() == 1) {
+    line.text.Set(p, command.text2.At(1));
   } else {
     line.text.Erase(p, command.text1.Length());
     line.text.Insert(p, command.text2.View());
   }
   NoteChange(state, line);
+}
+
+// Whether line i is one the command works on, as MatchesText says: in the
+// current dataset, and text 1 in the displayed columns, whose first place
+// goes to at (0 for an empty text 1). The place is found once, for the
+// selection and for R.
+bool Selected(const EditorState& state, const TextFinder& text1, int i, int& at) {
+  const CommandRecord& command = state.command;
+  const LineRecord& line = state.lines.Line(i);
+  if (line.dataset != command.currentDataset) return false;
+  const int w = command.windowColumn;
+  at = text1.Within(line.text.View(), w, w + kWindowColumns - 1);
+  return command.text1.Empty() ? MatchesText(state, i) : at != 0;
 }
 
 // RA decides once per command, before the first line: when text 2 could
@@ -106,24 +119,45 @@ bool ReplaceText(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
   if (row.replace == ReplaceStep::kEveryOccurrence) command.replaceMode = ChooseReplaceMode(command);
   const LineSpan span = ResolveRange(state, row);
+  const TextFinder text1(command.text1.View());
+  const int w = command.windowColumn;
+  // RA in direct mode, other than one character by another.
+  const bool repeated = row.replace == ReplaceStep::kEveryOccurrence && command.replaceMode == kModeDirect &&
+                        !command.text1.Empty() && !(command.text1.Length() == 1 && command.text2.Length() == 1);
   for (int i = span.first; i <= span.last; ++i) {
-    if (!MatchesText(state, i)) continue;
+    if (row.replace == ReplaceStep::kTabsToBlanks || row.replace == ReplaceStep::kBlanksToTabs) {
+      // Text 1 is a tab, or number3 blanks (the tab width's check puts them
+      // there): the selection and the change from one look at the line.
+      LineRecord& line = state.lines.Line(i);
+      if (line.dataset != command.currentDataset) continue;
+      const int last = w + kWindowColumns - 1;
+      if (row.replace == ReplaceStep::kTabsToBlanks ? ExpandTabsWithin(line.text, command.number3, w, last)
+                                                    : CompressBlankCellsWithin(line.text, command.number3, w, last))
+        NoteChange(state, line);
+      continue;
+    }
+    if (repeated) {
+      // Selected, then ReplaceRepeatedly, with one look at the line.
+      LineRecord& line = state.lines.Line(i);
+      if (line.dataset == command.currentDataset &&
+          ReplaceRepeatedlyWithin(command.text2.View(), command.text1.View(), line.text, kMaxDirectReplacements, w,
+                                  w + kWindowColumns - 1))
+        NoteChange(state, line);
+      continue;
+    }
+    int at = 0;
+    if (!Selected(state, text1, i, at)) continue;
     LineRecord& line = state.lines.Line(i);
     switch (row.replace) {
       case ReplaceStep::kFirstShown:
-        ReplaceFirstShown(state, line);
+        ReplaceFirstShown(state, line, at);
         break;
       case ReplaceStep::kEveryOccurrence:
         ReplaceEveryOccurrence(state, line);
         break;
       case ReplaceStep::kTabsToBlanks:
-        ExpandTabs(line.text, command.number3);
-        NoteChange(state, line);
-        break;
       case ReplaceStep::kBlanksToTabs:
-        CompressBlankCells(line.text, command.number3);
-        NoteChange(state, line);
-        break;
+        break;  // done above
     }
   }
   if (command.echo) ListMarkedLines(state);

@@ -133,6 +133,30 @@ TEST(FastPaths, FindAndReplaceAllOnStoredCharacters) {
   }
 }
 
+// The first place of a text in a range of columns, found from the marked
+// places of its first character, against a look at every place: windows of
+// every size (below and above a block of sixteen), patterns of one
+// character repeated and of mixed ones, texts stored one, two and four bytes
+// a character.
+TEST(FastPaths, TextWithinColumnsByMarks) {
+  RandomTexts texts(47);
+  const std::u32string runAlphabet = {U' ', U' ', U' ', U'\t', U'a', U'\u0431', kE9};
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet, &runAlphabet}) {
+    for (int round = 0; round < 20000; ++round) {
+      const std::u32string line = texts.Next(*alphabet, round % 3 == 0 ? 40 : 160);
+      std::u32string pattern = texts.Next(*alphabet, 4);
+      if (round % 4 == 0 && !pattern.empty()) pattern = Repeat(pattern[0], texts.Number(1, 12));
+      const int first = texts.Number(-3, 100);
+      const int last = first + texts.Number(-2, 90);
+      const LineText text(line);
+      const Text stored(pattern);
+      const int expected = reference::TextPosWithin(TextView(pattern), text.View(), first, last);
+      ASSERT_EQ(TextPosWithin(stored.View(), text.View(), first, last), expected) << round;
+      ASSERT_EQ(TextPosWithin(TextView(pattern), text.View(), first, last), expected) << round;
+    }
+  }
+}
+
 // Replacing as the step-by-step reference does: the texts as a text stores
 // them (one byte a character where they fit) or as four-byte values, every
 // other round.
@@ -146,6 +170,16 @@ void ExpectAsTheRule(const std::u32string& line, const std::u32string& oldText, 
   const long expected = reference::ReplaceFirstRepeatedly(newText, oldText, slow, limit);
   ASSERT_EQ(fast.View(), slow.View()) << round;
   ASSERT_EQ(n, expected) << round;
+
+  // The same only where the old text stands in a range of columns.
+  const int first = round % 97 - 3;
+  const int last = first + round % 89 - 2;
+  LineText within(line);
+  LineText twoSteps(line);
+  const bool shown = reference::TextPosWithin(oldText, twoSteps.View(), first, last) != 0;
+  if (shown) reference::ReplaceFirstRepeatedly(newText, oldText, twoSteps, limit);
+  ASSERT_EQ(ReplaceRepeatedlyWithin(newText, oldText, within, limit, first, last), shown) << round;
+  ASSERT_EQ(within.View(), twoSteps.View()) << round;
 }
 
 TEST(FastPaths, RepeatedReplacementInOnePass) {
@@ -268,6 +302,16 @@ TEST(FastPaths, TabExpansionInOnePass) {
       ExpandTabs(wideFast, width);
       reference::ExpandTabs(wideSlow, width);
       ASSERT_EQ(wideFast.View(), wideSlow.View()) << round << " width " << width;
+
+      // The same only where a tab stands in the columns first to last.
+      const int first = texts.Number(-3, 100);
+      const int last = first + texts.Number(-2, 90);
+      LineText within(line);
+      LineText twoSteps(line);
+      const bool shown = reference::TextPosWithin("\t", twoSteps.View(), first, last) != 0;
+      if (shown) reference::ExpandTabs(twoSteps, width);
+      ASSERT_EQ(ExpandTabsWithin(within, width, first, last), shown) << round << " width " << width;
+      ASSERT_EQ(within.View(), twoSteps.View()) << round << " width " << width;
     }
   }
 }
@@ -309,6 +353,16 @@ TEST(FastPaths, BlankCellsInOnePass) {
       CompressBlankCells(fast, width);
       reference::CompressBlankCells(slow, width);
       ASSERT_EQ(fast.View(), slow.View()) << round << " width " << width;
+
+      // The same only where width blanks stand in the columns first to last.
+      const int first = texts.Number(-3, 100);
+      const int last = first + texts.Number(-2, 90);
+      LineText within(line);
+      LineText twoSteps(line);
+      const bool shown = reference::TextPosWithin(Blanks(width), twoSteps.View(), first, last) != 0;
+      if (shown) reference::CompressBlankCells(twoSteps, width);
+      ASSERT_EQ(CompressBlankCellsWithin(within, width, first, last), shown) << round << " width " << width;
+      ASSERT_EQ(within.View(), twoSteps.View()) << round << " width " << width;
     }
   }
 }

@@ -72,33 +72,39 @@ void Unpacked(TextView s, T* out) {
 // that a stretch is moved and a run written sixteen bytes at a time.
 constexpr int kSlack = 16;
 
-// Marks in bits (one bit a character, from the lowest of bits[0]) the
-// characters of buffer[0, size) that are c: sixteen at a time by one
-// compare. buffer has room for a block of sixteen beyond size.
+#if defined(TARNWICK_SSE2)
+// One bit for each of the sixteen characters of T from at that is c.
+template <typename T>
+inline uint32_t EqualMarks(const char* at, __m128i spread) {
+  const auto* from = reinterpret_cast<const __m128i*>(at);
+  if constexpr (sizeof(T) == 1) return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(from), spread)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(from), spread),
+                                                                 _mm_cmpeq_epi16(_mm_loadu_si128(from + 1), spread))));
+}
+
+template <typename T>
+inline __m128i Spread(T c) {
+  return sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
+}
+#endif
+
+// Marks in bits (one bit a character, from the lowest of bits[0]; the bits
+// start cleared) the characters of buffer[0, size) that are c: sixteen at a
+// time by one compare. buffer has room for a block of sixteen beyond size.
 template <typename T>
 void MarkEqual(const T* buffer, int size, T c, uint64_t* bits) {
-  int i = 0;
 #if defined(TARNWICK_SSE2)
   if constexpr (sizeof(T) <= 2) {
-    const __m128i spread = sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
+    const __m128i spread = Spread(c);
     // The last block may reach into the room beyond the characters: its
     // marks there are dropped.
-    for (; i < size; i += 16) {
-      const auto* at = reinterpret_cast<const __m128i*>(buffer + i);
-      __m128i same;
-      if constexpr (sizeof(T) == 1) {
-        same = _mm_cmpeq_epi8(_mm_loadu_si128(at), spread);
-      } else {
-        same = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(at), spread),
-                               _mm_cmpeq_epi16(_mm_loadu_si128(at + 1), spread));
-      }
-      bits[i >> 6] |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(same))) << (i & 63);
-    }
+    for (int i = 0; i < size; i += 16)
+      bits[i >> 6] |= uint64_t{EqualMarks<T>(reinterpret_cast<const char*>(buffer + i), spread)} << (i & 63);
     if ((size & 63) != 0) bits[size >> 6] &= (uint64_t{1} << (size & 63)) - 1;
     return;
   }
 #endif
-  for (; i < size; ++i) {
+  for (int i = 0; i < size; ++i) {
     if (buffer[i] == c) bits[i >> 6] |= uint64_t{1} << (i & 63);
   }
 }
@@ -136,17 +142,6 @@ inline void FillBlocks(T* to, const T* block, int count) {
   }
 }
 
-// The first index from 'from' on (size when none) whose bit is set (set) or
-// clear (!set).
-inline int NextMarked(const uint64_t* bits, int from, int size, bool set) {
-  while (from < size) {
-    const int w = from >> 6;
-    const uint64_t x = (set ? bits[w] : ~bits[w]) & (~uint64_t{0} << (from & 63));
-    if (x != 0) return std::min((w << 6) + std::countr_zero(x), size);
-    from = (w + 1) << 6;
-  }
-  return size;
-}
 
 // n / d and n % d for n below 256 and d from 1 to 255, as a multiplication
 // by d's reciprocal: ceil(65536 / d) gives them exactly there, since n / d
@@ -174,63 +169,114 @@ constexpr bool DividesExactly() {
 }
 static_assert(DividesExactly());
 
-// Every run of c shortened as the repeated replacement of m of them by k < m
-// of them leaves it: a run of r >= m loses m - k at each of the
-// (r - m) / (m - k) + 1 replacements it takes, which leaves k + (r - m) %
-// (m - k) of it. A shortened run never joins another (what stands between
-// them is not c), so each run is shortened on its own. The runs are found
-// from one bit a character: where the bit changes from the character before,
-// a run begins or ends. The stretches between them and the shortened runs go
-// to a second buffer in blocks of sixteen bytes, which may write past their
-// end into room that follows. buffer has kSlack characters of room beyond
-// kMaxText. Gives the number of replacements.
+// Bits of a text of up to kMaxText characters, one a character.
+constexpr int kBitWords = (kMaxText + 63) / 64;
+
+// Each bit of bits (kBitWords words) kept only where the bit n places below
+// it (0 < n < 64) is set too, each word anded with the word below as it
+// was. All the words, so that the loop is unrolled; the bits beyond a text
+// are clear and stay so.
+inline void AndShiftedUp(uint64_t* bits, int n) {
+  uint64_t below = 0;
+  for (int w = 0; w < kBitWords; ++w) {
+    const uint64_t x = bits[w];
+    bits[w] = x & ((x << n) | (below >> (64 - n)));
+    below = x;
+  }
+}
+
+// Whether any of the bits lo to hi (lo <= hi) is set.
+inline bool AnyMarkIn(const uint64_t* bits, int lo, int hi) {
+  for (int w = lo >> 6; w <= hi >> 6; ++w) {
+    uint64_t x = bits[w];
+    if (w == lo >> 6) x &= ~uint64_t{0} << (lo & 63);
+    if (w == hi >> 6) x &= ~uint64_t{0} >> (63 - (hi & 63));
+    if (x != 0) return true;
+  }
+  return false;
+}
+
+// The marks of c in buffer[0, length) anded with themselves moved up, m - 1
+// places in all by doubling (m < 64): what is left marks, for each run of m
+// or more, its characters from the m-th on, and only those.
 template <typename T>
-long ShortenRuns(T* buffer, int& length, T c, int m, int k) {
-  constexpr int kBlock = 16 / sizeof(T) > 0 ? static_cast<int>(16 / sizeof(T)) : 1;
+void MarkRunEnds(const T* buffer, int length, T c, int m, uint64_t* bits) {
+  MarkEqual(buffer, length, c, bits);
+  for (int have = 1; have < m;) {
+    const int step = std::min(have, m - have);
+    AndShiftedUp(bits, step);
+    have += step;
+  }
+}
+
+// ShortenRuns from the marks MarkRunEnds gives.
+template <typename T>
+long ShortenMarkedRuns(const T* buffer, int length, int m, int k, const uint64_t* bits, T* out, int& written) {
+  const int words = (length + 63) / 64;
+  // Replacements of a run of r >= m, and what is left of it, from r - m; one
+  // character less each time (blanks by one blank fewer) without a division.
   const Divider byDrop(m - k);
-  const int size = length;  // a local: stores through buffer may alias length
-  uint64_t bits[(kMaxText + 63) / 64] = {};
-  MarkEqual(buffer, size, c, bits);
-  T out[kMaxText + kSlack];
-  T runOf[kBlock];
-  std::fill(runOf, runOf + kBlock, c);
-  int written = 0;
+  const bool byOne = m - k == 1;
+  const auto replacements = [&](int extra) { return byOne ? extra + 1 : byDrop.Quotient(extra) + 1; };
+  const auto left = [&](int extra) { return byOne ? k : k + byDrop.Remainder(extra); };
+  written = 0;
   long count = 0;
   int read = 0;
-  int start = -1;  // of the run being read
-  const auto shorten = [&](int end) {
-    MoveBlocks(out + written, buffer + read, start - read);
-    written += start - read;
-    int r = end - start;
-    if (r >= m) {
-      count += byDrop.Quotient(r - m) + 1;
-      r = k + byDrop.Remainder(r - m);
-    }
-    FillBlocks(out + written, runOf, r);
-    written += r;
-    read = end;
-    start = -1;
-  };
-  uint64_t before = 0;  // the bit of the character before the word
-  for (int w = 0; w < (size + 63) / 64; ++w) {
+  int start = -1;  // of the marks of the run being read
+  uint64_t before = 0;  // the mark of the character before the word
+  for (int w = 0; w < words; ++w) {
     const uint64_t x = bits[w];
     for (uint64_t edges = x ^ ((x << 1) | before); edges != 0; edges &= edges - 1) {
       const int at = (w << 6) + std::countr_zero(edges);
       if (start < 0) {
         start = at;
-      } else {
-        shorten(at);
+        continue;
       }
+      // The run is [start - (m - 1), at): r - m = at - start - 1.
+      const int extra = at - start - 1;
+      count += replacements(extra);
+      const int kept = start - (m - 1) + left(extra);
+      MoveBlocks(out + written, buffer + read, kept - read);
+      written += kept - read;
+      read = at;
+      start = -1;
     }
     before = x >> 63;
   }
-  if (start >= 0) shorten(size);
+  if (start >= 0) {
+    // A run that reaches the end.
+    const int extra = length - start - 1;
+    count += replacements(extra);
+    const int kept = start - (m - 1) + left(extra);
+    MoveBlocks(out + written, buffer + read, kept - read);
+    written += kept - read;
+    read = length;
+  }
   if (count == 0) return 0;
-  MoveBlocks(out + written, buffer + read, size - read);
-  written += size - read;
-  std::memcpy(buffer, out, static_cast<std::size_t>(written) * sizeof(T));
-  length = written;
+  MoveBlocks(out + written, buffer + read, length - read);
+  written += length - read;
   return count;
+}
+
+// Every run of c shortened as the repeated replacement of m of them by k < m
+// of them leaves it: a run of r >= m loses m - k at each of the
+// (r - m) / (m - k) + 1 replacements it takes, which leaves k + (r - m) %
+// (m - k) of it. A shortened run never joins another (what stands between
+// them is not c), so each run is shortened on its own. The runs of c are
+// marked one bit a character; the marks anded with themselves moved up
+// (m - 1 places in all, by doubling) leave, for each run of m or more, its
+// characters from the m-th on, and only those: the runs shorter than m are
+// not visited. What stands before a shortened run's end is moved to out in
+// blocks of sixteen bytes (which may write past it into room that follows),
+// the run's first characters with it. buffer has kSlack characters of room
+// beyond kMaxText, out as many. Gives the number of replacements and the
+// length of out in written; nothing is written when it is 0.
+template <typename T>
+long ShortenRuns(const T* buffer, int length, T c, int m, int k, T* out, int& written) {
+  if (m > 63) return -1;  // longer than the shifts go: the general scan
+  uint64_t bits[kBitWords] = {};
+  MarkRunEnds(buffer, length, c, m, bits);
+  return ShortenMarkedRuns(buffer, length, m, k, bits, out, written);
 }
 
 // The characters of s as values of T: copied as stored when the text stores
@@ -244,45 +290,84 @@ void Load(TextView s, T* out) {
   Unpacked(s, out);
 }
 
+// Whether t is n >= 0 characters c.
+inline bool IsRunOf(TextView t, Char c) {
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i] != c) return false;
+  return true;
+}
+
+// The result of a replacement, length characters of T, stored in s: in its
+// own storage when it stores them as T (it is no longer than it was).
+template <typename T>
+void StoreResult(const T* chars, int length, TextBase& s) {
+  if (s.Width() == static_cast<int>(sizeof(T))) {
+    std::memcpy(s.StoredForChange(), chars, static_cast<std::size_t>(length) * sizeof(T));
+    s.SetLength(length);
+  } else {
+    s.Assign(TextView(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(length), static_cast<int>(sizeof(T))));
+  }
+}
+
 // ReplaceFirstRepeatedly on a buffer of T, which holds every character of
 // s and of both texts.
 template <typename T>
 long ReplaceRepeatedlyAs(TextView newText, TextView oldText, TextBase& s, long limit) {
   const int m = std::min(static_cast<int>(oldText.size()), kMaxText);
   const int k = std::min(static_cast<int>(newText.size()), kMaxText);
-  const int original = s.Length();
-  int length = original;
+  if (m == 0) return 0;  // the caller's loop takes an empty old text
   T buffer[kMaxText + kSlack];
-  T oldChars[kMaxText];
-  T newChars[kMaxText];
   Load(s.View(), buffer);
-  Unpacked(oldText.substr(0, kMaxText), oldChars);
-  Unpacked(newText.substr(0, kMaxText), newChars);
-  long count = -1;
   // A run of one character by a shorter run of it (blanks by fewer blanks).
-  const T c = oldChars[0];
-  if (std::all_of(oldChars, oldChars + m, [c](T x) { return x == c; }) &&
-      std::all_of(newChars, newChars + k, [c](T x) { return x == c; })) {
-    count = ShortenRuns(buffer, length, c, m, k);
+  const Char c = oldText[0];
+  if (IsRunOf(oldText.substr(0, kMaxText), c) && IsRunOf(newText.substr(0, kMaxText), c)) {
+    T out[kMaxText + kSlack];
+    int written = 0;
+    const long count = ShortenRuns(buffer, s.Length(), static_cast<T>(c), m, k, out, written);
+    if (count == 0) return 0;  // the text is left untouched
     // Past the limit the replacements stop part of the way: the general scan does that.
-    if (limit >= 0 && count > limit) {
-      length = original;
-      Load(s.View(), buffer);
-      count = -1;
+    if (count > 0 && (limit < 0 || count <= limit)) {
+      StoreResult(out, written, s);
+      return count;
     }
   }
-  if (count < 0) count = ReplaceInBuffer(buffer, length, oldChars, m, newChars, k, limit);
+  T oldChars[kMaxText] = {};  // set whole: the compiler cannot see that m > 0
+  T newChars[kMaxText];
+  Unpacked(oldText.substr(0, kMaxText), oldChars);
+  Unpacked(newText.substr(0, kMaxText), newChars);
+  int length = s.Length();
+  const long count = ReplaceInBuffer(buffer, length, oldChars, m, newChars, k, limit);
   if (count == 0) return 0;  // the text is left untouched
-  const TextView result(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length), static_cast<int>(sizeof(T)));
-  if (s.Width() == static_cast<int>(sizeof(T))) {
-    // In the text's own storage: it is no longer than it was.
-    std::memcpy(s.StoredForChange(), buffer, result.Stored().size());
-    s.SetLength(length);
-  } else {
-    s.Assign(result);
-  }
+  StoreResult(buffer, length, s);
   return count;
 }
+// ReplaceRepeatedlyWithin for a run of m characters c by a shorter run of
+// them (0 < m < 64), on a text stored as T that can hold c (as unit): the
+// marks of where runs of m end give both the window test and the runs.
+template <typename T>
+bool ShortenRunsWithinAs(TextView newText, TextView oldText, TextBase& s, long limit, int first, int last, T unit) {
+  const int length = s.Length();
+  const int m = static_cast<int>(oldText.size());
+  if (first < 1) first = 1;
+  if (last > length) last = length;
+  if (last - m + 1 < first) return false;
+  T buffer[kMaxText + kSlack];
+  Load(s.View(), buffer);
+  uint64_t bits[kBitWords] = {};
+  MarkRunEnds(buffer, length, unit, m, bits);
+  if (!AnyMarkIn(bits, first - 2 + m, last - 1)) return false;
+  T out[kMaxText + kSlack];
+  int written = 0;
+  const long count = ShortenMarkedRuns(buffer, length, m, static_cast<int>(newText.size()), bits, out, written);
+  // Past the limit the replacements stop part of the way: the general scan does that.
+  if (limit >= 0 && count > limit) {
+    ReplaceFirstRepeatedly(newText, oldText, s, limit);
+  } else if (count > 0) {
+    StoreResult(out, written, s);
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- Character and text tests ----
@@ -334,6 +419,114 @@ bool IsSquashed(TextView s) {
   return true;
 }
 
+namespace {
+
+// The character c as a text of T stores it, or false when no character of
+// such a text can be c (a one-byte text holds ASCII and kept bytes as the
+// bytes themselves; a two-byte one every character up to U+FFFF).
+template <typename T>
+bool StoredUnit(Char c, T& unit) {
+  if (StorageWidth(c) > static_cast<int>(sizeof(T))) return false;
+  unit = static_cast<T>(sizeof(T) == 1 && IsKeptByte(c) ? c - kByteEscape : c);
+  return true;
+}
+
+// One stored character of a text of T (at may be unaligned).
+template <typename T>
+inline T UnitAt(const char* at, int i) {
+  T x;
+  std::memcpy(&x, at + static_cast<std::size_t>(i) * sizeof(T), sizeof(T));
+  return x;
+}
+
+
+// Whether the n bytes at a and b are the same (n >= 4): eight or four at a
+// time, the last piece the one that ends at n (overlapping the one before).
+template <typename Word>
+inline bool SameWords(const char* a, const char* b, std::size_t n) {
+  Word x, y;
+  for (std::size_t i = 0; i + sizeof(Word) < n; i += sizeof(Word)) {
+    std::memcpy(&x, a + i, sizeof(Word));
+    std::memcpy(&y, b + i, sizeof(Word));
+    if (x != y) return false;
+  }
+  std::memcpy(&x, a + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&y, b + n - sizeof(Word), sizeof(Word));
+  return x == y;
+}
+
+// Whether the m units of the pattern stand at place p of the window, their
+// first and last already found equal: the middle compared a word at a time
+// where it has four bytes or more.
+template <typename T>
+inline bool MiddleEqual(const char* window, int p, const T* units, int m) {
+  if (m <= 2) return true;
+  const char* at = window + static_cast<std::size_t>(p + 1) * sizeof(T);
+  const char* middle = reinterpret_cast<const char*>(units + 1);
+  const std::size_t bytes = static_cast<std::size_t>(m - 2) * sizeof(T);
+  if (bytes >= 8) return SameWords<uint64_t>(at, middle, bytes);
+  if (bytes >= 4) return SameWords<uint32_t>(at, middle, bytes);
+  for (int k = 1; k < m - 1; ++k) {
+    if (UnitAt<T>(window, p + k) != units[k]) return false;
+  }
+  return true;
+}
+
+// The first place (0-based) at which the m units lie wholly in the size
+// characters at window, stored as T; -1 when none. One byte is looked for
+// by memchr. Otherwise sixteen places at a time, those whose first and last
+// characters are the pattern's marked by two compares (the last block of
+// places read as the sixteen that end at the last place, so that nothing
+// outside the window is read); the middle is then compared at each marked
+// place, from the left.
+template <typename T>
+int PlaceWithin(const char* window, int size, const T* units, int m) {
+  if constexpr (sizeof(T) == 1) {
+    if (m == 1) {
+      const void* at = std::memchr(window, static_cast<unsigned char>(units[0]), static_cast<std::size_t>(size));
+      return at == nullptr ? -1 : static_cast<int>(static_cast<const char*>(at) - window);
+    }
+  }
+  const int places = size - m + 1;
+  int i = 0;
+#if defined(TARNWICK_SSE2)
+  if (places >= 16) {
+    const __m128i first = Spread(units[0]);
+    const __m128i last = Spread(units[m - 1]);
+    const std::size_t lastOffset = static_cast<std::size_t>(m - 1) * sizeof(T);
+    const auto marks = [&](int at) {
+      const char* from = window + static_cast<std::size_t>(at) * sizeof(T);
+      uint32_t x = EqualMarks<T>(from, first);
+      if (m > 1 && x != 0) x &= EqualMarks<T>(from + lastOffset, last);
+      return x;
+    };
+    const auto search = [&](int at, uint32_t found) {
+      for (; found != 0; found &= found - 1) {
+        const int p = at + std::countr_zero(found);
+        if (MiddleEqual(window, p, units, m)) return p;
+      }
+      return -1;
+    };
+    for (; i + 16 <= places; i += 16) {
+      const uint32_t found = marks(i);
+      if (found == 0) continue;
+      const int p = search(i, found);
+      if (p >= 0) return p;
+    }
+    if (i == places) return -1;
+    return search(i, marks(places - 16) >> (16 - (places - i)));
+  }
+#endif
+  for (; i < places; ++i) {
+    if (UnitAt<T>(window, i) == units[0] && UnitAt<T>(window, i + m - 1) == units[m - 1] &&
+        MiddleEqual(window, i, units, m))
+      return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
 // ---- Positions and counts ----
 
 int CharPosFrom(Char ch, int start, TextView s) {
@@ -360,26 +553,39 @@ int TextPosFrom(TextView pattern, int start, TextView s) {
 }
 
 int TextPosWithin(TextView pattern, TextView s, int first, int last) {
-  if (pattern.empty()) return 0;
-  const int length = static_cast<int>(s.size());
-  const int patternLength = static_cast<int>(pattern.size());
-  if (first < 1) first = 1;
-  if (last > length) last = length;
-  if (s.Width() == 1 && pattern.Width() == 1) {
-    // One byte per character: the plain byte search.
-    if (last - patternLength + 1 < first) return 0;
-    const std::size_t found = s.Narrow().substr(0, static_cast<std::size_t>(last)).find(
-        pattern.Narrow(), static_cast<std::size_t>(first - 1));
-    return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
+  return TextFinder(pattern).Within(s, first, last);
+}
+
+TextFinder::TextFinder(TextView pattern) : pattern_(pattern), m_(static_cast<int>(pattern.size())) {
+  if (m_ > kMaxText) return;  // longer than any text: found by the plain look
+  for (int k = 0; k < m_; ++k) {
+    const Char c = pattern[static_cast<std::size_t>(k)];
+    fitsOne_ = fitsOne_ && StoredUnit(c, one_[k]);
+    fitsTwo_ = fitsTwo_ && StoredUnit(c, two_[k]);
   }
-  const Char lead = CharAt(pattern, 0);
-  for (int p = first; p <= last - patternLength + 1; ++p) {
+  stored_ = true;
+}
+
+int TextFinder::Within(TextView s, int first, int last) const {
+  if (m_ == 0) return 0;
+  if (first < 1) first = 1;
+  if (last > static_cast<int>(s.size())) last = static_cast<int>(s.size());
+  if (last - m_ + 1 < first) return 0;
+  const int width = s.Width();
+  if (stored_ && width <= 2) {
+    // A pattern character the text cannot store is in no place of it.
+    if (!(width == 1 ? fitsOne_ : fitsTwo_)) return 0;
+    const char* window = s.Stored().data() + static_cast<std::size_t>(first - 1) * static_cast<std::size_t>(width);
+    const int size = last - first + 1;
+    const int at = width == 1 ? PlaceWithin(window, size, one_, m_) : PlaceWithin(window, size, two_, m_);
+    return at < 0 ? 0 : first + at;
+  }
+  const Char lead = CharAt(pattern_, 0);
+  for (int p = first; p <= last - m_ + 1; ++p) {
     if (CharAt(s, static_cast<std::size_t>(p - 1)) != lead) continue;
     int k = 1;
-    while (k < patternLength &&
-           CharAt(s, static_cast<std::size_t>(p - 1 + k)) == CharAt(pattern, static_cast<std::size_t>(k)))
-      ++k;
-    if (k == patternLength) return p;
+    while (k < m_ && CharAt(s, static_cast<std::size_t>(p - 1 + k)) == CharAt(pattern_, static_cast<std::size_t>(k))) ++k;
+    if (k == m_) return p;
   }
   return 0;
 }
@@ -527,24 +733,16 @@ struct BlankRun {
   }
 };
 
-// Tabs expanded from in[0, length) into out, cut at capacity; gives the
-// length of the result, or -1 when in holds no tab. Each tab becomes the
-// blanks up to the next tab stop (the column after a multiple of width).
-// The tabs are marked once and visited bit by bit; the stretches between
-// them and the blanks that stand for them are moved sixteen bytes at a
-// time, which may read and write past their end into the kSlack characters
-// of room that in and out have beyond kMaxText.
+// The tabs from tab tab on (marks holding those of its word still to come)
+// expanded from in[i, length) into out[n, capacity), cut at capacity; gives
+// the length of the result. Every step is checked against the capacity.
 template <typename T>
-int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
+int ExpandCut(const T* in, int length, int width, int capacity, const uint64_t* tabs, int w, uint64_t marks, int n,
+              int i, T* out) {
   static constexpr BlankRun<T> kBlanks;
-  uint64_t tabs[(kMaxText + 63) / 64] = {};
-  MarkEqual(in, length, static_cast<T>(kTab), tabs);
-  const int words = (length + 63) / 64;
   const Divider byWidth(width);
-  int n = 0;
-  int i = 0;
-  for (int w = 0; w < words; ++w) {
-    for (uint64_t marks = tabs[w]; marks != 0; marks &= marks - 1) {
+  for (; w < (length + 63) / 64; marks = ++w < kBitWords ? tabs[w] : 0) {
+    for (; marks != 0; marks &= marks - 1) {
       const int tab = (w << 6) + std::countr_zero(marks);
       const int run = tab - i;
       if (n + run >= capacity) {
@@ -560,44 +758,98 @@ int ExpandInto(const T* in, int length, int width, int capacity, T* out) {
       if (n == capacity) return n;
     }
   }
-  if (i == 0) return -1;
   const int run = std::min(length - i, capacity - n);
   MoveBlocks(out + n, in + i, run);
   return n + run;
 }
 
-// ExpandTabs on a text stored as T: the result goes back into the text's
+// The marked tabs of in[0, length) expanded into out, cut at capacity;
+// gives the length of the result. Each tab becomes the blanks up to the
+// next tab stop (the column after a multiple of width). The tabs are
+// visited bit by bit; the stretch before each and the blanks that stand for
+// it are moved as at least one block of sixteen bytes, which may read and
+// write past their end into what comes next or the kSlack characters of
+// room that in and out have beyond kMaxText. While a tab and its stretch
+// cannot reach the capacity, that one test is all; from the tab that might,
+// ExpandCut goes on. The stop is found by a mask where width is a power of
+// two.
+template <typename T>
+int ExpandInto(const T* in, int length, int width, int capacity, const uint64_t* tabs, T* out) {
+  static constexpr BlankRun<T> kBlanks;
+  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
+  const auto move = [](T* to, const T* from, int count) {
+    int k = 0;
+    do {
+      Move16(to + k, from + k);
+      __asm__ volatile("");
+      k += kBlock;
+    } while (k < count);
+  };
+  const Divider byWidth(width);
+  const int mask = (width & (width - 1)) == 0 ? width - 1 : -1;
+  int n = 0;
+  int i = 0;
+  for (int w = 0; w < (length + 63) / 64; ++w) {
+    for (uint64_t marks = tabs[w]; marks != 0; marks &= marks - 1) {
+      const int tab = (w << 6) + std::countr_zero(marks);
+      if (n + (tab - i) + width > capacity) return ExpandCut(in, length, width, capacity, tabs, w, marks, n, i, out);
+      move(out + n, in + i, tab - i);
+      n += tab - i;
+      const int count = width - (mask >= 0 ? n & mask : byWidth.Remainder(n));
+      move(out + n, kBlanks.blanks, count);
+      n += count;
+      i = tab + 1;
+    }
+  }
+  const int run = std::min(length - i, capacity - n);
+  move(out + n, in + i, run);
+  return n + run;
+}
+
+// ExpandTabs on a text stored as T, when one of its tabs stands in columns
+// first to last (0-based from and to, from <= to; all columns for 0 and
+// kMaxText); gives whether one does. The result goes back into the text's
 // own storage, which is given the room it needs.
 template <typename T>
-void ExpandTabsAs(TextBase& s, int width) {
+bool ExpandTabsAs(TextBase& s, int width, int from, int to) {
   T in[kMaxText + kSlack];
   T out[kMaxText + kSlack];
   const int length = s.Length();
   Load(s.View(), in);
   // The blocks read past the end see zeros, not stale room.
   std::memset(in + length, 0, kSlack * sizeof(T));
-  const int n = ExpandInto(in, length, width, s.Capacity(), out);
-  if (n < 0) return;
+  uint64_t tabs[kBitWords] = {};
+  MarkEqual(in, length, static_cast<T>(kTab), tabs);
+  if (!AnyMarkIn(tabs, from, std::min(to, length - 1))) return false;
+  const int n = ExpandInto(in, length, width, s.Capacity(), tabs, out);
   std::memcpy(s.StoredForChange(n), out, static_cast<std::size_t>(n) * sizeof(T));
   s.SetLength(n);
+  return true;
+}
+
+// The width clamped to 1..31 and the work done as the text stores its
+// characters.
+bool ExpandTabsFrom(TextBase& s, int width, int from, int to) {
+  if (s.Empty() || from >= s.Length() || from > to) return false;
+  if (width < 1) width = 1;
+  if (width > 31) width = 31;
+  if (s.Width() == 1) return ExpandTabsAs<char>(s, width, from, to);
+  if (s.Width() == 2) return ExpandTabsAs<char16_t>(s, width, from, to);
+  return ExpandTabsAs<Char>(s, width, from, to);
 }
 
 }  // namespace
 
 void ExpandTabs(TextBase& s, int width) {
-  if (s.Empty()) return;
-  if (width < 1) width = 1;
-  if (width > 31) width = 31;
   // One pass from left to right: the tab at column p becomes the blanks that
   // take the text to the next column after a multiple of width, as if each
   // tab were replaced in turn, the first one first. Blanks need no wider
   // storage than the text has.
-  if (s.Width() == 1)
-    ExpandTabsAs<char>(s, width);
-  else if (s.Width() == 2)
-    ExpandTabsAs<char16_t>(s, width);
-  else
-    ExpandTabsAs<Char>(s, width);
+  ExpandTabsFrom(s, width, 0, kMaxText);
+}
+
+bool ExpandTabsWithin(TextBase& s, int width, int first, int last) {
+  return ExpandTabsFrom(s, width, std::max(first, 1) - 1, last - 1);
 }
 
 namespace {
@@ -655,7 +907,75 @@ void CompressBlankCellsAs(TextBase& s, int width) {
   s.SetLength(n);
 }
 
+// CompressBlankCellsWithin on a text stored as T, from one marking of its
+// blanks: the marks anded with themselves moved up (width - 1 places in
+// all, by doubling) mark the last blank of every width blanks in a row, so
+// that the window holds width blanks where one of them ends inside it, and
+// a cell is blank where its last character is one of them. The blank cells
+// go as CompressBlankCellsAs puts them.
+template <typename T>
+bool CompressCellsWithinAs(TextBase& s, int width, int first, int last) {
+  const int length = s.Length();
+  if (first < 1) first = 1;
+  if (last > length) last = length;
+  if (last - width + 1 < first) return false;
+  T in[kMaxText + kSlack];
+  Load(s.View(), in);
+  const int words = (length + 63) / 64;
+  uint64_t ends[kBitWords] = {};
+  MarkEqual(in, length, static_cast<T>(kBlank), ends);
+  for (int have = 1; have < width;) {
+    const int step = std::min(have, width - have);
+    AndShiftedUp(ends, step);
+    have += step;
+  }
+  if (!AnyMarkIn(ends, first - 2 + width, last - 1)) return false;
+  T out[kMaxText + kSlack];
+  int n = 0;
+  int kept = 0;  // in[0, kept) is in out
+  const auto tabFor = [&](int p) {
+    MoveBlocks(out + n, in + kept, p - kept);
+    n += p - kept;
+    out[n++] = static_cast<T>(kTab);
+    kept = p + width;
+  };
+  if ((width & (width - 1)) == 0 && width > 1) {
+    // Cells that do not cross words: the marks of their last places, every
+    // width-th bit of a word, anded with the ends; only blank cells visited.
+    uint64_t lastPlaces = 0;
+    for (int b = width - 1; b < 64; b += width) lastPlaces |= uint64_t{1} << b;
+    for (int w = 0; w < words; ++w) {
+      for (uint64_t cells = ends[w] & lastPlaces; cells != 0; cells &= cells - 1)
+        tabFor((w << 6) + std::countr_zero(cells) - (width - 1));
+    }
+  } else {
+    for (int p = 0; p + width <= length; p += width) {
+      const int end = p + width - 1;
+      // No cell starts at the last character.
+      if (((ends[end >> 6] >> (end & 63)) & 1) != 0 && p + 1 < length) tabFor(p);
+    }
+  }
+  if (kept == 0) return true;
+  MoveBlocks(out + n, in + kept, length - kept);
+  n += length - kept;
+  std::memcpy(s.StoredForChange(), out, static_cast<std::size_t>(n) * sizeof(T));
+  s.SetLength(n);
+  return true;
+}
+
 }  // namespace
+
+bool CompressBlankCellsWithin(TextBase& s, int width, int first, int last) {
+  if (width < 1 || width > 63) {
+    // Beyond the doubling's reach: the two steps.
+    const bool shown = TextPosWithin(std::string(static_cast<std::size_t>(std::max(width, 0)), ' '), s.View(), first, last) != 0;
+    if (shown) CompressBlankCells(s, width);
+    return shown;
+  }
+  if (s.Width() == 1) return CompressCellsWithinAs<char>(s, width, first, last);
+  if (s.Width() == 2) return CompressCellsWithinAs<char16_t>(s, width, first, last);
+  return CompressCellsWithinAs<Char>(s, width, first, last);
+}
 
 void CompressBlankCells(TextBase& s, int width) {
   if (width < 1) return;
@@ -712,6 +1032,23 @@ long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, lon
   if (view.Width() == 2 && fitsTwo(oldText) && fitsTwo(newText))
     return ReplaceRepeatedlyAs<char16_t>(newText, oldText, s, limit);
   return ReplaceRepeatedlyAs<Char>(newText, oldText, s, limit);
+}
+
+bool ReplaceRepeatedlyWithin(TextView newText, TextView oldText, TextBase& s, long limit, int first, int last) {
+  const int m = static_cast<int>(oldText.size());
+  const int k = static_cast<int>(newText.size());
+  if (m > 0 && m < 64 && k < m && s.Width() <= 2 && IsRunOf(oldText, oldText[0]) && IsRunOf(newText, oldText[0])) {
+    // A character the text cannot store is in no place of it.
+    if (s.Width() == 1) {
+      char unit;
+      return StoredUnit(oldText[0], unit) && ShortenRunsWithinAs(newText, oldText, s, limit, first, last, unit);
+    }
+    char16_t unit;
+    return StoredUnit(oldText[0], unit) && ShortenRunsWithinAs(newText, oldText, s, limit, first, last, unit);
+  }
+  const bool shown = TextPosWithin(oldText, s.View(), first, last) != 0;
+  if (shown) ReplaceFirstRepeatedly(newText, oldText, s, limit);
+  return shown;
 }
 
 // ---- Convenience copies ----

@@ -23,7 +23,28 @@ bool IsSquashed(TextView s);
 int CharPosFrom(Char ch, int start, TextView s);          // -1 when none
 int LastCharPos(Char ch, TextView s);                     // 0 when none
 int TextPosFrom(TextView pattern, int start, TextView s);  // -1 when none
-int TextPosWithin(TextView pattern, TextView s, int first, int last);  // 0 when none
+// The first place from first at which pattern lies wholly in columns first
+// to last of s; 0 when none. By a TextFinder.
+int TextPosWithin(TextView pattern, TextView s, int first, int last);
+// A text to be found in many lines: stored once as one- and two-byte texts
+// store their characters, then found sixteen places at a time by its first
+// and last characters. Within gives what TextPosWithin does. Checked against
+// reference::TextPosWithin (text/strings_reference.h). The pattern's
+// characters must outlive the finder.
+class TextFinder {
+ public:
+  explicit TextFinder(TextView pattern);
+  int Within(TextView s, int first, int last) const;
+
+ private:
+  TextView pattern_;
+  int m_;
+  bool stored_ = false;  // one_ and two_ hold the pattern
+  bool fitsOne_ = true;  // every character fits a one-byte text
+  bool fitsTwo_ = true;
+  char one_[kMaxText];
+  char16_t two_[kMaxText];
+};
 int FirstNotIn(TextView chars, TextView s);                // 0 when none
 int CountChar(Char ch, TextView s);
 int CountWords(TextView s);
@@ -44,16 +65,31 @@ void FitWidthWith(TextBase& s, int n, Char fill);
 // columns, width clamped to 1..31), in one pass. Checked against
 // reference::ExpandTabs (text/strings_reference.h).
 void ExpandTabs(TextBase& s, int width);
+// Whether a tab stands in columns first to last of s, and if one does,
+// ExpandTabs(s, width): both from one marking of the tabs. Checked against
+// the two steps, by reference::TextPosWithin and reference::ExpandTabs.
+bool ExpandTabsWithin(TextBase& s, int width, int first, int last);
 bool ReplaceFirst(TextView newText, TextView oldText, TextBase& s);
 // What calling ReplaceFirst(newText, oldText, s) until it gives false (or
 // limit times) leaves, in one pass over s, for a newText no longer than
 // oldText; gives the number of replacements. Checked against
 // reference::ReplaceFirstRepeatedly (text/strings_reference.h).
 long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, long limit);
+// Whether oldText lies wholly in columns first to last of s (as
+// TextPosWithin finds it), and if it does, ReplaceFirstRepeatedly(newText,
+// oldText, s, limit): for a run of one character by a shorter run of it,
+// both from one marking of the runs. Checked against the two steps, by
+// reference::TextPosWithin and reference::ReplaceFirstRepeatedly.
+bool ReplaceRepeatedlyWithin(TextView newText, TextView oldText, TextBase& s, long limit, int first, int last);
 // Every cell of width blanks that lies wholly inside s, except one starting
 // at its last character, becomes one tab, in one pass. Checked against
 // reference::CompressBlankCells (text/strings_reference.h).
 void CompressBlankCells(TextBase& s, int width);
+// Whether width blanks lie wholly in columns first to last of s (as
+// TextPosWithin finds them), and if they do, CompressBlankCells(s, width):
+// both from one look at the blanks. Checked against the two steps, by
+// reference::TextPosWithin and reference::CompressBlankCells.
+bool CompressBlankCellsWithin(TextBase& s, int width, int first, int last);
 
 // Convenience: a squashed (or squashed and upper-cased) copy.
 Text Squashed(TextView s);

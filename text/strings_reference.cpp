@@ -23,6 +23,19 @@ void ExpandTabs(TextBase& s, int width) {
   }
 }
 
+int TextPosWithin(TextView pattern, TextView s, int first, int last) {
+  if (pattern.empty()) return 0;
+  const int m = static_cast<int>(pattern.size());
+  if (first < 1) first = 1;
+  if (last > static_cast<int>(s.size())) last = static_cast<int>(s.size());
+  for (int p = first; p + m - 1 <= last; ++p) {
+    int k = 0;
+    while (k < m && s[static_cast<std::size_t>(p - 1 + k)] == pattern[static_cast<std::size_t>(k)]) ++k;
+    if (k == m) return p;
+  }
+  return 0;
+}
+
 void CompressBlankCells(TextBase& s, int width) {
   if (width < 1) return;
   const std::string cell(static_cast<std::size_t>(width), ' ');
