@@ -8,6 +8,7 @@
 
 #include "selection/ranges.h"
 #include "text/cells.h"
+#include "text/simd.h"
 
 namespace tarnwick {
 
@@ -91,12 +92,49 @@ std::size_t FillCount(const EditorState& state, int cells) {
 // to kMaxCharBytes bytes.
 constexpr std::size_t kMaxListingBytes = kTextOffset + 2 * kWindowColumns * kMaxCharBytes;
 
+// Copies the n bytes at from to out and tells whether a tab is among them:
+// sixteen at a time where there are as many, the last sixteen overlapping
+// those before.
+bool CopyFindingTab(const char* from, std::size_t n, char* out) {
+#if defined(TARNWICK_SSE2)
+  if (n >= 16) {
+    const __m128i tab = _mm_set1_epi8('\t');
+    __m128i seen = _mm_setzero_si128();
+    const auto copy = [&](std::size_t i) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+      seen = _mm_or_si128(seen, _mm_cmpeq_epi8(x, tab));
+    };
+    for (std::size_t i = 0; i + 16 <= n; i += 16) copy(i);
+    copy(n - 16);
+    return _mm_movemask_epi8(seen) != 0;
+  }
+#endif
+  if (n == 0) return false;  // an empty view may hold a null pointer
+  std::memcpy(out, from, n);
+  return std::memchr(from, '\t', n) != nullptr;
+}
+
+// The line of one byte a character and a fill of one byte (the most common
+// listing): the bytes copied while looking for a tab, which alone takes
+// other than one cell (CellsTaken).
+char* FormatNarrow(const EditorState& state, int lineNumber, TextView shown, char* out) {
+  char* end = FormatNumber(lineNumber, out);
+  const bool tab = CopyFindingTab(shown.Narrow().data(), shown.size(), end);
+  end += shown.size();
+  const int cells = tab ? CellsTaken(shown, kTextOffset, state.charset) : static_cast<int>(shown.size());
+  const std::size_t fill = FillCount(state, cells);
+  std::memset(end, static_cast<int>(state.command.fillChar), fill);
+  return end + fill;
+}
+
 // Writes the listing line at out (its bytes as written to the console),
 // which has room for kMaxListingBytes, and gives its end.
 char* FormatAt(const EditorState& state, int lineNumber, TextView text, bool signs, char* out) {
   const CommandRecord& command = state.command;
   const std::size_t from = static_cast<std::size_t>(command.windowColumn < 1 ? 1 : command.windowColumn) - 1;
   const TextView shown = text.substr(from, kWindowColumns);
+  if (shown.Width() == 1 && command.fillChar < 0x80 && !signs) return FormatNarrow(state, lineNumber, shown, out);
   // Tabs are written raw and the terminal expands them; LH shows signs.
   const std::size_t fill =
       FillCount(state, CellsTaken(shown, kTextOffset, state.charset, signs ? TabCells::kOne : TabCells::kExpanded));
