@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "state/prompts.h"
@@ -118,8 +119,8 @@ int CompareKeyTexts(TextView a, TextView b) {
 // Each key stands in one item: its form's first kPrefixBytes bytes as one
 // number (zero-padded, high byte first, complemented for a descending sort)
 // and how many bytes its whole form takes, counted up to one more than
-// those. The items are sorted by that number and their position (most
-// significant digits first, stable, see SortInPlace); then the stretches of
+// those. The items are sorted by that number and their position (a stable
+// radix sort, see SortByPrefix); then the stretches of
 // alike numbers, where keys could still differ, are put in key order by
 // comparison (see SortKeys).
 struct KeyItem {
@@ -127,10 +128,6 @@ struct KeyItem {
   uint32_t position;  // in the range before the sort
   uint32_t bytes;     // of the key's form, up to kPrefixBytes + 1
 };
-
-inline bool PrefixLess(const KeyItem& a, const KeyItem& b) {
-  return a.prefix != b.prefix ? a.prefix < b.prefix : a.position < b.position;
-}
 
 // The first bytes of a key's form as one number, high byte first, and how
 // many bytes the form takes (up to kPrefixBytes + 1): at once for keys of
@@ -182,101 +179,28 @@ KeyItem ItemOf(TextView key, KeyForm form, uint32_t position, bool descending) {
   return KeyItem{descending ? ~prefix : prefix, position, static_cast<uint32_t>(bytes)};
 }
 
-// Below this many items a group is sorted by insertion.
-constexpr std::size_t kInsertionItems = 32;
-
-// Sorts n items at to by insertion, taking them from from (which may be to).
-void InsertionSort(const KeyItem* from, KeyItem* to, std::size_t n) {
+// Sorts the n items at items by prefix and position, with scratch room for
+// n items: a stable counting pass for each byte of the prefix, the lowest
+// first, over the items in the order of position; a byte every item has
+// alike is passed over. The counts of all eight are taken in one pass.
+void SortByPrefix(KeyItem* items, KeyItem* scratch, std::size_t n) {
+  std::array<std::array<uint32_t, 256>, kPrefixBytes> counts{};
   for (std::size_t k = 0; k < n; ++k) {
-    const KeyItem item = from[k];
-    std::size_t at = k;
-    for (; at > 0 && PrefixLess(item, to[at - 1]); --at) to[at] = to[at - 1];
-    to[at] = item;
+    const uint64_t prefix = items[k].prefix;
+    for (std::size_t b = 0; b < kPrefixBytes; ++b) ++counts[b][(prefix >> (8 * b)) & 0xFF];
   }
-}
-
-// The groups of one counting pass over a byte of the prefix: where each
-// digit's items begin, for digits low to high.
-struct DigitGroups {
-  std::size_t low = 0, high = 0;
-  std::array<uint32_t, 258> counts;
-  std::array<uint32_t, 257> next;
-  uint32_t* starts = nullptr;  // starts[d - low] for low <= d <= high + 1
-};
-
-// One stable counting pass over the byte below shift: from the n items at
-// from to the same places at to, grouped by that byte. False, with nothing
-// moved, when every item has the same byte there.
-bool CountingPass(const KeyItem* from, KeyItem* to, std::size_t n, int shift, DigitGroups& groups) {
-  const auto digit = [&](const KeyItem& item) { return static_cast<std::size_t>((item.prefix >> shift) & 0xFF); };
-  uint32_t* counts = groups.counts.data();
-  groups.counts.fill(0);
-  std::size_t low = 0xFF, high = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t d = digit(from[k]);
-    ++counts[d + 1];
-    low = std::min(low, d);
-    high = std::max(high, d);
+  KeyItem* from = items;
+  KeyItem* to = scratch;
+  for (std::size_t b = 0; b < kPrefixBytes; ++b) {
+    std::array<uint32_t, 256>& count = counts[b];
+    if (std::find(count.begin(), count.end(), n) != count.end()) continue;  // all alike
+    uint32_t at = 0;
+    for (uint32_t& c : count) at += std::exchange(c, at);
+    const int shift = static_cast<int>(8 * b);
+    for (std::size_t k = 0; k < n; ++k) to[count[(from[k].prefix >> shift) & 0xFF]++] = from[k];
+    std::swap(from, to);
   }
-  if (low == high) return false;
-  // Counts into starts, kept from low on: counts[low + j] is the start of digit low + j.
-  uint32_t* starts = counts + low;
-  starts[0] = 0;
-  for (std::size_t j = 1; j <= high - low + 1; ++j) starts[j] += starts[j - 1];
-  groups.low = low;
-  groups.high = high;
-  groups.starts = starts;
-  // The positions to write next, as a copy: the starts stay for the groups.
-  uint32_t* next = groups.next.data();
-  std::copy(starts, starts + (high - low + 1), next);
-  for (std::size_t k = 0; k < n; ++k) to[next[digit(from[k]) - low]++] = from[k];
-  return true;
-}
-
-void SortInto(KeyItem* from, KeyItem* to, std::size_t n, int shift);
-
-// Sorts the n items at items, alike in the bits of their prefix above
-// shift, by prefix and position, with scratch room for n items: the most
-// significant byte first, each group then on the bytes below. A digit every item has alike is passed over; items alike in
-// the whole prefix stay in the order they have, which is that of position.
-void SortInPlace(KeyItem* items, KeyItem* scratch, std::size_t n, int shift) {
-  DigitGroups groups;
-  for (;;) {
-    if (n <= kInsertionItems) {
-      InsertionSort(items, items, n);
-      return;
-    }
-    if (shift == 0) return;
-    shift -= 8;
-    if (CountingPass(items, scratch, n, shift, groups)) break;
-  }
-  for (std::size_t j = 0; j <= groups.high - groups.low; ++j) {
-    const uint32_t at = groups.starts[j], count = groups.starts[j + 1] - at;
-    if (count == 1) items[at] = scratch[at];
-    else if (count > 1) SortInto(scratch + at, items + at, count, shift);
-  }
-}
-
-// The same, the n items taken from from and sorted into to; from is then
-// scratch room.
-void SortInto(KeyItem* from, KeyItem* to, std::size_t n, int shift) {
-  DigitGroups groups;
-  for (;;) {
-    if (n <= kInsertionItems) {
-      InsertionSort(from, to, n);
-      return;
-    }
-    if (shift == 0) {
-      std::copy(from, from + n, to);
-      return;
-    }
-    shift -= 8;
-    if (CountingPass(from, to, n, shift, groups)) break;
-  }
-  for (std::size_t j = 0; j <= groups.high - groups.low; ++j) {
-    const uint32_t at = groups.starts[j], count = groups.starts[j + 1] - at;
-    if (count > 1) SortInPlace(to + at, from + at, count, shift);
-  }
+  if (from != items) std::copy(from, from + n, items);
 }
 
 // The range in key order, equal keys in the order of the range: sorted by
@@ -290,7 +214,7 @@ std::vector<uint32_t> SortKeys(const std::vector<TextView>& keys, KeyForm form, 
   // Written before they are read: no time spent clearing them first.
   const std::unique_ptr<KeyItem[]> items(new KeyItem[n]), scratch(new KeyItem[n]);
   for (std::size_t k = 0; k < n; ++k) items[k] = ItemOf(keys[k], form, static_cast<uint32_t>(k), descending);
-  SortInPlace(items.get(), scratch.get(), n, 64);
+  SortByPrefix(items.get(), scratch.get(), n);
   std::vector<uint32_t> order;
   order.reserve(n);
   for (std::size_t k = 0; k < n; ++k) order.push_back(items[k].position);
