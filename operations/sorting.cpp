@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "state/prompts.h"
@@ -113,145 +114,165 @@ int CompareKeyTexts(TextView a, TextView b) {
   return CompareKeys(a, a.size(), b, b.size());
 }
 
-// A key's first bytes in its form, zero-padded, then how many bytes the
-// form of the whole key takes, counted up to one more than those: two keys
-// that differ there compare as these digits do; two longer keys alike there
-// are compared by their characters.
-template <std::size_t kBytes>
-struct RadixItem {
-  unsigned char digit[kBytes + 1];
+// ---- The prefix sort ----
+//
+// Each key stands in one item: its form's first kPrefixBytes bytes as one
+// number (zero-padded, high byte first, complemented for a descending sort)
+// and how many bytes its whole form takes, counted up to one more than
+// those. The items are sorted by that number and their position (a stable
+// radix sort, see SortByPrefix); then the stretches of
+// alike numbers, where keys could still differ, are put in key order by
+// comparison (see SortKeys).
+struct KeyItem {
+  uint64_t prefix;
   uint32_t position;  // in the range before the sort
+  uint32_t bytes;     // of the key's form, up to kPrefixBytes + 1
 };
 
-template <std::size_t kBytes>
-RadixItem<kBytes> ItemOf(TextView key, KeyForm form, uint32_t position, bool descending) {
-  RadixItem<kBytes> item;
-  std::memset(item.digit, 0, sizeof item.digit);
-  std::size_t bytes = 0;  // of the key's form, up to kBytes + 1
+// The first bytes of a key's form as one number, high byte first, and how
+// many bytes the form takes (up to kPrefixBytes + 1): at once for keys of
+// one byte a character and keys of four two-byte characters or more, else
+// a character at a time.
+KeyItem ItemOf(TextView key, KeyForm form, uint32_t position, bool descending) {
+  uint64_t prefix = 0;
+  std::size_t bytes = 0;
   if (form == KeyForm::kBytes) {
-    bytes = std::min(key.size(), kBytes + 1);
-    if (!key.empty()) std::memcpy(item.digit, key.Narrow().data(), std::min(key.size(), kBytes));
-  } else if (form == KeyForm::kPairs) {
-    bytes = std::min(2 * key.size(), kBytes + 1);
-    for (std::size_t i = 0; i < key.size() && 2 * i < kBytes; ++i) {
-      const Char c = key[i];
-      item.digit[2 * i] = static_cast<unsigned char>(c >> 8);
-      item.digit[2 * i + 1] = static_cast<unsigned char>(c);
+    bytes = std::min(key.size(), kPrefixBytes + 1);
+    const auto* b = reinterpret_cast<const unsigned char*>(key.Narrow().data());
+    const std::size_t size = key.size();
+    if (size >= kPrefixBytes) {
+      std::memcpy(&prefix, b, kPrefixBytes);
+      prefix = __builtin_bswap64(prefix);  // the first byte the highest
+    } else if (size >= 4) {
+      // Its first four bytes and its last four, which overlap where they meet.
+      uint32_t head, tail;
+      std::memcpy(&head, b, 4);
+      std::memcpy(&tail, b + size - 4, 4);
+      prefix = uint64_t{__builtin_bswap32(head)} << 32 | uint64_t{__builtin_bswap32(tail)} << (64 - 8 * size);
+    } else if (size > 0) {
+      prefix = uint64_t{b[0]} << 56 | uint64_t{b[size / 2]} << (56 - 8 * (size / 2)) | uint64_t{b[size - 1]} << (64 - 8 * size);
     }
+  } else if (form == KeyForm::kPairs && key.Width() == 2 && key.size() >= kPrefixBytes / 2) {
+    bytes = std::min(2 * key.size(), kPrefixBytes + 1);
+    char16_t units[kPrefixBytes / 2];
+    std::memcpy(units, key.Stored().data(), sizeof units);
+    for (const char16_t u : units) prefix = (prefix << 16) | u;
   } else {
-    for (std::size_t i = 0; i < key.size() && bytes <= kBytes; ++i) {
-      char form8[kMaxCharBytes];
-      const std::size_t length = static_cast<std::size_t>(PutEncoded(key[i], form8, KeptBytes::kAsValues) - form8);
-      for (std::size_t b = 0; b < length && bytes + b < kBytes; ++b) item.digit[bytes + b] = static_cast<unsigned char>(form8[b]);
-      bytes = std::min(bytes + length, kBytes + 1);
+    // Each character's bytes in the form: two of its value, or its UTF-8
+    // form of values (see AppendOrderedKey).
+    unsigned char digits[kPrefixBytes + kMaxCharBytes] = {};
+    for (std::size_t i = 0; i < key.size() && bytes <= kPrefixBytes; ++i) {
+      const Char c = key[i];
+      if (form == KeyForm::kPairs) {
+        digits[bytes] = static_cast<unsigned char>(c >> 8);
+        digits[bytes + 1] = static_cast<unsigned char>(c);
+        bytes += 2;
+      } else {
+        bytes += static_cast<std::size_t>(PutEncoded(c, reinterpret_cast<char*>(digits + bytes), KeptBytes::kAsValues) -
+                                          reinterpret_cast<char*>(digits + bytes));
+      }
     }
+    bytes = std::min(bytes, kPrefixBytes + 1);
+    for (std::size_t d = 0; d < kPrefixBytes; ++d) prefix = (prefix << 8) | digits[d];
   }
-  item.digit[kBytes] = static_cast<unsigned char>(bytes);
-  // Descending: every digit is complemented, so that an ascending pass puts
-  // the greater key first; a shorter key that is a prefix of a longer one
-  // then comes after it, as the key order says.
-  if (descending) {
-    for (unsigned char& d : item.digit) d = static_cast<unsigned char>(~d);
-  }
-  item.position = position;
-  return item;
+  // Descending: an ascending sort of the complement puts the greater first.
+  return KeyItem{descending ? ~prefix : prefix, position, static_cast<uint32_t>(bytes)};
 }
 
-// Least significant digit first: the byte count, then the key bytes from
-// the last one any key has to the first. Each pass is a stable counting
-// sort; a digit that every key has alike is passed over.
-template <std::size_t kBytes>
-void RadixPasses(std::vector<RadixItem<kBytes>>& items, std::size_t longest) {
-  std::vector<std::size_t> digits{kBytes};
-  for (std::size_t d = std::min(longest, kBytes); d-- > 0;) digits.push_back(d);
-  std::vector<std::array<uint32_t, 257>> counts(digits.size());
-  for (auto& c : counts) c.fill(0);
-  for (const auto& item : items) {
-    for (std::size_t k = 0; k < digits.size(); ++k) ++counts[k][item.digit[digits[k]] + 1u];
+// Sorts the n items at items by prefix and position, with scratch room for
+// n items: a stable counting pass for each byte of the prefix, the lowest
+// first, over the items in the order of position; a byte every item has
+// alike is passed over. The counts of all eight are taken in one pass.
+void SortByPrefix(KeyItem* items, KeyItem* scratch, std::size_t n) {
+  std::array<std::array<uint32_t, 256>, kPrefixBytes> counts{};
+  for (std::size_t k = 0; k < n; ++k) {
+    const uint64_t prefix = items[k].prefix;
+    for (std::size_t b = 0; b < kPrefixBytes; ++b) ++counts[b][(prefix >> (8 * b)) & 0xFF];
   }
-  std::vector<RadixItem<kBytes>> other(items.size());
-  for (std::size_t k = 0; k < digits.size(); ++k) {
-    auto& count = counts[k];
-    if (std::find(count.begin() + 1, count.end(), items.size()) != count.end()) continue;  // all alike
-    for (int b = 0; b < 256; ++b) count[static_cast<std::size_t>(b) + 1] += count[static_cast<std::size_t>(b)];
-    const std::size_t d = digits[k];
-    for (const auto& item : items) other[count[item.digit[d]]++] = item;
-    items.swap(other);
+  KeyItem* from = items;
+  KeyItem* to = scratch;
+  for (std::size_t b = 0; b < kPrefixBytes; ++b) {
+    std::array<uint32_t, 256>& count = counts[b];
+    if (std::find(count.begin(), count.end(), n) != count.end()) continue;  // all alike
+    uint32_t at = 0;
+    for (uint32_t& c : count) at += std::exchange(c, at);
+    const int shift = static_cast<int>(8 * b);
+    for (std::size_t k = 0; k < n; ++k) to[count[(from[k].prefix >> shift) & 0xFF]++] = from[k];
+    std::swap(from, to);
   }
+  if (from != items) std::copy(from, from + n, items);
 }
 
-// The range in key order, equal keys in the order of the range: the radix
-// passes over the first kBytes bytes of the keys' form, then each stretch
-// of keys alike in all of that and longer than it sorted by comparison.
-// Gives the positions before the sort in their new order and, when asked,
-// which keys are not empty and equal the next one.
-template <std::size_t kBytes>
+// The range in key order, equal keys in the order of the range: sorted by
+// prefix, then each stretch of alike prefixes whose keys may differ (a key
+// longer than its prefix, or keys of different lengths) sorted by
+// comparison. Gives the positions before the sort in their new order and,
+// when asked, which keys are not empty and equal the next one.
 std::vector<uint32_t> SortKeys(const std::vector<TextView>& keys, KeyForm form, bool descending,
                                std::vector<bool>* equalKeys) {
   const std::size_t n = keys.size();
-  std::vector<RadixItem<kBytes>> items(n);
-  std::size_t longest = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    items[k] = ItemOf<kBytes>(keys[k], form, static_cast<uint32_t>(k), descending);
-    const unsigned char count = items[k].digit[kBytes];
-    longest = std::max<std::size_t>(longest, descending ? static_cast<unsigned char>(~count) : count);
-  }
-  RadixPasses(items, longest);
-  std::vector<uint32_t> order(n);
-  for (std::size_t k = 0; k < n; ++k) order[k] = items[k].position;
-  const auto alike = [&](std::size_t a, std::size_t b) { return std::memcmp(items[a].digit, items[b].digit, kBytes + 1) == 0; };
-  const auto whole = [&](std::size_t k) {  // the digits hold the whole key
-    const unsigned char count = items[k].digit[kBytes];
-    return (descending ? static_cast<unsigned char>(~count) : count) <= kBytes;
-  };
-  for (std::size_t k = 0; longest > kBytes && k < n;) {
+  // Written before they are read: no time spent clearing them first.
+  const std::unique_ptr<KeyItem[]> items(new KeyItem[n]), scratch(new KeyItem[n]);
+  for (std::size_t k = 0; k < n; ++k) items[k] = ItemOf(keys[k], form, static_cast<uint32_t>(k), descending);
+  SortByPrefix(items.get(), scratch.get(), n);
+  std::vector<uint32_t> order;
+  order.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) order.push_back(items[k].position);
+  // Keys in different stretches differ. In a stretch left as it was, the
+  // keys are whole in their prefix, of one length, so all equal.
+  const auto alike = [&](std::size_t a, std::size_t b) { return items[a].prefix == items[b].prefix; };
+  for (std::size_t k = 0; k < n;) {
     std::size_t end = k + 1;
-    while (end < n && alike(k, end)) ++end;
-    if (end - k > 1 && !whole(k)) {
+    bool differ = items[k].bytes > kPrefixBytes;
+    for (; end < n && alike(k, end); ++end) differ = differ || items[end].bytes != items[k].bytes;
+    if (end - k > 1 && differ) {
       std::sort(order.begin() + static_cast<std::ptrdiff_t>(k), order.begin() + static_cast<std::ptrdiff_t>(end),
                 [&](uint32_t a, uint32_t b) {
                   return KeyOrderLess(CompareKeyTexts(keys[a], keys[b]), descending, static_cast<int32_t>(a),
                                       static_cast<int32_t>(b));
                 });
     }
-    k = end;
-  }
-  if (equalKeys != nullptr) {
-    for (std::size_t k = 0; k + 1 < n; ++k) {
-      (*equalKeys)[k] = alike(k, k + 1) && !keys[order[k]].empty() && (whole(k) || keys[order[k]] == keys[order[k + 1]]);
+    if (equalKeys != nullptr) {
+      for (std::size_t j = k; j + 1 < end; ++j) {
+        (*equalKeys)[j] = !keys[order[j]].empty() && (!differ || keys[order[j]] == keys[order[j + 1]]);
+      }
     }
+    k = end;
   }
   return order;
 }
 
 // Puts the references of the range into the given order of their positions.
+// The records are let go by their references for the move and taken back at
+// once, none lost on the way (nothing in between can fail).
 template <typename Iterator>
 void PlaceInOrder(Iterator begin, const std::vector<uint32_t>& order) {
-  std::vector<RecordRef> sorted(order.size());
-  for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = std::move(begin[static_cast<std::ptrdiff_t>(order[k])]);
-  std::move(sorted.begin(), sorted.end(), begin);
+  const std::size_t n = order.size();
+  const std::unique_ptr<LineRecord*[]> records(new LineRecord*[n]);
+  for (std::size_t k = 0; k < n; ++k) records[k] = begin[static_cast<std::ptrdiff_t>(k)].release();
+  for (std::size_t k = 0; k < n; ++k) begin[static_cast<std::ptrdiff_t>(k)].reset(records[order[k]]);
 }
 
-// The radix sort of the range, when its lines are numbered in ascending
+// The prefix sort of the range, when its lines are numbered in ascending
 // order; false, and the range as it was, otherwise. Gives the equal keys
-// when asked. Keys whose form takes up to kRadixBytes bytes are sorted by
-// their bytes alone; longer ones by their first kRadixBytes, then by
-// comparison where those tie: more bytes would cost a pass each over all
-// the keys, where the keys that tie in their first eight are few.
-constexpr std::size_t kRadixBytes = 8;
-
+// when asked.
 template <typename Iterator>
 bool RadixSortKeys(const EditorState& state, Iterator begin, std::size_t n, std::vector<bool>* equalKeys) {
   std::vector<TextView> keys(n);
   int widest = 1;
+  // SortKey's view, taken here without a call a line where the key columns
+  // are in range, as they are after every command.
+  const int start = state.sort.sortKeyStart, length = state.sort.sortKeyLength;
+  const bool plain = start >= 1 && length >= 1;
   for (std::size_t k = 0; k < n; ++k) {
     const LineRecord& line = *begin[static_cast<std::ptrdiff_t>(k)];
     if (k > 0 && line.lineNumber <= begin[static_cast<std::ptrdiff_t>(k - 1)]->lineNumber) return false;
-    keys[k] = SortKey(state, line);
+    keys[k] = plain ? line.text.View().substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length))
+                    : SortKey(state, line);
     widest = std::max(widest, keys[k].Width());
   }
   const KeyForm form = widest == 1 ? KeyForm::kBytes : widest == 2 ? KeyForm::kPairs : KeyForm::kValues;
-  const std::vector<uint32_t> order = SortKeys<kRadixBytes>(keys, form, state.sort.sortDescending, equalKeys);
+  const std::vector<uint32_t> order = SortKeys(keys, form, state.sort.sortDescending, equalKeys);
   PlaceInOrder(begin, order);
   return true;
 }

@@ -48,6 +48,12 @@ void BatchConsole::EndLine() {
   ++row_;
 }
 
+void BatchConsole::WriteLines(std::string_view text, int count) {
+  Put(text);
+  NoteLineEnd();
+  row_ += count;
+}
+
 bool BatchConsole::Take(int maxChars, std::string& line, bool interruptEnds) {
   const std::size_t keep = maxChars > 0 ? static_cast<std::size_t>(maxChars) : 0;
   for (;;) {

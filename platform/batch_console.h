@@ -21,6 +21,7 @@ class BatchConsole : public Console {
 
   void Write(std::string_view text) override;
   void EndLine() override;
+  void WriteLines(std::string_view text, int count) override;
   std::string ReadLine(int maxChars) override;
   bool ReadLineOrInterrupt(int maxChars, std::string& line) override;
   void Bell() override;

@@ -26,6 +26,10 @@ class Console {
   virtual ~Console() = default;
   virtual void Write(std::string_view text) = 0;
   virtual void EndLine() = 0;
+  // Whole lines: text holds count of them, each followed by its line end
+  // ('\n'). The same as Write and EndLine for each line, in one call: a
+  // listing hands its lines over in blocks.
+  virtual void WriteLines(std::string_view text, int count) = 0;
   // Reads one typed line and keeps at most maxChars characters of it; the
   // rest of the typed line is discarded unstored. An interrupt (Ctrl-C,
   // Ctrl-\) while reading discards the line being typed, shows the prompt

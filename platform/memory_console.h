@@ -47,6 +47,10 @@ class MemoryConsole : public Console {
     output.push_back('\n');
     ++row;
   }
+  void WriteLines(std::string_view text, int count) override {
+    output.append(text);
+    row += count;
+  }
   std::string ReadLine(int maxChars) override {
     std::string line;
     Take(maxChars, line, false);

@@ -103,6 +103,11 @@ void TerminalConsole::EndLine() {
   NoteLineEnd();
 }
 
+void TerminalConsole::WriteLines(std::string_view text, int /*count*/) {
+  Emit(text);
+  NoteLineEnd();
+}
+
 void TerminalConsole::ApplyModes() {
   if (!haveSaved_) return;
   termios modes = mode_ == Mode::kReading ? readModes_ : saved_;

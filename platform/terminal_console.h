@@ -29,6 +29,7 @@ class TerminalConsole : public Console {
 
   void Write(std::string_view text) override;
   void EndLine() override;
+  void WriteLines(std::string_view text, int count) override;
   std::string ReadLine(int maxChars) override;
   bool ReadLineOrInterrupt(int maxChars, std::string& line) override;
   std::string ReadCommandLine(std::string_view prompt, int maxChars) override;

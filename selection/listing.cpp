@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "selection/ranges.h"
 #include "text/cells.h"
+#include "text/simd.h"
 
 namespace tarnwick {
 
@@ -42,21 +44,37 @@ constexpr std::array<char, kRulerColumns> MakeRuler() {
 constexpr std::array<char, kRulerColumns> kRuler = MakeRuler();
 
 // The number field and the blank after it: blanks, then the digits over
-// them from the right. The table never holds more than five digits' worth of
-// lines; a number that does not fit shows as asterisks rather than widening
-// the line.
-void FormatNumber(int lineNumber, char* out) {
-  std::memset(out, ' ', kTextOffset);
+// them from the right, two at a time. The table never holds more than five
+// digits' worth of lines; a number that does not fit shows as asterisks
+// rather than widening the line.
+constexpr std::array<char, 200> MakeDigitPairs() {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
+    pairs[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}
+constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
+
+char* FormatNumber(int lineNumber, char* out) {
+  std::memcpy(out, "      ", kTextOffset);
   if (lineNumber < 0 || lineNumber > kMaxListedNumber) {
     std::memset(out, '*', kNumberWidth);
-  } else {
-    int at = kNumberWidth - 1;
-    int n = lineNumber;
-    do {
-      out[at--] = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n > 0);
+    return out + kTextOffset;
   }
+  char* at = out + kNumberWidth;
+  auto n = static_cast<unsigned>(lineNumber);
+  for (; n >= 100; n /= 100) {
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[2 * (n % 100)], 2);
+  }
+  if (n >= 10) {
+    std::memcpy(at - 2, &kDigitPairs[2 * n], 2);
+  } else {
+    at[-1] = static_cast<char>('0' + n);
+  }
+  return out + kTextOffset;
 }
 
 // The copies of the fill character that end the line under the ruler's last
@@ -69,48 +87,107 @@ std::size_t FillCount(const EditorState& state, int cells) {
   return static_cast<std::size_t>((kWindowColumns - cells) / (width < 1 ? 1 : width));
 }
 
-// Writes the listing line into out (its bytes as written to the console),
-// reusing out's room from line to line.
-void FormatInto(const EditorState& state, int lineNumber, TextView text, bool signs, std::string& out) {
+// The most bytes a listing line takes without its line end: the number
+// field, then at most 70 shown characters and 70 of the fill, each of up
+// to kMaxCharBytes bytes.
+constexpr std::size_t kMaxListingBytes = kTextOffset + 2 * kWindowColumns * kMaxCharBytes;
+
+// Copies the n bytes at from to out and tells whether a tab is among them:
+// sixteen at a time where there are as many, the last sixteen overlapping
+// those before.
+bool CopyFindingTab(const char* from, std::size_t n, char* out) {
+#if defined(TARNWICK_SSE2)
+  if (n >= 16) {
+    const __m128i tab = _mm_set1_epi8('\t');
+    __m128i seen = _mm_setzero_si128();
+    const auto copy = [&](std::size_t i) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+      seen = _mm_or_si128(seen, _mm_cmpeq_epi8(x, tab));
+    };
+    for (std::size_t i = 0; i + 16 <= n; i += 16) copy(i);
+    copy(n - 16);
+    return _mm_movemask_epi8(seen) != 0;
+  }
+#endif
+  if (n == 0) return false;  // an empty view may hold a null pointer
+  std::memcpy(out, from, n);
+  return std::memchr(from, '\t', n) != nullptr;
+}
+
+// The line of one byte a character and a fill of one byte (the most common
+// listing): the bytes copied while looking for a tab, which alone takes
+// other than one cell (CellsTaken).
+char* FormatNarrow(const EditorState& state, int lineNumber, TextView shown, char* out) {
+  char* end = FormatNumber(lineNumber, out);
+  const bool tab = CopyFindingTab(shown.Narrow().data(), shown.size(), end);
+  end += shown.size();
+  const int cells = tab ? CellsTaken(shown, kTextOffset, state.charset) : static_cast<int>(shown.size());
+  const std::size_t fill = FillCount(state, cells);
+  std::memset(end, static_cast<int>(state.command.fillChar), fill);
+  return end + fill;
+}
+
+// Writes the listing line at out (its bytes as written to the console),
+// which has room for kMaxListingBytes, and gives its end.
+char* FormatAt(const EditorState& state, int lineNumber, TextView text, bool signs, char* out) {
   const CommandRecord& command = state.command;
   const std::size_t from = static_cast<std::size_t>(command.windowColumn < 1 ? 1 : command.windowColumn) - 1;
   const TextView shown = text.substr(from, kWindowColumns);
+  if (shown.Width() == 1 && command.fillChar < 0x80 && !signs) return FormatNarrow(state, lineNumber, shown, out);
   // Tabs are written raw and the terminal expands them; LH shows signs.
   const std::size_t fill =
       FillCount(state, CellsTaken(shown, kTextOffset, state.charset, signs ? TabCells::kOne : TabCells::kExpanded));
-
-  if (shown.Width() == 1 && command.fillChar < 0x80 && !signs) {
-    // One byte per character: the shown characters, then the fill.
-    out.resize(kTextOffset + shown.size() + fill);
-    FormatNumber(lineNumber, out.data());
-    if (!shown.empty()) std::memcpy(out.data() + kTextOffset, shown.Narrow().data(), shown.size());
-    std::memset(out.data() + kTextOffset + shown.size(), static_cast<int>(command.fillChar), fill);
-    return;
-  }
+  char* end = FormatNumber(lineNumber, out);
   if (!signs) {
     // The shown characters encoded at once, then the fill.
-    out.resize(kTextOffset + (static_cast<std::size_t>(kWindowColumns) + fill) * kMaxCharBytes);
-    FormatNumber(lineNumber, out.data());
-    char* end = EncodeTo(shown, out.data() + kTextOffset);
+    end = EncodeTo(shown, end);
     if (command.fillChar < 0x80) {
       std::memset(end, static_cast<int>(command.fillChar), fill);
-      end += fill;
-    } else {
-      const TextView one(std::u32string_view(&command.fillChar, 1));
-      for (std::size_t k = 0; k < fill; ++k) end = EncodeTo(one, end);
+      return end + fill;
     }
-    out.resize(static_cast<std::size_t>(end - out.data()));
-    return;
+    for (std::size_t k = 0; k < fill; ++k) end = PutEncoded(command.fillChar, end);
+    return end;
   }
-  out.resize(kTextOffset);
-  FormatNumber(lineNumber, out.data());
   for (std::size_t k = 0; k < shown.size() + fill; ++k) {
     Char c = k < shown.size() ? shown[k] : command.fillChar;
     if (c == '\t') c = TabSign(state.charset);
     else if (c == '\r') c = ReturnSign(state.charset);
-    AppendEncoded(c, out);
+    end = PutEncoded(c, end);
   }
+  return end;
 }
+
+// The listing lines gathered and handed to the console a block of about
+// kBytes at a time, each line whole: one call a block, not two a line. What
+// is gathered goes out at the next Hand.
+class ListingBlock {
+ public:
+  static constexpr std::size_t kBytes = 16 * 1024;
+  explicit ListingBlock(Console& console) : console_(console), bytes_(new char[kBytes + kMaxListingBytes + 1]) {}
+  ListingBlock(const ListingBlock&) = delete;
+  ListingBlock& operator=(const ListingBlock&) = delete;
+
+  void Add(const EditorState& state, int lineNumber, TextView text, bool signs) {
+    char* end = FormatAt(state, lineNumber, text, signs, bytes_.get() + used_);
+    *end++ = '\n';
+    used_ = static_cast<std::size_t>(end - bytes_.get());
+    ++lines_;
+    if (used_ >= kBytes) Hand();
+  }
+  // Everything gathered so far goes to the console.
+  void Hand() {
+    if (lines_ > 0) console_.WriteLines(std::string_view(bytes_.get(), used_), lines_);
+    used_ = 0;
+    lines_ = 0;
+  }
+
+ private:
+  Console& console_;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t used_ = 0;
+  int lines_ = 0;
+};
 
 // The common end of L, LA, LX, LH, LF, LT and LP, LPX: mark what the filter
 // selects, with its context lines, move the marked lines for the x-commands,
@@ -159,8 +236,7 @@ void ListMarkedLines(EditorState& state, ListingStyle style) {
   // A script's echo is off only so that its changed lines are not listed:
   // LX lists there whatever the echo.
   bool show = !(style.silentWithoutEcho && !command.echo && !state.scriptMode);
-  std::string line;
-  line.reserve(kListingWidth * kMaxCharBytes);
+  ListingBlock block(console);
 
   // The key test before the first line too: on a terminal, from then on keys
   // pressed do not show in the listing and Ctrl-C cannot cut a line of it.
@@ -169,22 +245,21 @@ void ListMarkedLines(EditorState& state, ListingStyle style) {
   for (int i = 1; i <= count; ++i) {
     LineRecord& record = state.lines.Line(i);
     if (!record.listMark) continue;
-    if (show) {
-      FormatInto(state, record.lineNumber, record.text.View(), style.showsTabs, line);
-      console.Write(line);
-      console.EndLine();
-    }
+    if (show) block.Add(state, record.lineNumber, record.text.View(), style.showsTabs);
     // Stopped or not, every mark goes: none may outlive the command.
     record.listMark = false;
-    if (KillRequested(state)) show = false;
+    if (KillRequested(state) && show) {
+      show = false;
+      block.Hand();  // the lines up to the key, as if written one by one
+    }
   }
+  block.Hand();
   ShowRuler(state);
 }
 
 std::string FormatListLine(const EditorState& state, int lineNumber, TextView text, ListingStyle style) {
-  std::string line;
-  FormatInto(state, lineNumber, text, style.showsTabs, line);
-  return line;
+  char line[kMaxListingBytes];
+  return std::string(line, FormatAt(state, lineNumber, text, style.showsTabs, line));
 }
 
 void ShowRuler(EditorState& state) {

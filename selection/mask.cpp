@@ -1,10 +1,12 @@
 #include "selection/mask.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwctype>
 
 #include "state/prompts.h"
+#include "text/simd.h"
 
 namespace tarnwick {
 
@@ -236,6 +238,120 @@ template <typename T>
   return true;
 }
 
+// ---- One-byte texts and masks without an anchor, by bits ----
+//
+// Bit p of a set of positions stands for the unit at p (0-based), for
+// texts of up to kBitsText units.
+constexpr int kBitsText = 128;
+struct PositionBits {
+  uint64_t low = 0, high = 0;
+};
+
+// The positions of the t units at in (readable up to t rounded up to 16)
+// whose unit fits: sixteen at a time where the vector form is given.
+template <typename VectorFit>
+PositionBits Collect(const unsigned char* in, int t, [[maybe_unused]] MaskClass k, [[maybe_unused]] unsigned char exact,
+                     [[maybe_unused]] VectorFit fit) {
+  uint64_t words[2] = {0, 0};
+#if defined(TARNWICK_SSE2)
+  for (int c = 0; c < t; c += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
+    const auto m = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(fit(x))));
+    words[c / 64] |= m << (c % 64);
+  }
+#else
+  for (int p = 0; p < t; ++p) {
+    const bool fits = k == kExactClass ? in[p] == exact : kClassTables.fits[k][in[p]];
+    if (fits) words[p / 64] |= uint64_t{1} << (p % 64);
+  }
+#endif
+  return {words[0], words[1]};
+}
+
+// The positions whose unit fits class k, or, for an exact one, is exact.
+PositionBits FitBits(const unsigned char* in, int t, MaskClass k, unsigned char exact) {
+#if defined(TARNWICK_SSE2)
+  // Whether x - from, as an unsigned byte, is below count: its minimum with
+  // count - 1 is itself.
+  const auto within = [](__m128i x, int from, int count) {
+    const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(from)));
+    return _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(count - 1))), d);
+  };
+  switch (k) {
+    case kDigitClass: return Collect(in, t, k, exact, [&](__m128i x) { return within(x, '0', 10); });
+    case kUpperClass: return Collect(in, t, k, exact, [&](__m128i x) { return within(x, 'A', 26); });
+    case kLowerClass: return Collect(in, t, k, exact, [&](__m128i x) { return within(x, 'a', 26); });
+    case kAlnumClass:
+      return Collect(in, t, k, exact, [&](__m128i x) {
+        return _mm_or_si128(within(x, '0', 10), _mm_or_si128(within(x, 'A', 26), within(x, 'a', 26)));
+      });
+    case kAnyClass: return Collect(in, t, k, exact, [](__m128i) { return _mm_set1_epi8(-1); });
+    default:
+      return Collect(in, t, k, exact, [&](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(exact))); });
+  }
+#else
+  return Collect(in, t, k, exact, 0);
+#endif
+}
+
+// The set moved down by i positions: bit p of the result is bit p + i.
+inline PositionBits ShiftDown(PositionBits bits, int i) {
+  if (i >= 64) return {bits.high >> (i - 64), 0};
+  if (i == 0) return bits;
+  return {(bits.low >> i) | (bits.high << (64 - i)), bits.high >> i};
+}
+
+// FindMatches for a text of one-byte units, at most kBitsText of them, and
+// a mask of good characters without an anchor: the starts where every mask
+// character fits, found for all starts at once a class at a time, then
+// taken from the left, each match passing over the starts it covers.
+// Checked, as all of FindMatches, against reference::FindMaskMatches.
+int FindByBits(const MaskClass* classes, const unsigned char* samples, int m, TextView text, int t,
+               MatchPositions* found) {
+  const int last = t - m + 1;  // at least 1
+  alignas(16) unsigned char in[kBitsText];
+  std::memcpy(in, text.Narrow().data(), static_cast<std::size_t>(t));
+  std::memset(in + t, 0, static_cast<std::size_t>(-t & 15));  // the rest of the last sixteen
+  // Every start from 0 to last - 1.
+  PositionBits starts{last >= 64 ? ~uint64_t{0} : (uint64_t{1} << last) - 1,
+                      last > 64 ? (uint64_t{1} << (last - 64)) - 1 : 0};
+  if (last == 128) starts.high = ~uint64_t{0};
+  PositionBits byClass[kExactClass];
+  bool known[kExactClass] = {};
+  for (int i = 0; i < m; ++i) {
+    const MaskClass k = classes[i];
+    PositionBits fits;
+    if (k == kExactClass) {
+      fits = FitBits(in, t, k, samples[i]);
+    } else {
+      if (!known[k]) byClass[k] = FitBits(in, t, k, 0);
+      known[k] = true;
+      fits = byClass[k];
+    }
+    const PositionBits moved = ShiftDown(fits, i);
+    starts.low &= moved.low;
+    starts.high &= moved.high;
+    if ((starts.low | starts.high) == 0) return 0;
+  }
+  int first = 0;
+  while ((starts.low | starts.high) != 0) {
+    const int at = starts.low != 0 ? __builtin_ctzll(starts.low) : 64 + __builtin_ctzll(starts.high);
+    if (first == 0) first = at + 1;
+    if (found == nullptr) break;
+    found->set(static_cast<std::size_t>(at + 1));
+    // The starts the match covers go: those below at + m.
+    const int next = at + m;
+    if (next >= 128) break;
+    if (next >= 64) {
+      starts.low = 0;
+      starts.high &= ~uint64_t{0} << (next - 64);
+    } else {
+      starts.low &= ~uint64_t{0} << next;
+    }
+  }
+  return first;
+}
+
 // The scan, with the characters of text and sample as units of T. Checked
 // against reference::FindMaskMatches (selection/mask_reference.h).
 template <typename T>
@@ -262,6 +378,11 @@ int FindMatches(EditorState& state, TextView mask, TextView sample, TextView tex
   int start = 1;
   int first = 0;
 
+  if constexpr (sizeof(T) == 1) {
+    if (e == 0 && m <= t && t <= kBitsText && std::find(classes, classes + m, kBadClass) == classes + m) {
+      return FindByBits(classes, samples, m, text, t, found);
+    }
+  }
   if (e == 0) {
     // Without an anchor the blots are never read: a comparison looks only at
     // columns that no failed start and no earlier match has reached. The text

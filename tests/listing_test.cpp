@@ -224,6 +224,28 @@ TEST(ListMarkedLines, KillKeyStopsTheWritingButClearsEveryMark) {
   }
 }
 
+// A listing goes to the console in blocks: a long one reads as its lines
+// one after another, each whole, the rows counted a line each; one stopped
+// by the kill key ends with the line after which the key was taken.
+TEST(ListMarkedLines, LongListingsComeWholeInBlocks) {
+  for (const bool stopped : {false, true}) {
+    test::Editor editor;
+    Fill(editor.state, 3000);
+    for (int i = 1; i <= 3000; ++i) editor.state.lines.Line(i).listMark = true;
+    // A key is taken after each line: K after the 500th, well into a block.
+    if (stopped) {
+      editor.console.keys.assign(499, 'x');
+      editor.console.keys.push_back('K');
+    }
+    const int rowBefore = editor.console.row;
+    ListMarkedLines(editor.state);
+    const int written = stopped ? 500 : 3000;
+    EXPECT_EQ(editor.console.output, ListedRange(1, written) + kRulerAt1);
+    EXPECT_EQ(editor.console.row, rowBefore + written + 1);
+    EXPECT_FALSE(AnyMarked(editor.state));
+  }
+}
+
 TEST(ListLines, LhWritesGlyphsOnAUtf8Console) {
   test::Utf8Editor editor;
   AddLines(editor.state, {"a\tb\r"});

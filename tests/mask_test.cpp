@@ -151,6 +151,7 @@ std::vector<int> ReferenceMatches(TextView mask, TextView sample, TextView text,
 TEST(FindMaskMatches, AgreeWithTheRule) {
   test::Editor editor;
   const std::u32string maskChars = U"?ANaXxnEEe";
+  const std::u32string longMaskChars = U"?????????aNxe";
   const std::vector<std::u32string> alphabets = {U"aB1 a", U"a\u00c4\u00df1 \u0431", std::u32string{U'a', U'1', ByteChar(0xE9)}};
   std::mt19937 random(41);
   const auto pick = [&](const std::u32string& from) {
@@ -158,12 +159,15 @@ TEST(FindMaskMatches, AgreeWithTheRule) {
   };
   for (const std::u32string& alphabet : alphabets) {
     for (int round = 0; round < 20000; ++round) {
-      std::u32string text(std::uniform_int_distribution<std::size_t>(0, 70)(random), U' ');
+      // Now and then a text of up to the longest and a long mask of mostly
+      // any character, so that starts and fits are far apart.
+      const bool longer = round % 10 == 0;
+      std::u32string text(std::uniform_int_distribution<std::size_t>(0, longer ? kMaxText : 70)(random), U' ');
       for (Char& c : text) c = pick(alphabet);
-      std::u32string mask(std::uniform_int_distribution<std::size_t>(1, 4)(random), U'?');
+      std::u32string mask(std::uniform_int_distribution<std::size_t>(1, longer ? 90 : 4)(random), U'?');
       std::u32string sample(mask.size(), U' ');
       for (std::size_t k = 0; k < mask.size(); ++k) {
-        mask[k] = pick(maskChars);
+        mask[k] = pick(longer ? longMaskChars : maskChars);
         sample[k] = pick(alphabet);
       }
       const std::vector<int> expected = ReferenceMatches(mask, sample, text);

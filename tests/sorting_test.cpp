@@ -294,7 +294,9 @@ TEST(SortTable, OrdersAsLineLess) {
     std::uniform_int_distribution<int> keyLength(1, longKeys ? 30 : round % 3 == 1 ? 12 : 8);
     std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
     test::Editor editor;
-    const int n = lineCount(random);
+    // Now and then a table of thousands, whose groups of alike first bytes
+    // are large enough to be sorted on the bytes after them.
+    const int n = round % 100 == 7 ? 5000 : lineCount(random);
     std::vector<int32_t> numbers(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
     if (coin(random) == 1) std::shuffle(numbers.begin(), numbers.end(), random);
