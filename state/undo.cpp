@@ -289,11 +289,12 @@ uint32_t KeptLines::AppendBytes(std::string_view stored, std::size_t room) {
   return offset;
 }
 
-void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line) {
+void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line, int same) {
   const TextView text = line.text.View();
   const std::string_view stored = text.Stored();
   if (stored.size() <= kept.room) {
-    if (!stored.empty()) std::memcpy(bytes_.data() + kept.offset, stored.data(), stored.size());
+    const std::size_t from = static_cast<std::size_t>(same) * static_cast<std::size_t>(text.Width());
+    if (stored.size() > from) std::memcpy(bytes_.data() + kept.offset + from, stored.data() + from, stored.size() - from);
   } else {
     unused_ += kept.room;
     const std::size_t room = stored.size() + kGrowthRoom;
@@ -546,40 +547,91 @@ bool SameRecordsInPlace(const UndoTrack& track, const std::vector<RecordRef>& en
   return true;
 }
 
+// What the scan of lines in place found: the changed lines (written by
+// index into room for every line, so that a line costs no check of the
+// room) and the sizes of the change.
+struct InPlaceScan {
+  CompareScratch::Changed* out;
+  std::size_t count = 0;
+  LogSizes sizes{};
+  std::size_t moved = 0;       // bytes the shadow's store takes at its end
+  std::size_t tableBytes = 0;  // of the table's texts
+};
+
+// A touched text against kept line k, stored at the same width: the
+// characters they share at both ends, or no change (c.text left false).
+inline void CompareSameWidth(CompareScratch::Changed& c, const char* old, const KeptLine& kept, const char* now,
+                             std::size_t nowBytes) {
+  const std::size_t oldBytes = static_cast<std::size_t>(kept.length) * kept.width;
+  const std::size_t shorter = std::min(oldBytes, nowBytes);
+  const int shift = std::countr_zero(static_cast<unsigned>(kept.width));
+  const std::size_t start = CommonStart(old, now, shorter) >> shift;
+  if (start << shift == oldBytes && oldBytes == nowBytes) return;
+  const std::size_t end = CommonEnd(old + oldBytes, now + nowBytes, shorter - (start << shift)) >> shift;
+  c.text = true;
+  c.prefix = static_cast<int16_t>(start);
+  c.suffix = static_cast<int16_t>(end);
+  c.length = static_cast<int16_t>(nowBytes >> shift);
+}
+
+// A line touched or given other fields since the last command: notes what
+// differs from kept line i (as TextDifference and CompareFields), if anything.
+inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, std::size_t i, LineRecord& line, std::size_t size,
+                     bool fields) {
+  const KeptLine& kept = shadow[static_cast<int>(i)];
+  CompareScratch::Changed c{static_cast<int32_t>(i)};
+  if (line.text.Touched()) {
+    line.text.ClearTouched();
+    if (kept.width == line.text.Width()) {
+      CompareSameWidth(c, shadow.Text(kept).Stored().data(), kept, line.text.Data(), size);
+    } else {
+      c.text = shadow.Text(kept) != line.text.View();
+    }
+  }
+  c.fields = fields;
+  c.datasetOnly = fields && !c.text && kept.lineNumber == line.lineNumber && kept.sourceIndex == line.sourceIndex &&
+                  kept.dataset <= 1;
+  if (!c.text && !fields) return;
+  scan.out[scan.count++] = c;
+  scan.sizes.Add(shadow, c);
+  if (c.text) scan.moved += MovedBytes(size, kept.room);
+}
+
 // Every record where it was: a line differs in its fields or, when its text
 // was touched, in its text. The change keeps the old fields of each and what
 // differs of the old text of those whose text changed; the shadow takes the
-// new contents in place.
+// new contents in place, of each text from its first character that
+// differs. A line neither touched nor given other fields costs a few loads
+// and compares.
 bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change,
                         const BeforeKeeping& beforeKeeping) {
   KeptLines& shadow = track.shadow;
   auto& changed = track.scratch.changed;
-  changed.clear();
-  LogSizes sizes;
-  std::size_t moved = 0, tableBytes = 0;
-  const int n = shadow.Count();
-  for (int i = 0; i < n; ++i) {
-    LineRecord& line = *entries[static_cast<std::size_t>(i)];
+  const std::size_t n = entries.size();
+  if (changed.size() < n) changed.resize(n);
+  InPlaceScan scan{changed.data()};
+  const KeptLine* const kept = shadow.Lines().data();
+  for (std::size_t i = 0; i < n; ++i) {
+    LineRecord& line = *entries[i];
     const std::size_t size = StoredSize(line);
-    tableBytes += size;
-    CompareScratch::Changed c = TextDifference(shadow, i, line);
-    line.text.ClearTouched();
-    CompareFields(c, shadow[i], line, line.lineNumber);
-    if (!c.text && !c.fields) continue;
-    changed.push_back(c);
-    sizes.Add(shadow, c);
-    if (c.text) moved += MovedBytes(size, shadow[i].room);
+    scan.tableBytes += size;
+    const KeptLine& k = kept[i];
+    // One test for the three fields, without a branch each.
+    const bool fields = ((k.lineNumber ^ line.lineNumber) | (k.sourceIndex ^ static_cast<int32_t>(line.sourceIndex)) |
+                         (k.dataset ^ line.dataset)) != 0;
+    if (fields || line.text.Touched()) ScanLine(scan, shadow, i, line, size, fields);
   }
-  change.count = n;
-  if (changed.empty()) return false;
-  ChangeWriter writer(change, sizes, beforeKeeping);
-  const StorePlan plan = PlanShadowStore(shadow, moved, tableBytes);
-  for (const auto& c : changed) {
+  change.count = static_cast<int>(n);
+  if (scan.count == 0) return false;
+  ChangeWriter writer(change, scan.sizes, beforeKeeping);
+  const StorePlan plan = PlanShadowStore(shadow, scan.moved, scan.tableBytes);
+  for (std::size_t k = 0; k < scan.count; ++k) {
+    const CompareScratch::Changed& c = scan.out[k];
     writer.WriteChanged(shadow, c);
     if (plan.rewrite) continue;
     const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
     if (c.text) {
-      shadow.Overwrite(shadow.Lines()[static_cast<std::size_t>(c.position)], line);
+      shadow.Overwrite(shadow.Lines()[static_cast<std::size_t>(c.position)], line, c.prefix);
     } else {
       shadow.CopyFields(c.position, line);
     }
