@@ -60,6 +60,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -289,12 +290,11 @@ uint32_t KeptLines::AppendBytes(std::string_view stored, std::size_t room) {
   return offset;
 }
 
-void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line, int same) {
+void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line) {
   const TextView text = line.text.View();
   const std::string_view stored = text.Stored();
   if (stored.size() <= kept.room) {
-    const std::size_t from = static_cast<std::size_t>(same) * static_cast<std::size_t>(text.Width());
-    if (stored.size() > from) std::memcpy(bytes_.data() + kept.offset + from, stored.data() + from, stored.size() - from);
+    if (!stored.empty()) std::memcpy(bytes_.data() + kept.offset, stored.data(), stored.size());
   } else {
     unused_ += kept.room;
     const std::size_t room = stored.size() + kGrowthRoom;
@@ -392,13 +392,22 @@ class ChangeWriter {
   }
 
  private:
+  template <typename T>
+  static void Put(char* at, std::size_t offset, T value) {
+    std::memcpy(at + offset, &value, sizeof value);
+  }
   static char* WriteLine(char* at, const KeptLines& shadow, const CompareScratch::Changed& c) {
     const KeptLine& kept = shadow[c.position];
     const auto middle = static_cast<int16_t>(kept.length - c.prefix - c.suffix);
-    const LineHeader header{c.position,         c.text ? middle : TableChange::kSameText, c.prefix, c.suffix, c.length,
-                            kept.width,         static_cast<uint8_t>(c.fields)};
-    std::memcpy(at, &header, sizeof header);
-    at += sizeof header;
+    // Field by field: a header put together first costs a shift and a mask a field.
+    Put(at, offsetof(LineHeader, position), c.position);
+    Put(at, offsetof(LineHeader, middle), c.text ? middle : TableChange::kSameText);
+    Put(at, offsetof(LineHeader, prefix), c.prefix);
+    Put(at, offsetof(LineHeader, suffix), c.suffix);
+    Put(at, offsetof(LineHeader, length), c.length);
+    Put(at, offsetof(LineHeader, width), kept.width);
+    Put(at, offsetof(LineHeader, hasFields), static_cast<uint8_t>(c.fields));
+    at += sizeof(LineHeader);
     if (c.fields) {
       const TableChange::LineFields fields{kept.lineNumber, kept.sourceIndex, kept.dataset};
       std::memcpy(at, &fields, sizeof fields);
@@ -558,43 +567,66 @@ struct InPlaceScan {
   std::size_t tableBytes = 0;  // of the table's texts
 };
 
-// A touched text against kept line k, stored at the same width: the
-// characters they share at both ends, or no change (c.text left false).
-inline void CompareSameWidth(CompareScratch::Changed& c, const char* old, const KeptLine& kept, const char* now,
-                             std::size_t nowBytes) {
-  const std::size_t oldBytes = static_cast<std::size_t>(kept.length) * kept.width;
+// What a touched text stored at the same width as its kept line shares with
+// it at both ends (as EndsShared), or that it is the same.
+struct SameWidthEnds {
+  bool differs;
+  std::size_t start;   // characters
+  std::size_t end;
+};
+inline SameWidthEnds CompareSameWidth(const char* old, std::size_t oldBytes, const char* now, std::size_t nowBytes,
+                                      int width) {
   const std::size_t shorter = std::min(oldBytes, nowBytes);
-  const int shift = std::countr_zero(static_cast<unsigned>(kept.width));
+  const int shift = std::countr_zero(static_cast<unsigned>(width));
   const std::size_t start = CommonStart(old, now, shorter) >> shift;
-  if (start << shift == oldBytes && oldBytes == nowBytes) return;
-  const std::size_t end = CommonEnd(old + oldBytes, now + nowBytes, shorter - (start << shift)) >> shift;
-  c.text = true;
-  c.prefix = static_cast<int16_t>(start);
-  c.suffix = static_cast<int16_t>(end);
-  c.length = static_cast<int16_t>(nowBytes >> shift);
+  if (start << shift == oldBytes && oldBytes == nowBytes) return {false, 0, 0};
+  return {true, start, CommonEnd(old + oldBytes, now + nowBytes, shorter - (start << shift)) >> shift};
 }
 
 // A line touched or given other fields since the last command: notes what
-// differs from kept line i (as TextDifference and CompareFields), if anything.
+// differs from kept line i (as TextDifference and CompareFields), if
+// anything. Worked out in locals and stored once, so that the compiler keeps
+// them in registers.
 inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, std::size_t i, LineRecord& line, std::size_t size,
                      bool fields) {
   const KeptLine& kept = shadow[static_cast<int>(i)];
-  CompareScratch::Changed c{static_cast<int32_t>(i)};
+  bool text = false;
+  std::size_t prefix = 0, suffix = 0, length = 0;
   if (line.text.Touched()) {
     line.text.ClearTouched();
     if (kept.width == line.text.Width()) {
-      CompareSameWidth(c, shadow.Text(kept).Stored().data(), kept, line.text.Data(), size);
+      const SameWidthEnds ends = CompareSameWidth(shadow.Text(kept).Stored().data(),
+                                                  static_cast<std::size_t>(kept.length) * kept.width, line.text.Data(),
+                                                  size, kept.width);
+      text = ends.differs;
+      prefix = ends.start;
+      suffix = ends.end;
+      length = text ? static_cast<std::size_t>(line.text.Length()) : 0;
     } else {
-      c.text = shadow.Text(kept) != line.text.View();
+      text = shadow.Text(kept) != line.text.View();
     }
   }
+  if (!text && !fields) return;
+  const bool datasetOnly = fields && !text && kept.lineNumber == line.lineNumber &&
+                           kept.sourceIndex == line.sourceIndex && kept.dataset <= 1;
+  CompareScratch::Changed& c = scan.out[scan.count++];
+  c.position = static_cast<int32_t>(i);
+  c.text = text;
   c.fields = fields;
-  c.datasetOnly = fields && !c.text && kept.lineNumber == line.lineNumber && kept.sourceIndex == line.sourceIndex &&
-                  kept.dataset <= 1;
-  if (!c.text && !fields) return;
-  scan.out[scan.count++] = c;
-  scan.sizes.Add(shadow, c);
-  if (c.text) scan.moved += MovedBytes(size, kept.room);
+  c.datasetOnly = datasetOnly;
+  c.prefix = static_cast<int16_t>(prefix);
+  c.suffix = static_cast<int16_t>(suffix);
+  c.length = static_cast<int16_t>(length);
+  LogSizes& sizes = scan.sizes;
+  if (datasetOnly) {
+    ++sizes.datasets;
+    return;
+  }
+  ++sizes.back;
+  sizes.backBytes += sizeof(TableChange::LineHeader) + (fields ? sizeof(TableChange::LineFields) : 0);
+  if (!text) return;
+  sizes.backBytes += (static_cast<std::size_t>(kept.length) - prefix - suffix) * kept.width;
+  scan.moved += MovedBytes(size, kept.room);
 }
 
 // Every record where it was: a line differs in its fields or, when its text
@@ -611,8 +643,9 @@ bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries,
   if (changed.size() < n) changed.resize(n);
   InPlaceScan scan{changed.data()};
   const KeptLine* const kept = shadow.Lines().data();
+  const RecordRef* const records = entries.data();
   for (std::size_t i = 0; i < n; ++i) {
-    LineRecord& line = *entries[i];
+    LineRecord& line = *records[i];
     const std::size_t size = StoredSize(line);
     scan.tableBytes += size;
     const KeptLine& k = kept[i];
@@ -625,15 +658,25 @@ bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries,
   if (scan.count == 0) return false;
   ChangeWriter writer(change, scan.sizes, beforeKeeping);
   const StorePlan plan = PlanShadowStore(shadow, scan.moved, scan.tableBytes);
+  std::vector<KeptLine>& keptLines = shadow.Lines();
   for (std::size_t k = 0; k < scan.count; ++k) {
     const CompareScratch::Changed& c = scan.out[k];
     writer.WriteChanged(shadow, c);
     if (plan.rewrite) continue;
     const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
-    if (c.text) {
-      shadow.Overwrite(shadow.Lines()[static_cast<std::size_t>(c.position)], line, c.prefix);
+    KeptLine& kept = keptLines[static_cast<std::size_t>(c.position)];
+    const std::size_t size = StoredSize(line);
+    if (!c.text) {
+      CopyFieldsInto(kept, line);
+    } else if (size <= kept.room) {
+      // In place, from the first character that differs.
+      const std::size_t from = static_cast<std::size_t>(c.prefix) * static_cast<std::size_t>(line.text.Width());
+      if (size > from) std::memcpy(shadow.At(kept) + from, line.text.Data() + from, size - from);
+      kept.length = static_cast<int16_t>(line.text.Length());
+      kept.width = static_cast<uint8_t>(line.text.Width());
+      CopyFieldsInto(kept, line);
     } else {
-      shadow.CopyFields(c.position, line);
+      shadow.Overwrite(kept, line);
     }
   }
   if (plan.rewrite) shadow.Rewrite(entries, plan.capacity);

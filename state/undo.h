@@ -57,9 +57,10 @@ class KeptLines {
   // store when it has that capacity).
   void Rewrite(const std::vector<RecordRef>& entries, std::size_t capacity);
   // Gives the kept line the line's content: its characters where it keeps
-  // them when they fit its room (all but the first `same`, which the kept
-  // text has already, stored at the same width), else at the end of the store.
-  void Overwrite(KeptLine& kept, const LineRecord& line, int same = 0);
+  // them when they fit its room, else at the end of the store.
+  void Overwrite(KeptLine& kept, const LineRecord& line);
+  // The kept line's characters, to be written over in place within its room.
+  char* At(const KeptLine& line) { return bytes_.data() + line.offset; }
   // Gives kept line k the line's fields, its text left as it is.
   void CopyFields(int k, const LineRecord& line);
   // A kept line no longer listed: its room is left unused.
