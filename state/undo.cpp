@@ -463,14 +463,6 @@ int PositionAt(const char* at) {
   return header.position;
 }
 
-void AddRun(std::vector<TableChange::Run>& runs, bool fromGone, int from) {
-  if (!runs.empty() && runs.back().fromGone == fromGone && runs.back().from + runs.back().length == static_cast<uint32_t>(from)) {
-    ++runs.back().length;
-  } else {
-    runs.push_back({static_cast<uint32_t>(from), 1, fromGone ? 1u : 0u});
-  }
-}
-
 // Builds the other version of the table from a change: the runs first, then
 // the lines given back. The gone lines' records are made before any record
 // moves, so that memory running out leaves the table as it was.
@@ -690,9 +682,40 @@ struct Moves {
   std::size_t tableBytes = 0;  // of the table's texts
 };
 
+// Builds the runs of a rebuilt table one line at a time, the run being
+// built kept in locals: a sort, whose runs are mostly of one line, costs a
+// compare and a store a line.
+class RunBuilder {
+ public:
+  explicit RunBuilder(std::vector<TableChange::Run>& runs) : runs_(runs) { runs_.clear(); }
+  void Add(bool fromGone, uint32_t from) {
+    if (length_ > 0 && fromGone == fromGone_ && from == from_ + length_) {
+      ++length_;
+      return;
+    }
+    Close();
+    from_ = from;
+    length_ = 1;
+    fromGone_ = fromGone;
+  }
+  // The last run is put with the others.
+  void Close() {
+    if (length_ > 0) runs_.push_back({from_, length_, fromGone_ ? 1u : 0u});
+    length_ = 0;
+  }
+
+ private:
+  std::vector<TableChange::Run>& runs_;
+  uint32_t from_ = 0;
+  uint32_t length_ = 0;
+  bool fromGone_ = false;
+};
+
 // Finds where each record of the shadow went (scratch.newPlace) and where
 // each record of the table came from (scratch.oldPlace), the runs of the
-// rebuilt table and the lines that changed, in the shadow's order.
+// rebuilt table and the lines that changed, in the shadow's order. A line
+// that only moved (its text not touched, its fields its own but for a
+// number that follows its place) costs its look-up and a few compares.
 Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
   const KeptLines& shadow = track.shadow;
   CompareScratch& s = track.scratch;
@@ -702,33 +725,42 @@ Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
   s.newPlace.resize(static_cast<std::size_t>(n));
   s.oldPlace.assign(static_cast<std::size_t>(m), -1);
   s.changed.clear();
-  s.runs.clear();
+  RunBuilder runs(s.runs);
+  int32_t* const newPlace = s.newPlace.data();
+  int32_t* const oldPlace = s.oldPlace.data();
+  const LineRecord* const* const records = track.records.data();
+  const RecordRef* const table = entries.data();
   Moves found;
   for (int i = 0; i < n; ++i) {
-    const int j = positions.Find(track.records[static_cast<std::size_t>(i)]);
-    s.newPlace[static_cast<std::size_t>(i)] = j;
+    const int j = positions.Find(records[i]);
+    newPlace[i] = j;
     if (j < 0) {
-      AddRun(s.runs, true, found.sizes.gone);
+      runs.Add(true, static_cast<uint32_t>(found.sizes.gone));
       found.sizes.AddGone(shadow, i);
       continue;
     }
-    s.oldPlace[static_cast<std::size_t>(j)] = i;
-    AddRun(s.runs, false, j);
-    const LineRecord& line = *entries[static_cast<std::size_t>(j)];
+    oldPlace[j] = i;
+    runs.Add(false, static_cast<uint32_t>(j));
+    const LineRecord& line = *table[j];
+    const std::size_t size = StoredSize(line);
+    found.tableBytes += size;
     // Renumbering is implied: a line numbered by its position gets its old position back.
     const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
+    if (!line.text.Touched() && SameFields(shadow[i], line, rebuiltNumber)) continue;
     CompareScratch::Changed c = TextDifference(shadow, i, line);
     CompareFields(c, shadow[i], line, rebuiltNumber);
     if (!c.text && !c.fields) continue;
     s.changed.push_back(c);
     found.sizes.Add(shadow, c);
-    if (c.text) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
+    if (c.text) found.moved += MovedBytes(size, shadow[i].room);
   }
+  runs.Close();
   found.sizes.runs = s.runs.size();
   for (int j = 0; j < m; ++j) {
-    const std::size_t size = StoredSize(*entries[static_cast<std::size_t>(j)]);
+    if (oldPlace[j] >= 0) continue;
+    const std::size_t size = StoredSize(*table[j]);
     found.tableBytes += size;
-    if (s.oldPlace[static_cast<std::size_t>(j)] < 0) found.moved += MovedBytes(size, 0);
+    found.moved += MovedBytes(size, 0);
   }
   return found;
 }
@@ -771,20 +803,24 @@ void FollowMovedRecords(UndoTrack& track, const std::vector<RecordRef>& entries,
   }
   s.records.resize(m);
   s.lines.resize(m);
+  const LineRecord** const records = s.records.data();
+  KeptLine* const lines = s.lines.data();
+  const int32_t* const oldPlace = s.oldPlace.data();
+  const KeptLine* const kept = shadow.Lines().data();
   for (std::size_t j = 0; j < m; ++j) {
     LineRecord& line = *entries[j];
-    s.records[j] = &line;
-    KeptLine& kept = s.lines[j];
-    const int i = s.oldPlace[j];
+    records[j] = &line;
+    const int i = oldPlace[j];
     if (i < 0) {
-      kept = KeptLine{};
-      shadow.Overwrite(kept, line);
+      lines[j] = KeptLine{};
+      shadow.Overwrite(lines[j], line);
     } else {
-      kept = shadow[i];
-      if (TextChanged(shadow, i, line)) {
-        shadow.Overwrite(kept, line);
+      lines[j] = kept[i];
+      // A line that only moved keeps its text where it is.
+      if (line.text.Touched() && TextChanged(shadow, i, line)) {
+        shadow.Overwrite(lines[j], line);
       } else {
-        CopyFieldsInto(kept, line);
+        CopyFieldsInto(lines[j], line);
       }
     }
     line.text.ClearTouched();
