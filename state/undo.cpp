@@ -46,6 +46,11 @@
 //             new change takes its memory
 //   redo  [........... next to redo]      emptied by a new change
 //
+// A new change's log takes over the room of a change that goes to make room
+// for it (or, for U and REDO, of the change just read) when that room holds
+// it and counts as the same memory: a full history then writes pages it
+// holds already instead of having fresh ones faulted in and cleared.
+//
 // U takes the newest change, rebuilds its version of the table and compares
 // again, which gives the change back the other way for REDO (and so on).
 // The sanitizer and fuzz builds check after every command that the shadow
@@ -81,6 +86,14 @@ namespace tarnwick {
 namespace {
 
 constexpr uint64_t kUnknownVersion = 0;  // versions count from 1
+
+// Each pass over the table compiled on its own: inlined into one function
+// they share its registers and spill where they need them most.
+#if defined(__GNUC__)
+#define TARNWICK_OWN_PASS __attribute__((noinline))
+#else
+#define TARNWICK_OWN_PASS
+#endif
 
 // ---- The memory policy ----
 //
@@ -342,9 +355,25 @@ namespace {
 
 using LineHeader = TableChange::LineHeader;
 
-// Called with the bytes a change will hold before they are allocated, so
-// that older changes can go first.
-using BeforeKeeping = std::function<void(std::size_t)>;
+// A change's log.
+using ChangeLog = std::vector<char, LargeAllocator<char>>;
+
+// Called with the bytes a change will hold and its log (empty) before they
+// are allocated, so that older changes can go first; it may hand the log the
+// room of one of them (see TakeRoom).
+using BeforeKeeping = std::function<void(std::size_t, ChangeLog&)>;
+
+// Gives the log of a new change of `total` bytes the room of a log no longer
+// needed when that room holds them and counts as the same memory: pages a
+// process already holds cost nothing to write, where fresh ones are faulted
+// in and cleared by the system (on the bench machine the largest part of a
+// whole-table change's time once the history is full).
+void TakeRoom(ChangeLog& log, ChangeLog& old, std::size_t total) {
+  if (!log.empty() || old.capacity() < total || old.capacity() < LargeAllocator<char>::kLeast) return;
+  if (LargeAllocator<char>::HeldBytes(old.capacity()) != LargeAllocator<char>::HeldBytes(total)) return;
+  old.clear();
+  log.swap(old);
+}
 
 // Lays out a change: the log gets its exact size at once, then the runs, the
 // gone lines, the lines given back and the dataset bits are written each at
@@ -360,7 +389,8 @@ class ChangeWriter {
     change.backStart = change.goneStart + sizes.goneBytes;
     change.datasetsStart = change.backStart + sizes.backBytes;
     const std::size_t total = change.datasetsStart + sizes.datasets * sizeof(TableChange::DatasetBack);
-    if (beforeKeeping) beforeKeeping(LargeAllocator<char>::HeldBytes(total));
+    change.log.clear();
+    if (beforeKeeping) beforeKeeping(total, change.log);
     change.log.reserve(total);
     change.log.resize(total);
     runAt_ = change.log.data();
@@ -627,7 +657,7 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, std::size_t i, 
 // new contents in place, of each text from its first character that
 // differs. A line neither touched nor given other fields costs a few loads
 // and compares.
-bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change,
+TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change,
                         const BeforeKeeping& beforeKeeping) {
   KeptLines& shadow = track.shadow;
   auto& changed = track.scratch.changed;
@@ -716,7 +746,7 @@ class RunBuilder {
 // rebuilt table and the lines that changed, in the shadow's order. A line
 // that only moved (its text not touched, its fields its own but for a
 // number that follows its place) costs its look-up and a few compares.
-Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
+TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
   const KeptLines& shadow = track.shadow;
   CompareScratch& s = track.scratch;
   const int n = shadow.Count();
@@ -787,7 +817,7 @@ void AdoptReloadedRecords(UndoTrack& track, const std::vector<RecordRef>& entrie
 
 // The shadow follows the records to their new places; the kept texts stay
 // where they are unless they changed, and the new records' texts are added.
-void FollowMovedRecords(UndoTrack& track, const std::vector<RecordRef>& entries, const Moves& found) {
+TARNWICK_OWN_PASS void FollowMovedRecords(UndoTrack& track, const std::vector<RecordRef>& entries, const Moves& found) {
   KeptLines& shadow = track.shadow;
   CompareScratch& s = track.scratch;
   const std::size_t m = entries.size();
@@ -890,15 +920,21 @@ void StartTrack(UndoHistory& history, UndoTrack& track, LineTable& table, const 
   track.version = ++history.lastVersion;
 }
 
-// Makes room for a new change of the given bytes: what could have been
-// redone belongs to a past that is no longer there, and beyond the bound the
-// oldest changes go, before the new one takes its memory.
-void MakeRoomForChange(const UndoHistory& history, UndoTrack& track, std::size_t bytes) {
-  for (const UndoEntry& undone : track.redo) track.bytes -= undone.bytes;
+// Makes room for a new change whose log holds `total` bytes: what could have
+// been redone belongs to a past that is no longer there, and beyond the bound
+// the oldest changes go, before the new one takes its memory. The log takes
+// the room of one that goes when it can (TakeRoom).
+void MakeRoomForChange(const UndoHistory& history, UndoTrack& track, std::size_t total, ChangeLog& log) {
+  const std::size_t bytes = sizeof(UndoEntry) + LargeAllocator<char>::HeldBytes(total);
+  for (UndoEntry& undone : track.redo) {
+    track.bytes -= undone.bytes;
+    TakeRoom(log, undone.back.log, total);
+  }
   track.redo.clear();
   while (!track.undo.empty() && (static_cast<int>(track.undo.size()) >= history.keptChanges ||
                                  track.bytes + bytes > history.keptBytes)) {
     track.bytes -= track.undo.front().bytes;
+    TakeRoom(log, track.undo.front().back.log, total);
     track.undo.pop_front();
   }
 }
@@ -907,7 +943,7 @@ void MakeRoomForChange(const UndoHistory& history, UndoTrack& track, std::size_t
 void Record(UndoHistory& history, UndoTrack& track, LineTable& table, const CommandRecord& command,
             TextView commandLine) {
   UndoEntry entry;
-  const auto makeRoom = [&](std::size_t logBytes) { MakeRoomForChange(history, track, sizeof(UndoEntry) + logBytes); };
+  const auto makeRoom = [&](std::size_t total, ChangeLog& log) { MakeRoomForChange(history, track, total, log); };
   if (!CompareAndTake(track, table, command, entry.back, makeRoom)) return;
   entry.commandLine = Squashed(commandLine);
   entry.versionBefore = track.version;
@@ -931,7 +967,9 @@ void ReturnToVersion(EditorState& state, From& from, To& to, uint64_t UndoEntry:
   command.currentLine = entry.back.currentLine;
   command.currentDataset = entry.back.currentDataset;
   TableChange reverse;
-  CompareAndTake(track, state.lines, command, reverse);
+  // The way back has been read: its room may take the way forward.
+  const auto reuse = [&](std::size_t total, ChangeLog& log) { TakeRoom(log, entry.back.log, total); };
+  CompareAndTake(track, state.lines, command, reverse, reuse);
   entry.back = std::move(reverse);
   entry.bytes = BytesOf(entry);
   track.bytes += entry.bytes;
