@@ -174,6 +174,15 @@ inline unsigned EqualBytes(const char* a, const char* b) {
 }
 #endif
 
+#if defined(TARNWICK_SSE2)
+// Eight bytes as one word, the first byte lowest (x86-64 is little-endian).
+inline uint64_t Load8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+#endif
+
 // Bytes a and b have in common at their start, of the first n.
 inline std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
@@ -186,6 +195,13 @@ inline std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
     // The last sixteen, overlapping bytes already found equal.
     const unsigned same = EqualBytes(a + n - 16, b + n - 16);
     return same == 0xFFFFu ? n : n - 16 + static_cast<std::size_t>(std::countr_one(same));
+  }
+  // Fewer than sixteen: eight at a time, the first differing byte found from the lowest differing bit.
+  if (n >= 8) {
+    const uint64_t x = Load8(a) ^ Load8(b);
+    if (x != 0) return static_cast<std::size_t>(std::countr_zero(x)) / 8;
+    const uint64_t y = Load8(a + n - 8) ^ Load8(b + n - 8);
+    return y == 0 ? n : n - 8 + static_cast<std::size_t>(std::countr_zero(y)) / 8;
   }
 #endif
   while (i < n && a[i] == b[i]) ++i;
@@ -204,6 +220,12 @@ inline std::size_t CommonEnd(const char* aEnd, const char* bEnd, std::size_t n) 
     // The first sixteen, overlapping bytes already found equal.
     const unsigned same = EqualBytes(aEnd - n, bEnd - n) << 16;
     return same == 0xFFFF0000u ? n : n - 16 + static_cast<std::size_t>(std::countl_one(same));
+  }
+  if (n >= 8) {
+    const uint64_t x = Load8(aEnd - 8) ^ Load8(bEnd - 8);
+    if (x != 0) return static_cast<std::size_t>(std::countl_zero(x)) / 8;
+    const uint64_t y = Load8(aEnd - n) ^ Load8(bEnd - n);
+    return y == 0 ? n : n - 8 + static_cast<std::size_t>(std::countl_zero(y)) / 8;
   }
 #endif
   while (i < n && *(aEnd - i - 1) == *(bEnd - i - 1)) ++i;
