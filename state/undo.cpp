@@ -341,7 +341,6 @@ void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line) {
   CopyFieldsInto(kept, line);
 }
 
-void KeptLines::CopyFields(int k, const LineRecord& line) { CopyFieldsInto(lines_[static_cast<std::size_t>(k)], line); }
 
 void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t capacity) {
   if (bytes_.capacity() != capacity) {

@@ -61,8 +61,6 @@ class KeptLines {
   void Overwrite(KeptLine& kept, const LineRecord& line);
   // The kept line's characters, to be written over in place within its room.
   char* At(const KeptLine& line) { return bytes_.data() + line.offset; }
-  // Gives kept line k the line's fields, its text left as it is.
-  void CopyFields(int k, const LineRecord& line);
   // A kept line no longer listed: its room is left unused.
   void Release(const KeptLine& kept) { unused_ += kept.room; }
   // The line list, to be replaced by one in a new order (the store kept).
