@@ -708,10 +708,12 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
     if (plan.rewrite) continue;
     const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
     KeptLine& kept = keptLines[static_cast<std::size_t>(c.position)];
-    const std::size_t size = StoredSize(line);
     if (!c.text) {
       CopyFieldsInto(kept, line);
-    } else if (size <= kept.room) {
+      continue;
+    }
+    const std::size_t size = StoredSize(line);
+    if (size <= kept.room) {
       // In place, from the first character that differs.
       const std::size_t from = static_cast<std::size_t>(c.prefix) * static_cast<std::size_t>(line.text.Width());
       if (size > from) std::memcpy(shadow.At(kept) + from, line.text.Data() + from, size - from);
