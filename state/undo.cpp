@@ -46,6 +46,11 @@
 //             new change takes its memory
 //   redo  [........... next to redo]      emptied by a new change
 //
+// A new change's log takes over the room of a change that goes to make room
+// for it (or, for U and REDO, of the change just read) when that room holds
+// it and counts as the same memory: a full history then writes pages it
+// holds already instead of having fresh ones faulted in and cleared.
+//
 // U takes the newest change, rebuilds its version of the table and compares
 // again, which gives the change back the other way for REDO (and so on).
 // The sanitizer and fuzz builds check after every command that the shadow
@@ -60,6 +65,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +86,14 @@ namespace tarnwick {
 namespace {
 
 constexpr uint64_t kUnknownVersion = 0;  // versions count from 1
+
+// Each pass over the table compiled on its own: inlined into one function
+// they share its registers and spill where they need them most.
+#if defined(__GNUC__)
+#define TARNWICK_OWN_PASS __attribute__((noinline))
+#else
+#define TARNWICK_OWN_PASS
+#endif
 
 // ---- The memory policy ----
 //
@@ -160,6 +174,15 @@ inline unsigned EqualBytes(const char* a, const char* b) {
 }
 #endif
 
+#if defined(TARNWICK_SSE2)
+// Eight bytes as one word, the first byte lowest (x86-64 is little-endian).
+inline uint64_t Load8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+#endif
+
 // Bytes a and b have in common at their start, of the first n.
 inline std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
@@ -172,6 +195,13 @@ inline std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
     // The last sixteen, overlapping bytes already found equal.
     const unsigned same = EqualBytes(a + n - 16, b + n - 16);
     return same == 0xFFFFu ? n : n - 16 + static_cast<std::size_t>(std::countr_one(same));
+  }
+  // Fewer than sixteen: eight at a time, the first differing byte found from the lowest differing bit.
+  if (n >= 8) {
+    const uint64_t x = Load8(a) ^ Load8(b);
+    if (x != 0) return static_cast<std::size_t>(std::countr_zero(x)) / 8;
+    const uint64_t y = Load8(a + n - 8) ^ Load8(b + n - 8);
+    return y == 0 ? n : n - 8 + static_cast<std::size_t>(std::countr_zero(y)) / 8;
   }
 #endif
   while (i < n && a[i] == b[i]) ++i;
@@ -190,6 +220,12 @@ inline std::size_t CommonEnd(const char* aEnd, const char* bEnd, std::size_t n) 
     // The first sixteen, overlapping bytes already found equal.
     const unsigned same = EqualBytes(aEnd - n, bEnd - n) << 16;
     return same == 0xFFFF0000u ? n : n - 16 + static_cast<std::size_t>(std::countl_one(same));
+  }
+  if (n >= 8) {
+    const uint64_t x = Load8(aEnd - 8) ^ Load8(bEnd - 8);
+    if (x != 0) return static_cast<std::size_t>(std::countl_zero(x)) / 8;
+    const uint64_t y = Load8(aEnd - n) ^ Load8(bEnd - n);
+    return y == 0 ? n : n - 8 + static_cast<std::size_t>(std::countl_zero(y)) / 8;
   }
 #endif
   while (i < n && *(aEnd - i - 1) == *(bEnd - i - 1)) ++i;
@@ -305,7 +341,6 @@ void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line) {
   CopyFieldsInto(kept, line);
 }
 
-void KeptLines::CopyFields(int k, const LineRecord& line) { CopyFieldsInto(lines_[static_cast<std::size_t>(k)], line); }
 
 void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t capacity) {
   if (bytes_.capacity() != capacity) {
@@ -341,9 +376,25 @@ namespace {
 
 using LineHeader = TableChange::LineHeader;
 
-// Called with the bytes a change will hold before they are allocated, so
-// that older changes can go first.
-using BeforeKeeping = std::function<void(std::size_t)>;
+// A change's log.
+using ChangeLog = std::vector<char, LargeAllocator<char>>;
+
+// Called with the bytes a change will hold and its log (empty) before they
+// are allocated, so that older changes can go first; it may hand the log the
+// room of one of them (see TakeRoom).
+using BeforeKeeping = std::function<void(std::size_t, ChangeLog&)>;
+
+// Gives the log of a new change of `total` bytes the room of a log no longer
+// needed when that room holds them and counts as the same memory: pages a
+// process already holds cost nothing to write, where fresh ones are faulted
+// in and cleared by the system (on the bench machine the largest part of a
+// whole-table change's time once the history is full).
+void TakeRoom(ChangeLog& log, ChangeLog& old, std::size_t total) {
+  if (!log.empty() || old.capacity() < total || old.capacity() < LargeAllocator<char>::kLeast) return;
+  if (LargeAllocator<char>::HeldBytes(old.capacity()) != LargeAllocator<char>::HeldBytes(total)) return;
+  old.clear();
+  log.swap(old);
+}
 
 // Lays out a change: the log gets its exact size at once, then the runs, the
 // gone lines, the lines given back and the dataset bits are written each at
@@ -359,7 +410,8 @@ class ChangeWriter {
     change.backStart = change.goneStart + sizes.goneBytes;
     change.datasetsStart = change.backStart + sizes.backBytes;
     const std::size_t total = change.datasetsStart + sizes.datasets * sizeof(TableChange::DatasetBack);
-    if (beforeKeeping) beforeKeeping(LargeAllocator<char>::HeldBytes(total));
+    change.log.clear();
+    if (beforeKeeping) beforeKeeping(total, change.log);
     change.log.reserve(total);
     change.log.resize(total);
     runAt_ = change.log.data();
@@ -391,13 +443,22 @@ class ChangeWriter {
   }
 
  private:
+  template <typename T>
+  static void Put(char* at, std::size_t offset, T value) {
+    std::memcpy(at + offset, &value, sizeof value);
+  }
   static char* WriteLine(char* at, const KeptLines& shadow, const CompareScratch::Changed& c) {
     const KeptLine& kept = shadow[c.position];
     const auto middle = static_cast<int16_t>(kept.length - c.prefix - c.suffix);
-    const LineHeader header{c.position,         c.text ? middle : TableChange::kSameText, c.prefix, c.suffix, c.length,
-                            kept.width,         static_cast<uint8_t>(c.fields)};
-    std::memcpy(at, &header, sizeof header);
-    at += sizeof header;
+    // Field by field: a header put together first costs a shift and a mask a field.
+    Put(at, offsetof(LineHeader, position), c.position);
+    Put(at, offsetof(LineHeader, middle), c.text ? middle : TableChange::kSameText);
+    Put(at, offsetof(LineHeader, prefix), c.prefix);
+    Put(at, offsetof(LineHeader, suffix), c.suffix);
+    Put(at, offsetof(LineHeader, length), c.length);
+    Put(at, offsetof(LineHeader, width), kept.width);
+    Put(at, offsetof(LineHeader, hasFields), static_cast<uint8_t>(c.fields));
+    at += sizeof(LineHeader);
     if (c.fields) {
       const TableChange::LineFields fields{kept.lineNumber, kept.sourceIndex, kept.dataset};
       std::memcpy(at, &fields, sizeof fields);
@@ -451,14 +512,6 @@ int PositionAt(const char* at) {
   LineHeader header;
   std::memcpy(&header, at, sizeof header);
   return header.position;
-}
-
-void AddRun(std::vector<TableChange::Run>& runs, bool fromGone, int from) {
-  if (!runs.empty() && runs.back().fromGone == fromGone && runs.back().from + runs.back().length == static_cast<uint32_t>(from)) {
-    ++runs.back().length;
-  } else {
-    runs.push_back({static_cast<uint32_t>(from), 1, fromGone ? 1u : 0u});
-  }
 }
 
 // Builds the other version of the table from a change: the runs first, then
@@ -546,42 +599,129 @@ bool SameRecordsInPlace(const UndoTrack& track, const std::vector<RecordRef>& en
   return true;
 }
 
+// What the scan of lines in place found: the changed lines (written by
+// index into room for every line, so that a line costs no check of the
+// room) and the sizes of the change.
+struct InPlaceScan {
+  CompareScratch::Changed* out;
+  std::size_t count = 0;
+  LogSizes sizes{};
+  std::size_t moved = 0;       // bytes the shadow's store takes at its end
+  std::size_t tableBytes = 0;  // of the table's texts
+};
+
+// What a touched text stored at the same width as its kept line shares with
+// it at both ends (as EndsShared), or that it is the same.
+struct SameWidthEnds {
+  bool differs;
+  std::size_t start;   // characters
+  std::size_t end;
+};
+inline SameWidthEnds CompareSameWidth(const char* old, std::size_t oldBytes, const char* now, std::size_t nowBytes,
+                                      int width) {
+  const std::size_t shorter = std::min(oldBytes, nowBytes);
+  const int shift = std::countr_zero(static_cast<unsigned>(width));
+  const std::size_t start = CommonStart(old, now, shorter) >> shift;
+  if (start << shift == oldBytes && oldBytes == nowBytes) return {false, 0, 0};
+  return {true, start, CommonEnd(old + oldBytes, now + nowBytes, shorter - (start << shift)) >> shift};
+}
+
+// A line touched or given other fields since the last command: notes what
+// differs from kept line i (as TextDifference and CompareFields), if
+// anything. Worked out in locals and stored once, so that the compiler keeps
+// them in registers.
+inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, std::size_t i, LineRecord& line, std::size_t size,
+                     bool fields) {
+  const KeptLine& kept = shadow[static_cast<int>(i)];
+  bool text = false;
+  std::size_t prefix = 0, suffix = 0, length = 0;
+  if (line.text.Touched()) {
+    line.text.ClearTouched();
+    if (kept.width == line.text.Width()) {
+      const SameWidthEnds ends = CompareSameWidth(shadow.Text(kept).Stored().data(),
+                                                  static_cast<std::size_t>(kept.length) * kept.width, line.text.Data(),
+                                                  size, kept.width);
+      text = ends.differs;
+      prefix = ends.start;
+      suffix = ends.end;
+      length = text ? static_cast<std::size_t>(line.text.Length()) : 0;
+    } else {
+      text = shadow.Text(kept) != line.text.View();
+    }
+  }
+  if (!text && !fields) return;
+  const bool datasetOnly = fields && !text && kept.lineNumber == line.lineNumber &&
+                           kept.sourceIndex == line.sourceIndex && kept.dataset <= 1;
+  CompareScratch::Changed& c = scan.out[scan.count++];
+  c.position = static_cast<int32_t>(i);
+  c.text = text;
+  c.fields = fields;
+  c.datasetOnly = datasetOnly;
+  c.prefix = static_cast<int16_t>(prefix);
+  c.suffix = static_cast<int16_t>(suffix);
+  c.length = static_cast<int16_t>(length);
+  LogSizes& sizes = scan.sizes;
+  if (datasetOnly) {
+    ++sizes.datasets;
+    return;
+  }
+  ++sizes.back;
+  sizes.backBytes += sizeof(TableChange::LineHeader) + (fields ? sizeof(TableChange::LineFields) : 0);
+  if (!text) return;
+  sizes.backBytes += (static_cast<std::size_t>(kept.length) - prefix - suffix) * kept.width;
+  scan.moved += MovedBytes(size, kept.room);
+}
+
 // Every record where it was: a line differs in its fields or, when its text
 // was touched, in its text. The change keeps the old fields of each and what
 // differs of the old text of those whose text changed; the shadow takes the
-// new contents in place.
-bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change,
+// new contents in place, of each text from its first character that
+// differs. A line neither touched nor given other fields costs a few loads
+// and compares.
+TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change,
                         const BeforeKeeping& beforeKeeping) {
   KeptLines& shadow = track.shadow;
   auto& changed = track.scratch.changed;
-  changed.clear();
-  LogSizes sizes;
-  std::size_t moved = 0, tableBytes = 0;
-  const int n = shadow.Count();
-  for (int i = 0; i < n; ++i) {
-    LineRecord& line = *entries[static_cast<std::size_t>(i)];
+  const std::size_t n = entries.size();
+  if (changed.size() < n) changed.resize(n);
+  InPlaceScan scan{changed.data()};
+  const KeptLine* const kept = shadow.Lines().data();
+  const RecordRef* const records = entries.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    LineRecord& line = *records[i];
     const std::size_t size = StoredSize(line);
-    tableBytes += size;
-    CompareScratch::Changed c = TextDifference(shadow, i, line);
-    line.text.ClearTouched();
-    CompareFields(c, shadow[i], line, line.lineNumber);
-    if (!c.text && !c.fields) continue;
-    changed.push_back(c);
-    sizes.Add(shadow, c);
-    if (c.text) moved += MovedBytes(size, shadow[i].room);
+    scan.tableBytes += size;
+    const KeptLine& k = kept[i];
+    // One test for the three fields, without a branch each.
+    const bool fields = ((k.lineNumber ^ line.lineNumber) | (k.sourceIndex ^ static_cast<int32_t>(line.sourceIndex)) |
+                         (k.dataset ^ line.dataset)) != 0;
+    if (fields || line.text.Touched()) ScanLine(scan, shadow, i, line, size, fields);
   }
-  change.count = n;
-  if (changed.empty()) return false;
-  ChangeWriter writer(change, sizes, beforeKeeping);
-  const StorePlan plan = PlanShadowStore(shadow, moved, tableBytes);
-  for (const auto& c : changed) {
+  change.count = static_cast<int>(n);
+  if (scan.count == 0) return false;
+  ChangeWriter writer(change, scan.sizes, beforeKeeping);
+  const StorePlan plan = PlanShadowStore(shadow, scan.moved, scan.tableBytes);
+  std::vector<KeptLine>& keptLines = shadow.Lines();
+  for (std::size_t k = 0; k < scan.count; ++k) {
+    const CompareScratch::Changed& c = scan.out[k];
     writer.WriteChanged(shadow, c);
     if (plan.rewrite) continue;
     const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
-    if (c.text) {
-      shadow.Overwrite(shadow.Lines()[static_cast<std::size_t>(c.position)], line);
+    KeptLine& kept = keptLines[static_cast<std::size_t>(c.position)];
+    if (!c.text) {
+      CopyFieldsInto(kept, line);
+      continue;
+    }
+    const std::size_t size = StoredSize(line);
+    if (size <= kept.room) {
+      // In place, from the first character that differs.
+      const std::size_t from = static_cast<std::size_t>(c.prefix) * static_cast<std::size_t>(line.text.Width());
+      if (size > from) std::memcpy(shadow.At(kept) + from, line.text.Data() + from, size - from);
+      kept.length = static_cast<int16_t>(line.text.Length());
+      kept.width = static_cast<uint8_t>(line.text.Width());
+      CopyFieldsInto(kept, line);
     } else {
-      shadow.CopyFields(c.position, line);
+      shadow.Overwrite(kept, line);
     }
   }
   if (plan.rewrite) shadow.Rewrite(entries, plan.capacity);
@@ -595,10 +735,41 @@ struct Moves {
   std::size_t tableBytes = 0;  // of the table's texts
 };
 
+// Builds the runs of a rebuilt table one line at a time, the run being
+// built kept in locals: a sort, whose runs are mostly of one line, costs a
+// compare and a store a line.
+class RunBuilder {
+ public:
+  explicit RunBuilder(std::vector<TableChange::Run>& runs) : runs_(runs) { runs_.clear(); }
+  void Add(bool fromGone, uint32_t from) {
+    if (length_ > 0 && fromGone == fromGone_ && from == from_ + length_) {
+      ++length_;
+      return;
+    }
+    Close();
+    from_ = from;
+    length_ = 1;
+    fromGone_ = fromGone;
+  }
+  // The last run is put with the others.
+  void Close() {
+    if (length_ > 0) runs_.push_back({from_, length_, fromGone_ ? 1u : 0u});
+    length_ = 0;
+  }
+
+ private:
+  std::vector<TableChange::Run>& runs_;
+  uint32_t from_ = 0;
+  uint32_t length_ = 0;
+  bool fromGone_ = false;
+};
+
 // Finds where each record of the shadow went (scratch.newPlace) and where
 // each record of the table came from (scratch.oldPlace), the runs of the
-// rebuilt table and the lines that changed, in the shadow's order.
-Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
+// rebuilt table and the lines that changed, in the shadow's order. A line
+// that only moved (its text not touched, its fields its own but for a
+// number that follows its place) costs its look-up and a few compares.
+TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
   const KeptLines& shadow = track.shadow;
   CompareScratch& s = track.scratch;
   const int n = shadow.Count();
@@ -607,33 +778,42 @@ Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
   s.newPlace.resize(static_cast<std::size_t>(n));
   s.oldPlace.assign(static_cast<std::size_t>(m), -1);
   s.changed.clear();
-  s.runs.clear();
+  RunBuilder runs(s.runs);
+  int32_t* const newPlace = s.newPlace.data();
+  int32_t* const oldPlace = s.oldPlace.data();
+  const LineRecord* const* const records = track.records.data();
+  const RecordRef* const table = entries.data();
   Moves found;
   for (int i = 0; i < n; ++i) {
-    const int j = positions.Find(track.records[static_cast<std::size_t>(i)]);
-    s.newPlace[static_cast<std::size_t>(i)] = j;
+    const int j = positions.Find(records[i]);
+    newPlace[i] = j;
     if (j < 0) {
-      AddRun(s.runs, true, found.sizes.gone);
+      runs.Add(true, static_cast<uint32_t>(found.sizes.gone));
       found.sizes.AddGone(shadow, i);
       continue;
     }
-    s.oldPlace[static_cast<std::size_t>(j)] = i;
-    AddRun(s.runs, false, j);
-    const LineRecord& line = *entries[static_cast<std::size_t>(j)];
+    oldPlace[j] = i;
+    runs.Add(false, static_cast<uint32_t>(j));
+    const LineRecord& line = *table[j];
+    const std::size_t size = StoredSize(line);
+    found.tableBytes += size;
     // Renumbering is implied: a line numbered by its position gets its old position back.
     const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
+    if (!line.text.Touched() && SameFields(shadow[i], line, rebuiltNumber)) continue;
     CompareScratch::Changed c = TextDifference(shadow, i, line);
     CompareFields(c, shadow[i], line, rebuiltNumber);
     if (!c.text && !c.fields) continue;
     s.changed.push_back(c);
     found.sizes.Add(shadow, c);
-    if (c.text) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
+    if (c.text) found.moved += MovedBytes(size, shadow[i].room);
   }
+  runs.Close();
   found.sizes.runs = s.runs.size();
   for (int j = 0; j < m; ++j) {
-    const std::size_t size = StoredSize(*entries[static_cast<std::size_t>(j)]);
+    if (oldPlace[j] >= 0) continue;
+    const std::size_t size = StoredSize(*table[j]);
     found.tableBytes += size;
-    if (s.oldPlace[static_cast<std::size_t>(j)] < 0) found.moved += MovedBytes(size, 0);
+    found.moved += MovedBytes(size, 0);
   }
   return found;
 }
@@ -660,7 +840,7 @@ void AdoptReloadedRecords(UndoTrack& track, const std::vector<RecordRef>& entrie
 
 // The shadow follows the records to their new places; the kept texts stay
 // where they are unless they changed, and the new records' texts are added.
-void FollowMovedRecords(UndoTrack& track, const std::vector<RecordRef>& entries, const Moves& found) {
+TARNWICK_OWN_PASS void FollowMovedRecords(UndoTrack& track, const std::vector<RecordRef>& entries, const Moves& found) {
   KeptLines& shadow = track.shadow;
   CompareScratch& s = track.scratch;
   const std::size_t m = entries.size();
@@ -676,20 +856,24 @@ void FollowMovedRecords(UndoTrack& track, const std::vector<RecordRef>& entries,
   }
   s.records.resize(m);
   s.lines.resize(m);
+  const LineRecord** const records = s.records.data();
+  KeptLine* const lines = s.lines.data();
+  const int32_t* const oldPlace = s.oldPlace.data();
+  const KeptLine* const kept = shadow.Lines().data();
   for (std::size_t j = 0; j < m; ++j) {
     LineRecord& line = *entries[j];
-    s.records[j] = &line;
-    KeptLine& kept = s.lines[j];
-    const int i = s.oldPlace[j];
+    records[j] = &line;
+    const int i = oldPlace[j];
     if (i < 0) {
-      kept = KeptLine{};
-      shadow.Overwrite(kept, line);
+      lines[j] = KeptLine{};
+      shadow.Overwrite(lines[j], line);
     } else {
-      kept = shadow[i];
-      if (TextChanged(shadow, i, line)) {
-        shadow.Overwrite(kept, line);
+      lines[j] = kept[i];
+      // A line that only moved keeps its text where it is.
+      if (line.text.Touched() && TextChanged(shadow, i, line)) {
+        shadow.Overwrite(lines[j], line);
       } else {
-        CopyFieldsInto(kept, line);
+        CopyFieldsInto(lines[j], line);
       }
     }
     line.text.ClearTouched();
@@ -759,15 +943,21 @@ void StartTrack(UndoHistory& history, UndoTrack& track, LineTable& table, const 
   track.version = ++history.lastVersion;
 }
 
-// Makes room for a new change of the given bytes: what could have been
-// redone belongs to a past that is no longer there, and beyond the bound the
-// oldest changes go, before the new one takes its memory.
-void MakeRoomForChange(const UndoHistory& history, UndoTrack& track, std::size_t bytes) {
-  for (const UndoEntry& undone : track.redo) track.bytes -= undone.bytes;
+// Makes room for a new change whose log holds `total` bytes: what could have
+// been redone belongs to a past that is no longer there, and beyond the bound
+// the oldest changes go, before the new one takes its memory. The log takes
+// the room of one that goes when it can (TakeRoom).
+void MakeRoomForChange(const UndoHistory& history, UndoTrack& track, std::size_t total, ChangeLog& log) {
+  const std::size_t bytes = sizeof(UndoEntry) + LargeAllocator<char>::HeldBytes(total);
+  for (UndoEntry& undone : track.redo) {
+    track.bytes -= undone.bytes;
+    TakeRoom(log, undone.back.log, total);
+  }
   track.redo.clear();
   while (!track.undo.empty() && (static_cast<int>(track.undo.size()) >= history.keptChanges ||
                                  track.bytes + bytes > history.keptBytes)) {
     track.bytes -= track.undo.front().bytes;
+    TakeRoom(log, track.undo.front().back.log, total);
     track.undo.pop_front();
   }
 }
@@ -776,7 +966,7 @@ void MakeRoomForChange(const UndoHistory& history, UndoTrack& track, std::size_t
 void Record(UndoHistory& history, UndoTrack& track, LineTable& table, const CommandRecord& command,
             TextView commandLine) {
   UndoEntry entry;
-  const auto makeRoom = [&](std::size_t logBytes) { MakeRoomForChange(history, track, sizeof(UndoEntry) + logBytes); };
+  const auto makeRoom = [&](std::size_t total, ChangeLog& log) { MakeRoomForChange(history, track, total, log); };
   if (!CompareAndTake(track, table, command, entry.back, makeRoom)) return;
   entry.commandLine = Squashed(commandLine);
   entry.versionBefore = track.version;
@@ -800,7 +990,9 @@ void ReturnToVersion(EditorState& state, From& from, To& to, uint64_t UndoEntry:
   command.currentLine = entry.back.currentLine;
   command.currentDataset = entry.back.currentDataset;
   TableChange reverse;
-  CompareAndTake(track, state.lines, command, reverse);
+  // The way back has been read: its room may take the way forward.
+  const auto reuse = [&](std::size_t total, ChangeLog& log) { TakeRoom(log, entry.back.log, total); };
+  CompareAndTake(track, state.lines, command, reverse, reuse);
   entry.back = std::move(reverse);
   entry.bytes = BytesOf(entry);
   track.bytes += entry.bytes;

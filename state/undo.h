@@ -59,8 +59,8 @@ class KeptLines {
   // Gives the kept line the line's content: its characters where it keeps
   // them when they fit its room, else at the end of the store.
   void Overwrite(KeptLine& kept, const LineRecord& line);
-  // Gives kept line k the line's fields, its text left as it is.
-  void CopyFields(int k, const LineRecord& line);
+  // The kept line's characters, to be written over in place within its room.
+  char* At(const KeptLine& line) { return bytes_.data() + line.offset; }
   // A kept line no longer listed: its room is left unused.
   void Release(const KeptLine& kept) { unused_ += kept.room; }
   // The line list, to be replaced by one in a new order (the store kept).

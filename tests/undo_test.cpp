@@ -370,6 +370,52 @@ TEST(Undo, KeepsTheLastChangesWithinTheBound) {
   EXPECT_EQ(big.state.lines.Line(7).text.Str(), "line 7");  // as the second change left it
 }
 
+// Where a change's log lies, and whether it is large enough to be taken over.
+struct ChangeLogRoom {
+  ChangeLogRoom() = default;
+  explicit ChangeLogRoom(const std::vector<char, LargeAllocator<char>>& log)
+      : data(log.data()), large(log.capacity() >= LargeAllocator<char>::kLeast) {}
+  const char* data = nullptr;
+  bool large = false;
+};
+
+// A full history writes a new change into the room of the change it drops
+// for it, and U and REDO write the way back into the room of the change they
+// read, when that room holds it: every version still comes back.
+TEST(Undo, NewChangesTakeTheRoomOfChangesThatGo) {
+  test::Editor editor;
+  test::Fill(editor.state, kMaxLines);
+  editor.Run({"E", "R 1-* /line/" + std::string(70, 'x') + "line/", "EC ENC"});
+  editor.state.history.keptChanges = 2;
+  const UndoTrack& track = editor.state.history.track;
+  std::vector<Snapshot> versions{Take(editor.state)};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    // The oldest change goes for the new one; the first, of a few characters a line, is too small to take it.
+    const ChangeLogRoom oldest = track.undo.size() == 2 ? ChangeLogRoom{track.undo.front().back.log} : ChangeLogRoom{};
+    editor.Run({"ENC"});
+    versions.push_back(Take(editor.state));
+    ASSERT_EQ(track.undo.size(), std::min(k + 2, 2));
+    ASSERT_GE(track.undo.back().back.log.size(), LargeAllocator<char>::kLeast);  // a change of every text
+    if (oldest.large) {
+      EXPECT_EQ(track.undo.back().back.log.data(), oldest.data);
+    }
+  }
+  const char* read = track.undo.back().back.log.data();
+  editor.Run({"U"});
+  EXPECT_EQ(track.redo.back().back.log.data(), read);
+  EXPECT_EQ(Show(Take(editor.state)), Show(versions[3]));
+  editor.Run({"U"});
+  EXPECT_EQ(Show(Take(editor.state)), Show(versions[2]));
+  editor.Run({"REDO", "REDO"});
+  EXPECT_EQ(Show(Take(editor.state)), Show(versions[4]));
+  editor.Run({"U", "ENC"});  // the change that can no longer be redone gives its room
+  EXPECT_TRUE(track.redo.empty());
+  EXPECT_EQ(ShadowMismatch(editor.state), "");
+  editor.Run({"U", "U"});
+  EXPECT_EQ(Show(Take(editor.state)), Show(versions[2]));
+}
+
 // A change of one line of a full table keeps that line, not the table.
 TEST(Undo, AChangeCostsWhatItChanged) {
   test::Editor editor;
@@ -776,8 +822,9 @@ TEST(Undo, SharedEndsMatchTheirReference) {
       return alphabet[static_cast<std::size_t>(pick(fitting))];
     };
     std::u32string start, end, a, b;
-    for (int k = pick(40); k > 0; --k) start += letter();
-    for (int k = pick(40); k > 0; --k) end += letter();
+    // Up to 90 characters at each end: past the 64 bytes compared at once.
+    for (int k = pick(90); k > 0; --k) start += letter();
+    for (int k = pick(90); k > 0; --k) end += letter();
     for (int k = pick(5); k > 0; --k) a += letter();
     for (int k = pick(5); k > 0; --k) b += letter();
     const std::u32string x = start + a + end;
