@@ -204,6 +204,7 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
   const int w = command.windowColumn;
   const int offset = command.number2;
   const LineSpan span = ResolveRange(state, row);
+  FirstMaskMatches matches(state, command.text1.View(), command.text2.View());
   for (int a = span.first; a <= span.last; ++a) {
     if (!InCurrentDataset(state, a)) continue;
     const long t = static_cast<long>(a) + offset;
@@ -215,7 +216,7 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
     at.anchor = TextPosWithin(command.text3.View(), target.text.View(), w, w + kWindowColumns - 1);
     if (at.anchor == 0) continue;
     at.anchorLength = command.text3.Length();
-    const int shown = FirstMaskMatch(state, command.text1.View(), command.text2.View(), DisplayedWindow(state, source));
+    const int shown = matches.In(DisplayedWindow(state, source));
     if (shown == 0) continue;
     at.found = shown + w - 1;
     at.foundLength = command.text1.Length();

@@ -158,12 +158,6 @@ inline bool FitsUnit(MaskClass k, T c, Charset charset, uint8_t* cache) {
   return FitsCached(k, c, charset, cache);
 }
 
-inline unsigned char UnitAt(TextView s, std::size_t i, unsigned char) { return static_cast<unsigned char>(s.Narrow()[i]); }
-template <typename T>
-inline T UnitAt(TextView s, std::size_t i, T) {
-  return static_cast<T>(s[i]);
-}
-
 // The index of the first unit c in at[from, to); to when there is none.
 inline int FindUnit(const unsigned char* at, int from, int to, unsigned char c) {
   if (from >= to) return to;
@@ -216,13 +210,44 @@ inline const T* ReadUnits(TextView text, int t, T* copy) {
   return copy;
 }
 
+// The sample's characters as units of T, made from the sample the first
+// time a scan reads it that wide: the stored bytes for one-byte units, the
+// values for wider ones.
+template <typename T>
+const T* SamplesAs(MaskPlan& plan);
+template <>
+const unsigned char* SamplesAs(MaskPlan& plan) {
+  if ((plan.made & 1) == 0) {
+    for (int i = 0; i < plan.read; ++i)
+      plan.narrow[i] = static_cast<unsigned char>(plan.sample.Narrow()[static_cast<std::size_t>(i)]);
+    plan.made |= 1;
+  }
+  return plan.narrow;
+}
+template <>
+const char16_t* SamplesAs(MaskPlan& plan) {
+  if ((plan.made & 2) == 0) {
+    for (int i = 0; i < plan.read; ++i) plan.pairs[i] = static_cast<char16_t>(plan.sample[static_cast<std::size_t>(i)]);
+    plan.made |= 2;
+  }
+  return plan.pairs;
+}
+template <>
+const Char* SamplesAs(MaskPlan& plan) {
+  if ((plan.made & 4) == 0) {
+    for (int i = 0; i < plan.read; ++i) plan.values[i] = plan.sample[static_cast<std::size_t>(i)];
+    plan.made |= 4;
+  }
+  return plan.values;
+}
+
 // Whether the mask fits at 'at', the sample supplying the exact
 // characters; the first misfit ends the comparison.
 template <typename T>
-[[gnu::always_inline]] inline bool FitsAt(EditorState& state, const MaskClass* classes, const T* samples, int m,
+[[gnu::always_inline]] inline bool FitsAt(EditorState& state, const uint8_t* classes, const T* samples, int m,
                                           const T* at, Charset charset, uint8_t* cache) {
   for (int i = 0; i < m; ++i) {
-    const MaskClass k = classes[i];
+    const auto k = static_cast<MaskClass>(classes[i]);
     bool fits;
     if (k == kExactClass) {
       fits = at[i] == samples[i];
@@ -239,22 +264,15 @@ template <typename T>
 // The scan, with the characters of text and sample as units of T. Checked
 // against reference::FindMaskMatches (selection/mask_reference.h).
 template <typename T>
-int FindMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
+int FindMatches(EditorState& state, MaskPlan& plan, TextView text, MatchPositions* found) {
   // The working copy: failed start positions and matched characters are
   // blotted out so that the anchor search moves on. No allocation.
   T copy[kMaxText];
   const int t = text.size() < static_cast<std::size_t>(kMaxText) ? static_cast<int>(text.size()) : kMaxText;
-  const int m = static_cast<int>(mask.size());
-  // Only a mask that fits in the copy is ever compared.
-  MaskClass classes[kMaxText];
-  T samples[kMaxText];
-  int e = 0;  // the first E of the mask (1-based), 0 when there is none
-  for (int i = 0; i < m && i < kMaxText; ++i) {
-    const Char maskChar = mask[static_cast<std::size_t>(i)];
-    classes[i] = ClassOf(maskChar);
-    samples[i] = UnitAt(sample, static_cast<std::size_t>(i), T{});
-    if (e == 0 && maskChar == 'E') e = i + 1;
-  }
+  const int m = plan.m;
+  const uint8_t* const classes = plan.classes;
+  const T* const samples = SamplesAs<T>(plan);
+  const int e = plan.e;
   const int last = t - m + 1;
   const Charset charset = state.charset;
   uint8_t* const cache = sizeof(T) > 1 ? ClassCache(state) : nullptr;
@@ -266,14 +284,15 @@ int FindMatches(EditorState& state, TextView mask, TextView sample, TextView tex
     // Without an anchor the blots are never read: a comparison looks only at
     // columns that no failed start and no earlier match has reached. The text
     // is read as it is, and the starts where the pivot's character does not
-    // fit are passed over without a comparison.
+    // fit are passed over without a comparison (every character fits "any").
+    if (last < 1) return 0;
     const T* in = ReadUnits(text, t, copy);
-    const int j = Pivot(classes, m);
+    const int j = plan.pivot;
     while (start <= last) {
       if (j >= 0 && classes[j] == kExactClass) {
         start = FindUnit(in + j, start - 1, last, samples[j]) + 1;
-      } else if (j >= 0) {
-        start = SkipMisfits(in, start, last, j, classes[j], charset, cache);
+      } else if (j >= 0 && classes[j] != kAnyClass) {
+        start = SkipMisfits(in, start, last, j, static_cast<MaskClass>(classes[j]), charset, cache);
       }
       if (start > last) break;
       if (!fitsAt(in + start - 1)) {
@@ -312,15 +331,42 @@ int FindMatches(EditorState& state, TextView mask, TextView sample, TextView tex
   return first;
 }
 
-int ScanForMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
+// The mask's classes, its first E and its pivot, read once.
+void MakePlan(TextView mask, TextView sample, MaskPlan& plan) {
+  plan.sample = sample;
+  plan.m = static_cast<int>(mask.size());
+  plan.read = std::min(plan.m, kMaxText);
+  plan.e = 0;
+  plan.made = 0;
+  MaskClass classes[kMaxText];
+  for (int i = 0; i < plan.read; ++i) {
+    const Char maskChar = mask[static_cast<std::size_t>(i)];
+    classes[i] = ClassOf(maskChar);
+    plan.classes[i] = classes[i];
+    if (plan.e == 0 && maskChar == 'E') plan.e = i + 1;
+  }
+  plan.pivot = Pivot(classes, plan.read);
+}
+
+void CheckMask(EditorState& state, TextView mask, TextView sample) {
   if (sample.size() != mask.size()) TerminatingError(state, kPatternMismatch);
   // An empty mask would match everywhere without moving on.
   if (mask.empty()) TerminatingError(state, kBadMask);
-  // Units as wide as the wider of the two stores its characters.
-  const int width = std::max(text.Width(), sample.Width());
-  if (width == 1) return FindMatches<unsigned char>(state, mask, sample, text, found);
-  if (width == 2) return FindMatches<char16_t>(state, mask, sample, text, found);
-  return FindMatches<Char>(state, mask, sample, text, found);
+}
+
+// Units as wide as the wider of the two stores its characters.
+int ScanWithPlan(EditorState& state, MaskPlan& plan, TextView text, MatchPositions* found) {
+  const int width = std::max(text.Width(), plan.sample.Width());
+  if (width == 1) return FindMatches<unsigned char>(state, plan, text, found);
+  if (width == 2) return FindMatches<char16_t>(state, plan, text, found);
+  return FindMatches<Char>(state, plan, text, found);
+}
+
+int ScanForMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
+  CheckMask(state, mask, sample);
+  MaskPlan plan;
+  MakePlan(mask, sample, plan);
+  return ScanWithPlan(state, plan, text, found);
 }
 
 }  // namespace
@@ -333,6 +379,19 @@ bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
 int FirstMaskMatch(EditorState& state, TextView sample, TextView mask,
                    TextView text) {
   return ScanForMatches(state, mask, sample, text, nullptr);
+}
+
+FirstMaskMatches::FirstMaskMatches(EditorState& state, TextView sample, TextView mask)
+    : state_(state), sample_(sample), mask_(mask) {
+  MakePlan(mask, sample, plan_);
+}
+
+int FirstMaskMatches::In(TextView text) {
+  if (!checked_) {
+    CheckMask(state_, mask_, sample_);
+    checked_ = true;
+  }
+  return ScanWithPlan(state_, plan_, text, nullptr);
 }
 
 }  // namespace tarnwick
