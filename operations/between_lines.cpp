@@ -6,7 +6,6 @@
 #include "selection/listing.h"
 #include "selection/mask.h"
 #include "selection/ranges.h"
-#include "text/strings.h"
 
 namespace tarnwick {
 
@@ -199,6 +198,14 @@ void MoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, 
   MoveAround(takesMatch, replacesAnchor, at, found, foundLength, text);
 }
 
+int AnchorColumn(TextView anchor, TextView line, int window) {
+  if (anchor.empty()) return 0;
+  const int first = std::max(window, 1);
+  const std::size_t at = line.substr(0, static_cast<std::size_t>(std::max(window + kWindowColumns - 1, 0)))
+                             .find(anchor, static_cast<std::size_t>(first - 1));
+  return at == TextView::npos ? 0 : static_cast<int>(at) + 1;
+}
+
 bool MoveMatch(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
   const int w = command.windowColumn;
@@ -213,7 +220,7 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
     LineRecord& target = state.lines.Line(static_cast<int>(t));
 
     MovePlaces at;
-    at.anchor = TextPosWithin(command.text3.View(), target.text.View(), w, w + kWindowColumns - 1);
+    at.anchor = AnchorColumn(command.text3.View(), target.text.View(), w);
     if (at.anchor == 0) continue;
     at.anchorLength = command.text3.Length();
     const int shown = matches.In(DisplayedWindow(state, source));
