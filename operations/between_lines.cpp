@@ -230,8 +230,11 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
     if (offset == 0) {
       MoveWithinLine(row.takesMatch, row.replacesAnchor, at, source.text);
     } else {
-      const Text found(source.text.Sub(at.found, at.foundLength));
-      MoveBetweenLines(row, at, found.View(), source.text, target.text);
+      // The found text as the source stores it, kept aside before the source changes.
+      const TextView shown = source.text.Sub(at.found, at.foundLength);
+      char found[kMaxText * kMaxCharBytes];
+      if (!shown.empty()) std::memcpy(found, shown.Stored().data(), shown.Stored().size());
+      MoveBetweenLines(row, at, TextView(found, shown.size(), shown.Width()), source.text, target.text);
     }
 
     source.listMark = command.echo;
