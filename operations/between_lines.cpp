@@ -223,7 +223,10 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
     at.anchor = AnchorColumn(command.text3.View(), target.text.View(), w);
     if (at.anchor == 0) continue;
     at.anchorLength = command.text3.Length();
-    const int shown = matches.In(DisplayedWindow(state, source));
+    // The displayed window (DisplayedWindow) taken in place.
+    const TextView window =
+        w >= 1 ? source.text.View().substr(static_cast<std::size_t>(w - 1), kWindowColumns) : DisplayedWindow(state, source);
+    const int shown = matches.In(window);
     if (shown == 0) continue;
     at.found = shown + w - 1;
     at.foundLength = command.text1.Length();

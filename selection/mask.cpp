@@ -280,6 +280,8 @@ int FindMatches(EditorState& state, MaskPlan& plan, TextView text, MatchPosition
   int start = 1;
   int first = 0;
 
+  // Where every mask character is '?' the first start fits.
+  if (plan.anyOnly && found == nullptr) return last >= 1 ? 1 : 0;
   if (e == 0) {
     // Without an anchor the blots are never read: a comparison looks only at
     // columns that no failed start and no earlier match has reached. The text
@@ -346,6 +348,7 @@ void MakePlan(TextView mask, TextView sample, MaskPlan& plan) {
     if (plan.e == 0 && maskChar == 'E') plan.e = i + 1;
   }
   plan.pivot = Pivot(classes, plan.read);
+  plan.anyOnly = plan.read == plan.m && std::all_of(classes, classes + plan.read, [](MaskClass k) { return k == kAnyClass; });
 }
 
 void CheckMask(EditorState& state, TextView mask, TextView sample) {

@@ -31,6 +31,7 @@ struct MaskPlan {
   int read = 0;      // of them read: at most kMaxText
   int e = 0;         // the first E of the mask (1-based), 0 when there is none
   int pivot = -1;    // the mask position a scan looks for first
+  bool anyOnly = false;  // every mask character is '?'
   uint8_t made = 0;  // bit 0, 1, 2: the units of one, two, four bytes are made
   uint8_t classes[kMaxText];
   unsigned char narrow[kMaxText];
