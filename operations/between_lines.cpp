@@ -13,7 +13,8 @@ namespace {
 
 // Another line: the found text leaves the source (PP, IP) and goes in place
 // of the anchor (PP) or after it (IP, CP).
-void MoveBetweenLines(const CommandRow& row, const MovePlaces& at, TextView found, LineText& source, LineText& target) {
+void MoveBetweenLines(const CommandRow& row, const MovePlaces& at, TextView found, LineText& source,
+                      LineText& target) {
   if (row.takesMatch) source.Erase(at.found, at.foundLength);
   if (row.replacesAnchor) {
     target.Erase(at.anchor, at.anchorLength);
@@ -224,8 +225,8 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
     if (at.anchor == 0) continue;
     at.anchorLength = command.text3.Length();
     // The displayed window (DisplayedWindow) taken in place.
-    const TextView window =
-        w >= 1 ? source.text.View().substr(static_cast<std::size_t>(w - 1), kWindowColumns) : DisplayedWindow(state, source);
+    const TextView window = w >= 1 ? source.text.View().substr(static_cast<std::size_t>(w - 1), kWindowColumns)
+                                   : DisplayedWindow(state, source);
     const int shown = matches.In(window);
     if (shown == 0) continue;
     at.found = shown + w - 1;
@@ -234,10 +235,10 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
       MoveWithinLine(row.takesMatch, row.replacesAnchor, at, source.text);
     } else {
       // The found text as the source stores it, kept aside before the source changes.
-      const TextView shown = source.text.Sub(at.found, at.foundLength);
+      const TextView taken = source.text.Sub(at.found, at.foundLength);
       char found[kMaxText * kMaxCharBytes];
-      if (!shown.empty()) std::memcpy(found, shown.Stored().data(), shown.Stored().size());
-      MoveBetweenLines(row, at, TextView(found, shown.size(), shown.Width()), source.text, target.text);
+      if (!taken.empty()) std::memcpy(found, taken.Stored().data(), taken.Stored().size());
+      MoveBetweenLines(row, at, TextView(found, taken.size(), taken.Width()), source.text, target.text);
     }
 
     source.listMark = command.echo;

@@ -348,7 +348,8 @@ void MakePlan(TextView mask, TextView sample, MaskPlan& plan) {
     if (plan.e == 0 && maskChar == 'E') plan.e = i + 1;
   }
   plan.pivot = Pivot(classes, plan.read);
-  plan.anyOnly = plan.read == plan.m && std::all_of(classes, classes + plan.read, [](MaskClass k) { return k == kAnyClass; });
+  plan.anyOnly =
+      plan.read == plan.m && std::all_of(classes, classes + plan.read, [](MaskClass k) { return k == kAnyClass; });
 }
 
 void CheckMask(EditorState& state, TextView mask, TextView sample) {
