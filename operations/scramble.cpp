@@ -72,19 +72,20 @@ void StepBytes(unsigned char* bytes, int m, const Steps& steps) {
 }
 
 #if defined(TARNWICK_SSE2)
-// The same rule sixteen characters at a time, on their places on the cycle
-// u = c - '!': a character moves when u is below the cycle, to u plus its
-// step, which is below twice the cycle, so taking the cycle off where that
-// is smaller (unsigned, it wraps above where it would go below nought)
-// brings it back. What is added to each character is worked out in bytes;
-// two-byte characters are first packed to bytes, saturated, so that every
-// one beyond '~' (and every unit of 0x8000 or more, negative as packed)
-// stays out of the cycle. The last block is made from the characters as
-// they were, before the blocks that overlap it are written, and written
-// last: a text of any length from one block on is stepped without a
-// character-by-character end.
+// The same rule sixteen characters at a time, on their places on the
+// cycle, u = c - '!': a character moves when u is below the cycle, to u
+// plus its step, which is below twice the cycle, so taking the cycle off
+// where that is smaller (unsigned, it wraps above where it would go below
+// nought) brings it back. What is added to each character is worked out in
+// bytes; two-byte characters are first packed to bytes with saturation (as
+// signed units: those from 0x8000 on become 0, those from 256 to 0x7FFF
+// become 255), so every one beyond '~' stays out of the cycle and gains
+// nothing, and the gain, a signed byte, is widened back. The last block is
+// made from the characters as they were, before the blocks that overlap it
+// are written, and written last: a text of any length from one block on is
+// stepped without a character-by-character end.
 
-// What the sixteen characters whose low bytes are p gain.
+// What the sixteen characters packed to the bytes p gain.
 inline __m128i StepGains(__m128i p, __m128i step) {
   const __m128i u = _mm_sub_epi8(p, _mm_set1_epi8(kLowestShifted));
   const __m128i moves = _mm_cmpeq_epi8(_mm_subs_epu8(u, _mm_set1_epi8(kCycle - 1)), _mm_setzero_si128());
