@@ -8,14 +8,6 @@
 
 namespace tarnwick {
 
-namespace {
-
-constexpr std::string_view kPatternMismatch = "Pattern does not match mask";
-constexpr std::string_view kBadMask = "Bad Mask";
-
-// What a blotted position of the working copy holds.
-constexpr Char kBlot = 0;
-
 // The class a mask character stands for. The scan looks every character up
 // in a table of its class instead of testing the mask character each time.
 enum MaskClass : unsigned char {
@@ -27,6 +19,14 @@ enum MaskClass : unsigned char {
   kExactClass,
   kBadClass,
 };
+
+namespace {
+
+constexpr std::string_view kPatternMismatch = "Pattern does not match mask";
+constexpr std::string_view kBadMask = "Bad Mask";
+
+// What a blotted position of the working copy holds.
+constexpr Char kBlot = 0;
 
 constexpr MaskClass ClassOf(Char maskChar) {
   switch (maskChar) {
@@ -244,10 +244,10 @@ const Char* SamplesAs(MaskPlan& plan) {
 // Whether the mask fits at 'at', the sample supplying the exact
 // characters; the first misfit ends the comparison.
 template <typename T>
-[[gnu::always_inline]] inline bool FitsAt(EditorState& state, const uint8_t* classes, const T* samples, int m,
+[[gnu::always_inline]] inline bool FitsAt(EditorState& state, const MaskClass* classes, const T* samples, int m,
                                           const T* at, Charset charset, uint8_t* cache) {
   for (int i = 0; i < m; ++i) {
-    const auto k = static_cast<MaskClass>(classes[i]);
+    const MaskClass k = classes[i];
     bool fits;
     if (k == kExactClass) {
       fits = at[i] == samples[i];
@@ -270,7 +270,7 @@ int FindMatches(EditorState& state, MaskPlan& plan, TextView text, MatchPosition
   T copy[kMaxText];
   const int t = text.size() < static_cast<std::size_t>(kMaxText) ? static_cast<int>(text.size()) : kMaxText;
   const int m = plan.m;
-  const uint8_t* const classes = plan.classes;
+  const MaskClass* const classes = plan.classes;
   const T* const samples = SamplesAs<T>(plan);
   const int e = plan.e;
   const int last = t - m + 1;
@@ -294,7 +294,7 @@ int FindMatches(EditorState& state, MaskPlan& plan, TextView text, MatchPosition
       if (j >= 0 && classes[j] == kExactClass) {
         start = FindUnit(in + j, start - 1, last, samples[j]) + 1;
       } else if (j >= 0 && classes[j] != kAnyClass) {
-        start = SkipMisfits(in, start, last, j, static_cast<MaskClass>(classes[j]), charset, cache);
+        start = SkipMisfits(in, start, last, j, classes[j], charset, cache);
       }
       if (start > last) break;
       if (!fitsAt(in + start - 1)) {
@@ -340,11 +340,10 @@ void MakePlan(TextView mask, TextView sample, MaskPlan& plan) {
   plan.read = std::min(plan.m, kMaxText);
   plan.e = 0;
   plan.made = 0;
-  MaskClass classes[kMaxText];
+  MaskClass* const classes = plan.classes;
   for (int i = 0; i < plan.read; ++i) {
     const Char maskChar = mask[static_cast<std::size_t>(i)];
     classes[i] = ClassOf(maskChar);
-    plan.classes[i] = classes[i];
     if (plan.e == 0 && maskChar == 'E') plan.e = i + 1;
   }
   plan.pivot = Pivot(classes, plan.read);

@@ -21,6 +21,9 @@ bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
 int FirstMaskMatch(EditorState& state, TextView sample, TextView mask,
                    TextView text);
 
+// The class of a mask character (selection/mask.cpp).
+enum MaskClass : unsigned char;
+
 // A sample and its mask as the scans read them, made once (see
 // FirstMaskMatches): the class of each mask character, the first E, the
 // pivot, and the sample's characters as units of each width a scan has
@@ -33,7 +36,7 @@ struct MaskPlan {
   int pivot = -1;    // the mask position a scan looks for first
   bool anyOnly = false;  // every mask character is '?'
   uint8_t made = 0;  // bit 0, 1, 2: the units of one, two, four bytes are made
-  uint8_t classes[kMaxText];
+  MaskClass classes[kMaxText];
   unsigned char narrow[kMaxText];
   char16_t pairs[kMaxText];
   Char values[kMaxText];
