@@ -1,11 +1,11 @@
 #include "operations/between_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "selection/listing.h"
 #include "selection/mask.h"
 #include "selection/ranges.h"
-#include "text/strings.h"
 
 namespace tarnwick {
 
@@ -24,61 +24,187 @@ void MoveBetweenLines(const CommandRow& row, const MovePlaces& at, TextView foun
   }
 }
 
-}  // namespace
-
-// The line is built in one pass into a local buffer at the line's own width
-// (every character comes from the line): its columns up to the anchor (PP)
-// or up to its end (IP, CP), the found text, the columns after the anchor,
-// leaving out the found text's own columns where it is taken, except those
-// of the anchor (the anchor wins where the two overlap). The line is cut at
-// its capacity only once the taken columns are gone, so a move within a full
-// line does not push its last characters out.
-void MoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextBase& text) {
-  const TextView line = text.View();
-  const auto w = static_cast<std::size_t>(line.Width());
-  const char* stored = line.Stored().data();
-  const int length = static_cast<int>(line.size());
+// The columns that go, in order: the found text's before the anchor, the
+// anchor where it is replaced, the found text's after the anchor (the anchor
+// wins where the two overlap). At most three stretches, 1-based [from, to].
+struct Stretch {
+  int from, to;
+};
+int ColumnsThatGo(bool takesMatch, bool replacesAnchor, const MovePlaces& at, Stretch* go) {
   const int anchorEnd = at.anchor + at.anchorLength - 1;
   const int foundEnd = at.found + at.foundLength - 1;
-
-  // The columns that go, in order: the found text's before the anchor and after it.
-  int goFrom[2] = {0, 0}, goTo[2] = {0, 0};
-  int gaps = 0;
+  int n = 0;
   if (takesMatch) {
     const int before = foundEnd < at.anchor - 1 ? foundEnd : at.anchor - 1;
-    if (at.found <= before) {
-      goFrom[gaps] = at.found;
-      goTo[gaps++] = before;
-    }
-    const int after = at.found > anchorEnd + 1 ? at.found : anchorEnd + 1;
-    if (after <= foundEnd) {
-      goFrom[gaps] = after;
-      goTo[gaps++] = foundEnd;
-    }
+    if (at.found <= before) go[n++] = {at.found, before};
   }
+  if (replacesAnchor && at.anchorLength > 0) go[n++] = {at.anchor, anchorEnd};
+  if (takesMatch) {
+    const int after = at.found > anchorEnd + 1 ? at.found : anchorEnd + 1;
+    if (after <= foundEnd) go[n++] = {after, foundEnd};
+  }
+  return n;
+}
 
-  char out[2 * kMaxText * kMaxCharBytes];
-  std::size_t n = 0;  // characters in out
-  const auto copy = [&](int from, int to) {
-    if (from < 1) from = 1;
-    if (to > length) to = length;
+// The stretches of the line that stay, in order, each with the 0-based place
+// it goes to: the line without the columns that go, with room for the found
+// text after the columns that stay up to column split. At most five (four
+// around the columns that go, one of them cut in two where the found text
+// goes in); gives their number, and where the found text goes in foundPlace.
+struct Piece {
+  int from, to;  // 1-based columns of the line
+  int place;
+};
+int PiecesThatStay(const Stretch* go, int gone, int length, int split, int foundLength, Piece* pieces,
+                   int& foundPlace) {
+  int n = 0, place = 0;
+  foundPlace = -1;
+  const auto put = [&](int from, int to) {
     if (from > to) return;
-    const auto count = static_cast<std::size_t>(to - from + 1);
-    std::memcpy(out + n * w, stored + static_cast<std::size_t>(from - 1) * w, count * w);
-    n += count;
+    if (from > split && foundPlace < 0) {
+      foundPlace = place;
+      place += foundLength;
+    }
+    pieces[n++] = {from, to, place};
+    place += to - from + 1;
   };
   const auto keep = [&](int from, int to) {
-    for (int g = 0; g < gaps && from <= to; ++g) {
-      if (goTo[g] < from || goFrom[g] > to) continue;
-      copy(from, goFrom[g] - 1);
-      from = goTo[g] + 1;
+    if (from <= split && split < to) {
+      put(from, split);
+      put(split + 1, to);
+    } else {
+      put(from, to);
     }
-    copy(from, to);
   };
-  keep(1, replacesAnchor ? at.anchor - 1 : anchorEnd);
-  copy(at.found, foundEnd);
-  keep(anchorEnd + 1, length);
-  text.Assign(TextView(out, n, static_cast<int>(w)));
+  int from = 1;
+  for (int g = 0; g < gone; ++g) {
+    keep(from, go[g].from - 1);
+    from = go[g].to + 1;
+  }
+  keep(from, length);
+  if (foundPlace < 0) foundPlace = place;
+  return n;
+}
+
+// The stored characters of columns [from, from + count) of a line of
+// character width w moved to start at 0-based place to.
+inline void MoveColumns(char* stored, std::size_t w, int from, int count, int to) {
+  if (count > 0 && to != from - 1)
+    std::memmove(stored + static_cast<std::size_t>(to) * w, stored + static_cast<std::size_t>(from - 1) * w,
+                 static_cast<std::size_t>(count) * w);
+}
+
+// The moves where the found text, kept aside in found, and the anchor do not
+// overlap, or where nothing is taken: one stretch between them moves over,
+// the found text goes in its place, and where the anchor goes (PP) or the
+// copy is added (CP) the rest of the line moves by that much, cut at the
+// capacity. False, with the line untouched, where they overlap.
+bool MoveApart(bool takesMatch, bool replacesAnchor, const MovePlaces& at, const char* found, TextBase& text) {
+  const int length = text.Length();
+  const int anchorEnd = at.anchor + at.anchorLength - 1;
+  const int foundEnd = at.found + at.foundLength - 1;
+  const auto w = static_cast<std::size_t>(text.Width());
+  const auto put = [&](char* stored, int place) {
+    std::memcpy(stored + static_cast<std::size_t>(place) * w, found, static_cast<std::size_t>(at.foundLength) * w);
+  };
+  if (!takesMatch) {
+    // A copy after the anchor.
+    const int n = std::min(length + at.foundLength, text.Capacity());
+    char* stored = text.StoredForChange(n);
+    MoveColumns(stored, w, anchorEnd + 1, std::min(length - anchorEnd, n - anchorEnd - at.foundLength),
+                anchorEnd + at.foundLength);
+    if (anchorEnd < n) {
+      const int fits = std::min(at.foundLength, n - anchorEnd);
+      std::memcpy(stored + static_cast<std::size_t>(anchorEnd) * w, found, static_cast<std::size_t>(fits) * w);
+    }
+    text.SetLength(n);
+    return true;
+  }
+  const int dropped = replacesAnchor ? at.anchorLength : 0;
+  if (foundEnd < at.anchor) {
+    // found, between, anchor, rest: between (and the anchor unless it goes),
+    // the found text, the rest.
+    char* stored = text.StoredForChange();
+    const int kept = (replacesAnchor ? at.anchor - 1 : anchorEnd) - foundEnd;
+    MoveColumns(stored, w, foundEnd + 1, kept, at.found - 1);
+    put(stored, at.found - 1 + kept);
+    MoveColumns(stored, w, anchorEnd + 1, length - anchorEnd, anchorEnd - dropped);
+  } else if (at.found > anchorEnd) {
+    // anchor, between, found, rest: the anchor unless it goes, the found
+    // text, between, the rest.
+    char* stored = text.StoredForChange();
+    const int start = replacesAnchor ? at.anchor - 1 : anchorEnd;
+    const int between = at.found - 1 - anchorEnd;
+    MoveColumns(stored, w, anchorEnd + 1, between, start + at.foundLength);
+    put(stored, start);
+    MoveColumns(stored, w, foundEnd + 1, length - foundEnd, foundEnd - dropped);
+  } else {
+    return false;
+  }
+  text.SetLength(length - dropped);
+  return true;
+}
+
+// Any move, overlapping ones too: the stretches that stay move to their
+// places (those that go towards the start from the first on, those that go
+// towards the end from the last back, so none is overwritten before it has
+// moved), and the found text, kept aside in found, is written where the
+// anchor ends.
+void MoveAround(bool takesMatch, bool replacesAnchor, const MovePlaces& at, const char* found, int foundLength,
+                TextBase& text) {
+  const int length = text.Length();
+  const auto w = static_cast<std::size_t>(text.Width());
+  Stretch go[3];
+  const int gone = ColumnsThatGo(takesMatch, replacesAnchor, at, go);
+  Piece pieces[5];
+  int foundPlace = 0;
+  const int split = std::max(0, std::min(at.anchor + at.anchorLength - 1, length));
+  const int count = PiecesThatStay(go, gone, length, split, foundLength, pieces, foundPlace);
+  int total = foundLength;
+  for (int k = 0; k < count; ++k) total += pieces[k].to - pieces[k].from + 1;
+  const int n = std::min(total, text.Capacity());
+
+  char* stored = text.StoredForChange(n);
+  const auto move = [&](const Piece& p) {
+    MoveColumns(stored, w, p.from, std::min(p.to - p.from + 1, n - p.place), p.place);
+  };
+  for (int k = 0; k < count; ++k)
+    if (pieces[k].place < pieces[k].from - 1) move(pieces[k]);
+  for (int k = count - 1; k >= 0; --k)
+    if (pieces[k].place > pieces[k].from - 1) move(pieces[k]);
+  const int foundSize = std::min(foundLength, n - foundPlace);
+  if (foundSize > 0)
+    std::memcpy(stored + static_cast<std::size_t>(foundPlace) * w, found, static_cast<std::size_t>(foundSize) * w);
+  text.SetLength(n);
+}
+
+}  // namespace
+
+// The line changes in its own storage, the found text kept aside first. The
+// line is cut at its capacity only once the taken columns are gone, so a
+// move within a full line does not push its last characters out. Every
+// character comes from the line, so its storage width stays.
+void MoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextBase& text) {
+  const int length = text.Length();
+  const auto w = static_cast<std::size_t>(text.Width());
+  char found[kMaxText * kMaxCharBytes];
+  const int first = std::max(at.found, 1);
+  const int foundLength = std::max(0, std::min(at.found + at.foundLength - 1, length) - first + 1);
+  if (foundLength > 0)
+    std::memcpy(found, text.View().Stored().data() + static_cast<std::size_t>(first - 1) * w,
+                static_cast<std::size_t>(foundLength) * w);
+  const bool inside =
+      at.found >= 1 && foundLength == at.foundLength && at.anchor >= 1 && at.anchor + at.anchorLength - 1 <= length;
+  if (inside && MoveApart(takesMatch, replacesAnchor, at, found, text)) return;
+  MoveAround(takesMatch, replacesAnchor, at, found, foundLength, text);
+}
+
+int AnchorColumn(TextView anchor, TextView line, int window) {
+  if (anchor.empty()) return 0;
+  const int first = std::max(window, 1);
+  const std::size_t at = line.substr(0, static_cast<std::size_t>(std::max(window + kWindowColumns - 1, 0)))
+                             .find(anchor, static_cast<std::size_t>(first - 1));
+  return at == TextView::npos ? 0 : static_cast<int>(at) + 1;
 }
 
 bool MoveMatch(EditorState& state, const CommandRow& row) {
@@ -86,6 +212,7 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
   const int w = command.windowColumn;
   const int offset = command.number2;
   const LineSpan span = ResolveRange(state, row);
+  FirstMaskMatches matches(state, command.text1.View(), command.text2.View());
   for (int a = span.first; a <= span.last; ++a) {
     if (!InCurrentDataset(state, a)) continue;
     const long t = static_cast<long>(a) + offset;
@@ -94,19 +221,24 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
     LineRecord& target = state.lines.Line(static_cast<int>(t));
 
     MovePlaces at;
-    at.anchor = TextPosWithin(command.text3.View(), target.text.View(), w, w + kWindowColumns - 1);
+    at.anchor = AnchorColumn(command.text3.View(), target.text.View(), w);
     if (at.anchor == 0) continue;
     at.anchorLength = command.text3.Length();
-    const int shown = FirstMaskMatch(state, command.text1.View(), command.text2.View(),
-                                     DisplayedWindow(state, source));
+    // The displayed window (DisplayedWindow) taken in place.
+    const TextView window = w >= 1 ? source.text.View().substr(static_cast<std::size_t>(w - 1), kWindowColumns)
+                                   : DisplayedWindow(state, source);
+    const int shown = matches.In(window);
     if (shown == 0) continue;
     at.found = shown + w - 1;
     at.foundLength = command.text1.Length();
     if (offset == 0) {
       MoveWithinLine(row.takesMatch, row.replacesAnchor, at, source.text);
     } else {
-      const Text found(source.text.Sub(at.found, at.foundLength));
-      MoveBetweenLines(row, at, found.View(), source.text, target.text);
+      // The found text as the source stores it, kept aside before the source changes.
+      const TextView taken = source.text.Sub(at.found, at.foundLength);
+      char found[kMaxText * kMaxCharBytes];
+      if (!taken.empty()) std::memcpy(found, taken.Stored().data(), taken.Stored().size());
+      MoveBetweenLines(row, at, TextView(found, taken.size(), taken.Width()), source.text, target.text);
     }
 
     source.listMark = command.echo;

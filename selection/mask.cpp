@@ -10,14 +10,6 @@
 
 namespace tarnwick {
 
-namespace {
-
-constexpr std::string_view kPatternMismatch = "Pattern does not match mask";
-constexpr std::string_view kBadMask = "Bad Mask";
-
-// What a blotted position of the working copy holds.
-constexpr Char kBlot = 0;
-
 // The class a mask character stands for. The scan looks every character up
 // in a table of its class instead of testing the mask character each time.
 enum MaskClass : unsigned char {
@@ -29,6 +21,14 @@ enum MaskClass : unsigned char {
   kExactClass,
   kBadClass,
 };
+
+namespace {
+
+constexpr std::string_view kPatternMismatch = "Pattern does not match mask";
+constexpr std::string_view kBadMask = "Bad Mask";
+
+// What a blotted position of the working copy holds.
+constexpr Char kBlot = 0;
 
 constexpr MaskClass ClassOf(Char maskChar) {
   switch (maskChar) {
@@ -160,12 +160,6 @@ inline bool FitsUnit(MaskClass k, T c, Charset charset, uint8_t* cache) {
   return FitsCached(k, c, charset, cache);
 }
 
-inline unsigned char UnitAt(TextView s, std::size_t i, unsigned char) { return static_cast<unsigned char>(s.Narrow()[i]); }
-template <typename T>
-inline T UnitAt(TextView s, std::size_t i, T) {
-  return static_cast<T>(s[i]);
-}
-
 // The index of the first unit c in at[from, to); to when there is none.
 inline int FindUnit(const unsigned char* at, int from, int to, unsigned char c) {
   if (from >= to) return to;
@@ -216,6 +210,37 @@ template <typename T>
 inline const T* ReadUnits(TextView text, int t, T* copy) {
   CopyUnits(text, t, copy);
   return copy;
+}
+
+// The sample's characters as units of T, made from the sample the first
+// time a scan reads it that wide: the stored bytes for one-byte units, the
+// values for wider ones.
+template <typename T>
+const T* SamplesAs(MaskPlan& plan);
+template <>
+const unsigned char* SamplesAs(MaskPlan& plan) {
+  if ((plan.made & 1) == 0) {
+    for (int i = 0; i < plan.read; ++i)
+      plan.narrow[i] = static_cast<unsigned char>(plan.sample.Narrow()[static_cast<std::size_t>(i)]);
+    plan.made |= 1;
+  }
+  return plan.narrow;
+}
+template <>
+const char16_t* SamplesAs(MaskPlan& plan) {
+  if ((plan.made & 2) == 0) {
+    for (int i = 0; i < plan.read; ++i) plan.pairs[i] = static_cast<char16_t>(plan.sample[static_cast<std::size_t>(i)]);
+    plan.made |= 2;
+  }
+  return plan.pairs;
+}
+template <>
+const Char* SamplesAs(MaskPlan& plan) {
+  if ((plan.made & 4) == 0) {
+    for (int i = 0; i < plan.read; ++i) plan.values[i] = plan.sample[static_cast<std::size_t>(i)];
+    plan.made |= 4;
+  }
+  return plan.values;
 }
 
 // Whether the mask fits at 'at', the sample supplying the exact
@@ -355,22 +380,15 @@ int FindByBits(const MaskClass* classes, const unsigned char* samples, int m, Te
 // The scan, with the characters of text and sample as units of T. Checked
 // against reference::FindMaskMatches (selection/mask_reference.h).
 template <typename T>
-int FindMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
+int FindMatches(EditorState& state, MaskPlan& plan, TextView text, MatchPositions* found) {
   // The working copy: failed start positions and matched characters are
   // blotted out so that the anchor search moves on. No allocation.
   T copy[kMaxText];
   const int t = text.size() < static_cast<std::size_t>(kMaxText) ? static_cast<int>(text.size()) : kMaxText;
-  const int m = static_cast<int>(mask.size());
-  // Only a mask that fits in the copy is ever compared.
-  MaskClass classes[kMaxText];
-  T samples[kMaxText];
-  int e = 0;  // the first E of the mask (1-based), 0 when there is none
-  for (int i = 0; i < m && i < kMaxText; ++i) {
-    const Char maskChar = mask[static_cast<std::size_t>(i)];
-    classes[i] = ClassOf(maskChar);
-    samples[i] = UnitAt(sample, static_cast<std::size_t>(i), T{});
-    if (e == 0 && maskChar == 'E') e = i + 1;
-  }
+  const int m = plan.m;
+  const MaskClass* const classes = plan.classes;
+  const T* const samples = SamplesAs<T>(plan);
+  const int e = plan.e;
   const int last = t - m + 1;
   const Charset charset = state.charset;
   uint8_t* const cache = sizeof(T) > 1 ? ClassCache(state) : nullptr;
@@ -378,6 +396,8 @@ int FindMatches(EditorState& state, TextView mask, TextView sample, TextView tex
   int start = 1;
   int first = 0;
 
+  // Where every mask character is '?' the first start fits.
+  if (plan.anyOnly && found == nullptr) return last >= 1 ? 1 : 0;
   if constexpr (sizeof(T) == 1) {
     if (e == 0 && m <= t && t <= kBitsText && std::find(classes, classes + m, kBadClass) == classes + m) {
       return FindByBits(classes, samples, m, text, t, found);
@@ -387,13 +407,14 @@ int FindMatches(EditorState& state, TextView mask, TextView sample, TextView tex
     // Without an anchor the blots are never read: a comparison looks only at
     // columns that no failed start and no earlier match has reached. The text
     // is read as it is, and the starts where the pivot's character does not
-    // fit are passed over without a comparison.
+    // fit are passed over without a comparison (every character fits "any").
+    if (last < 1) return 0;
     const T* in = ReadUnits(text, t, copy);
-    const int j = Pivot(classes, m);
+    const int j = plan.pivot;
     while (start <= last) {
       if (j >= 0 && classes[j] == kExactClass) {
         start = FindUnit(in + j, start - 1, last, samples[j]) + 1;
-      } else if (j >= 0) {
+      } else if (j >= 0 && classes[j] != kAnyClass) {
         start = SkipMisfits(in, start, last, j, classes[j], charset, cache);
       }
       if (start > last) break;
@@ -433,15 +454,43 @@ int FindMatches(EditorState& state, TextView mask, TextView sample, TextView tex
   return first;
 }
 
-int ScanForMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
+// The mask's classes, its first E and its pivot, read once.
+void MakePlan(TextView mask, TextView sample, MaskPlan& plan) {
+  plan.sample = sample;
+  plan.m = static_cast<int>(mask.size());
+  plan.read = std::min(plan.m, kMaxText);
+  plan.e = 0;
+  plan.made = 0;
+  MaskClass* const classes = plan.classes;
+  for (int i = 0; i < plan.read; ++i) {
+    const Char maskChar = mask[static_cast<std::size_t>(i)];
+    classes[i] = ClassOf(maskChar);
+    if (plan.e == 0 && maskChar == 'E') plan.e = i + 1;
+  }
+  plan.pivot = Pivot(classes, plan.read);
+  plan.anyOnly =
+      plan.read == plan.m && std::all_of(classes, classes + plan.read, [](MaskClass k) { return k == kAnyClass; });
+}
+
+void CheckMask(EditorState& state, TextView mask, TextView sample) {
   if (sample.size() != mask.size()) TerminatingError(state, kPatternMismatch);
   // An empty mask would match everywhere without moving on.
   if (mask.empty()) TerminatingError(state, kBadMask);
-  // Units as wide as the wider of the two stores its characters.
-  const int width = std::max(text.Width(), sample.Width());
-  if (width == 1) return FindMatches<unsigned char>(state, mask, sample, text, found);
-  if (width == 2) return FindMatches<char16_t>(state, mask, sample, text, found);
-  return FindMatches<Char>(state, mask, sample, text, found);
+}
+
+// Units as wide as the wider of the two stores its characters.
+int ScanWithPlan(EditorState& state, MaskPlan& plan, TextView text, MatchPositions* found) {
+  const int width = std::max(text.Width(), plan.sample.Width());
+  if (width == 1) return FindMatches<unsigned char>(state, plan, text, found);
+  if (width == 2) return FindMatches<char16_t>(state, plan, text, found);
+  return FindMatches<Char>(state, plan, text, found);
+}
+
+int ScanForMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions* found) {
+  CheckMask(state, mask, sample);
+  MaskPlan plan;
+  MakePlan(mask, sample, plan);
+  return ScanWithPlan(state, plan, text, found);
 }
 
 }  // namespace
@@ -454,6 +503,19 @@ bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
 int FirstMaskMatch(EditorState& state, TextView sample, TextView mask,
                    TextView text) {
   return ScanForMatches(state, mask, sample, text, nullptr);
+}
+
+FirstMaskMatches::FirstMaskMatches(EditorState& state, TextView sample, TextView mask)
+    : state_(state), sample_(sample), mask_(mask) {
+  MakePlan(mask, sample, plan_);
+}
+
+int FirstMaskMatches::In(TextView text) {
+  if (!checked_) {
+    CheckMask(state_, mask_, sample_);
+    checked_ = true;
+  }
+  return ScanWithPlan(state_, plan_, text, nullptr);
 }
 
 }  // namespace tarnwick

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstdint>
 
 #include "state/state.h"
 
@@ -19,6 +20,42 @@ bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
 // The leftmost match position, 0 when there is none.
 int FirstMaskMatch(EditorState& state, TextView sample, TextView mask,
                    TextView text);
+
+// The class of a mask character (selection/mask.cpp).
+enum MaskClass : unsigned char;
+
+// A sample and its mask as the scans read them, made once (see
+// FirstMaskMatches): the class of each mask character, the first E, the
+// pivot, and the sample's characters as units of each width a scan has
+// read them in.
+struct MaskPlan {
+  TextView sample;
+  int m = 0;         // mask characters
+  int read = 0;      // of them read: at most kMaxText
+  int e = 0;         // the first E of the mask (1-based), 0 when there is none
+  int pivot = -1;    // the mask position a scan looks for first
+  bool anyOnly = false;  // every mask character is '?'
+  uint8_t made = 0;  // bit 0, 1, 2: the units of one, two, four bytes are made
+  MaskClass classes[kMaxText];
+  unsigned char narrow[kMaxText];
+  char16_t pairs[kMaxText];
+  Char values[kMaxText];
+};
+
+// The leftmost match in each of many texts for one sample and mask, the
+// mask read once: In gives what FirstMaskMatch would for the text, and ends
+// the program as it would, at the first text it is asked about.
+class FirstMaskMatches {
+ public:
+  FirstMaskMatches(EditorState& state, TextView sample, TextView mask);
+  int In(TextView text);
+
+ private:
+  EditorState& state_;
+  TextView sample_, mask_;
+  bool checked_ = false;
+  MaskPlan plan_;
+};
 
 // One of the nine mask characters ? A E N X a e n x.
 bool IsMaskChar(Char maskChar);

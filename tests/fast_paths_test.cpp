@@ -11,6 +11,7 @@
 
 #include "operations/between_lines.h"
 #include "operations/between_lines_reference.h"
+#include "selection/ranges.h"
 #include "text/strings.h"
 #include "text/strings_reference.h"
 #include "text/text.h"
@@ -95,6 +96,23 @@ TEST(FastPaths, MoveWithinLineInOnePass) {
       MoveWithinLine(takes, replaces, at, fast);
       reference::MoveWithinLine(takes, replaces, at, slow);
       ASSERT_EQ(fast.View(), slow.View()) << round;
+    }
+  }
+}
+
+// The anchor of PP, IP and CP found by the text's own search, against the
+// plain look at every column of the window.
+TEST(FastPaths, AnchorColumnAsTextPosWithin) {
+  RandomTexts texts(41);
+  for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
+    for (int round = 0; round < 20000; ++round) {
+      const LineText line(texts.Next(*alphabet, 160));
+      // Anchors from every alphabet, so that some are wider than the line's storage.
+      const Text anchor(texts.Next(round % 2 == 0 ? *alphabet : kWideAlphabet, 3));
+      const int window = texts.Number(1, 170);
+      ASSERT_EQ(AnchorColumn(anchor.View(), line.View(), window),
+                TextPosWithin(anchor.View(), line.View(), window, window + kWindowColumns - 1))
+          << round;
     }
   }
 }

@@ -183,6 +183,41 @@ TEST(FindMaskMatches, AgreeWithTheRule) {
   }
 }
 
+// One sample and mask read once for many texts, as PP, IP and CP ask it of
+// line after line: texts of one, two and four bytes a character in any
+// order, against the rule.
+TEST(FirstMaskMatches, OneMaskOverTextsOfEveryWidth) {
+  test::Editor editor;
+  const std::u32string maskChars = U"?ANaXxnEEe";
+  const std::vector<std::u32string> alphabets = {U"aB1 a", U"a\u00c4\u00df1 \u0431", U"a1\U0001F600 ",
+                                                 std::u32string{U'a', U'1', ByteChar(0xE9)}};
+  std::mt19937 random(43);
+  const auto pick = [&](const std::u32string& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  const auto alphabet = [&]() -> const std::u32string& {
+    return alphabets[std::uniform_int_distribution<std::size_t>(0, alphabets.size() - 1)(random)];
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::u32string mask(std::uniform_int_distribution<std::size_t>(1, 4)(random), U'?');
+    std::u32string sample(mask.size(), U' ');
+    const std::u32string& sampleAlphabet = alphabet();
+    for (std::size_t k = 0; k < mask.size(); ++k) {
+      mask[k] = pick(maskChars);
+      sample[k] = pick(sampleAlphabet);
+    }
+    const Text storedSample(sample), storedMask(mask);
+    FirstMaskMatches scan(editor.state, storedSample.View(), storedMask.View());
+    for (int k = 0; k < 6; ++k) {
+      const std::u32string& textAlphabet = alphabet();
+      std::u32string text(std::uniform_int_distribution<std::size_t>(0, 40)(random), U' ');
+      for (Char& c : text) c = pick(textAlphabet);
+      const std::vector<int> expected = ReferenceMatches(mask, sample, text);
+      ASSERT_EQ(scan.In(Text(text).View()), expected.empty() ? 0 : expected.front()) << round << " " << k;
+    }
+  }
+}
+
 // A mask character that is none of the nine ends the program when a
 // comparison reaches it, and only then: masks without an anchor with one bad
 // character, against the rule's order of comparisons.

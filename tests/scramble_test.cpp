@@ -8,6 +8,7 @@
 #include "state/command_codes.h"
 #include "state/state.h"
 #include "operations/scramble.h"
+#include "operations/scramble_reference.h"
 #include "platform/memory_console.h"
 #include "tests/test_support.h"
 
@@ -82,30 +83,13 @@ TEST(Scramble, UnscrambleRestoresWhatScrambleChanged) {
   EXPECT_EQ(t.Str(), "abcd" + scrambled.substr(4));
 }
 
-// The rule position by position, as the table of steps must give it.
-void ShiftByRule(TextBase& text, int length, bool reverse) {
-  const int m = (length <= 0 || length > text.Length()) ? text.Length() : length;
-  for (int i = 1; i <= m; ++i) {
-    const Char original = text.At(i);
-    const int k = i % kScramblePeriod;
-    if (original < 33 || original > 126 || k == 0) continue;
-    int c = static_cast<int>(original);
-    if ((i % 2 == 1) != reverse) {
-      c += k;
-      if (c > 126) c -= 94;
-    } else {
-      c -= k;
-      if (c < 33) c += 94;
-    }
-    text.Set(i, static_cast<Char>(c));
-  }
-}
-
 TEST(Scramble, TableGivesTheRuleInEveryStorageWidth) {
   std::mt19937 random(99);
   // Printable ASCII most of the time, then blanks, controls, kept bytes,
-  // letters stored in two bytes and characters stored in four.
-  const std::vector<Char> others = {' ', '\t', 0, 31, 127, ByteChar(0x80), ByteChar(0xFF), U'ä', U'Ж', U'€', U'😀'};
+  // letters stored in two bytes (some whose low byte is printable ASCII, some
+  // at 0x8000 and beyond) and characters stored in four.
+  const std::vector<Char> others = {' ',  '\t', 0,    31,        127,       ByteChar(0x80), ByteChar(0xFF),
+                                    U'ä', U'Ж', U'€', U'\u0121', U'\u017e', U'\uff21',      U'\U0001F600'};
   std::uniform_int_distribution<int> pick(0, 99), printable(32, 127), size(0, kMaxText);
   std::uniform_int_distribution<std::size_t> other(0, others.size() - 1);
   for (int round = 0; round < 3000; ++round) {
@@ -122,10 +106,11 @@ TEST(Scramble, TableGivesTheRuleInEveryStorageWidth) {
     ASSERT_EQ(fast.View(), TextView(chars));
     if (reverse) {
       Unscramble(fast, length);
+      reference::Unscramble(rule, length);
     } else {
       Scramble(fast, length);
+      reference::Scramble(rule, length);
     }
-    ShiftByRule(rule, length, reverse);
     ASSERT_EQ(fast.View(), rule.View()) << round;
     ASSERT_EQ(fast.Width(), Text(chars).Width()) << round;  // no storage width changes
   }
