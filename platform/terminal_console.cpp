@@ -246,6 +246,7 @@ bool TerminalConsole::Take(int maxChars, std::string& result, bool interruptEnds
       if (read != LineReader::Result::kLine) {
         // The shell's prompt and any report start on a line of their own.
         EndLine();
+        Flush();
         throw InputEnded{EndSignal()};
       }
       NoteLineEnd();  // the terminal echoed the line end
@@ -281,6 +282,7 @@ std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxCha
         return line;
       case LineEditor::Result::kEnded:
         EndLine();
+        Flush();
         throw InputEnded{EndSignal()};
       case LineEditor::Result::kInterrupted:
         // The typed line is dropped and the prompt comes again on a line of

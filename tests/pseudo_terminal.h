@@ -77,6 +77,12 @@ class PseudoTerminal {
       if (!ReadSome(10)) usleep(10 * 1000);
     }
     waited_ = true;
+    // What the child wrote just before it ended is still to be read.
+    for (char buffer[65536]; master_ >= 0;) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      screen_.append(buffer, static_cast<std::size_t>(n));
+    }
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
   }
 
