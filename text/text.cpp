@@ -96,82 +96,81 @@ constexpr ByteShuffle MakeShuffle(Keep keep) {
 // By which lanes begin a character (bit k for lane k): those lanes, whole.
 constexpr ByteShuffle kLaneShuffle = MakeShuffle([](int mask, int k) { return (mask >> k & 1) != 0 ? 2 : 0; });
 
-// A block of sixteen bytes, with the byte after it, as the decoder sees it.
-struct PairBlock {
-  unsigned continuation = 0;  // bit k: byte k is a continuation byte
-  unsigned lead = 0;          // bit k: byte k begins a two-byte sequence
-  __m128i lo, hi;             // the value of the character each byte would begin, bytes 0-7 and 8-15
-};
-
-// Classifies the block: false when it holds anything but ASCII and
-// two-byte sequences that end within it (a lead in the last byte takes the
-// first byte beyond).
-inline bool ReadPairBlock(__m128i v, __m128i next, PairBlock& block) {
+// Decodes the sixteen bytes at p (p[16] is read too) into out when they hold
+// only ASCII and two-byte sequences that end within them (a lead in the last
+// byte takes p[16]); gives how many bytes it took (16 or 17) and moves out
+// past the characters, or gives 0 and writes nothing when the block holds
+// anything else. Writes 32 bytes at out whatever it takes.
+__attribute__((target("ssse3"))) inline unsigned DecodeBlock(const unsigned char* p, char16_t*& out) {
   const __m128i zero = _mm_setzero_si128();
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+  if (high == 0) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+    out += 16;
+    return 16;
+  }
   // As signed bytes: continuation bytes 80-BF are -128..-65, leads C2-DF
   // are -62..-33, and C0, C1 and E0-FF are what a block must not hold.
-  const __m128i belowLead = _mm_set1_epi8(-64);
-  const __m128i leadEnd = _mm_set1_epi8(-33);
-  const __m128i badLow = _mm_set1_epi8(-62);
-  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-  const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowLead)));
+  const __m128i isContinuation = _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
+  const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(isContinuation));
   const unsigned lead = high & ~continuation;
-  const unsigned bad = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, leadEnd), _mm_cmplt_epi8(v, badLow))) & lead);
-  const unsigned nextContinuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, belowLead)));
-  // Every lead has its continuation after it, every continuation its lead before it.
-  if (bad != 0 || (lead & ~nextContinuation) != 0 || continuation != ((lead << 1) & 0xFFFFu)) return false;
-  const __m128i lowFive = _mm_set1_epi16(0x1F);
-  const __m128i lowSix = _mm_set1_epi16(0x3F);
-  const __m128i ascii16 = _mm_set1_epi16(0x80);
-  const auto value = [&](__m128i b, __m128i c) {
-    const __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, lowFive), 6), _mm_and_si128(c, lowSix));
-    const __m128i isAscii = _mm_cmplt_epi16(b, ascii16);
-    return _mm_or_si128(_mm_and_si128(isAscii, b), _mm_andnot_si128(isAscii, pair));
-  };
-  block.continuation = continuation;
-  block.lead = lead;
-  block.lo = value(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(next, zero));
-  block.hi = value(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(next, zero));
-  return true;
-}
-
-// Widens an all-ASCII block; false when the block is not all ASCII.
-inline bool WidenAscii(__m128i v, char16_t*& out) {
-  if (_mm_movemask_epi8(v) != 0) return false;
-  const __m128i zero = _mm_setzero_si128();
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
-  out += 16;
-  return true;
+  const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(
+                           _mm_or_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33)), _mm_cmplt_epi8(v, _mm_set1_epi8(-62))))) &
+                       lead;
+  // Every continuation has its lead before it and every lead but the last
+  // byte's its continuation after it; the last byte's is the byte beyond.
+  if (bad != 0 || continuation != ((lead << 1) & 0xFFFFu)) return 0;
+  const bool leadAtEnd = (lead & 0x8000u) != 0;
+  if (leadAtEnd && (p[16] & 0xC0u) != 0x80u) return 0;
+  // Each byte's character as its low and its high byte: a lead's from its
+  // five bits and the six of the byte after it, an ASCII byte's itself.
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i isLead = _mm_andnot_si128(isContinuation, _mm_cmplt_epi8(v, zero));
+  const __m128i pairLow = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 6), _mm_set1_epi8(static_cast<char>(0xC0))),
+                                       _mm_and_si128(next, _mm_set1_epi8(0x3F)));
+  const __m128i low = _mm_or_si128(_mm_and_si128(isLead, pairLow), _mm_andnot_si128(isLead, v));
+  const __m128i highBits = _mm_and_si128(isLead, _mm_and_si128(_mm_srli_epi16(v, 2), _mm_set1_epi8(0x07)));
+  // The characters of the bytes that begin one, moved together.
+  const unsigned starts = ~continuation & 0xFFFFu;
+  const std::size_t loStarts = starts & 0xFFu, hiStarts = starts >> 8;
+  const __m128i loTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[loStarts].data()));
+  const __m128i hiTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[hiStarts].data()));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_unpacklo_epi8(low, highBits), loTake));
+  out += kLaneShuffle.bytes[loStarts] / 2;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_unpackhi_epi8(low, highBits), hiTake));
+  out += kLaneShuffle.bytes[hiStarts] / 2;
+  return leadAtEnd ? 17 : 16;
 }
 
 // The vector tier of DecodePairs: sixteen bytes at a time as long as they
-// hold only ASCII and two-byte sequences that end within them. Every byte's
-// value as a character (with the byte after it, for a lead byte) is worked
-// out at once, and the values of the bytes that begin a character are then
-// moved together by two shuffles. Stops before a block that holds anything
-// else. Checked, as all of AssignDecoded, against reference::AssignDecoded.
-__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& p, const unsigned char* end,
-                                                   char16_t*& out, const char16_t* full) {
+// hold only ASCII and two-byte sequences that end within them, and then
+// the last sixteen or fewer bytes of the line the same way, copied out with
+// zero bytes after them (each of which then stands for one character, taken
+// back at once). Stops before a block that holds anything else. Checked, as
+// all of AssignDecoded, against reference::AssignDecoded.
+__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& from, const unsigned char* end,
+                                                   char16_t*& into, const char16_t* full) {
+  // Locals, so that the stores of characters are not taken to change them.
+  const unsigned char* p = from;
+  char16_t* out = into;
   while (end - p >= 17 && full - out >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (WidenAscii(v, out)) {
-      p += 16;
-      continue;
-    }
-    PairBlock block;
-    if (!ReadPairBlock(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), block)) return;
-    const unsigned starts = ~block.continuation & 0xFFFFu;
-    const std::size_t loStarts = starts & 0xFFu, hiStarts = starts >> 8;
-    const __m128i loTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[loStarts].data()));
-    const __m128i hiTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[hiStarts].data()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(block.lo, loTake));
-    out += kLaneShuffle.bytes[loStarts] / 2;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(block.hi, hiTake));
-    out += kLaneShuffle.bytes[hiStarts] / 2;
-    p += (block.lead & 0x8000u) != 0 ? 17 : 16;
+    const unsigned took = DecodeBlock(p, out);
+    if (took == 0) break;
+    p += took;
   }
+  const std::ptrdiff_t left = end - p;
+  if (left > 0 && left <= 16 && full - out >= 16) {
+    unsigned char last[32] = {};
+    std::memcpy(last, p, static_cast<std::size_t>(left));
+    if (DecodeBlock(last, out) != 0) {
+      out -= 16 - left;
+      p = end;
+    }
+  }
+  from = p;
+  into = out;
 }
 #endif
 
@@ -228,18 +227,17 @@ std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charse
     return std::min(bytes.size(), static_cast<std::size_t>(capacity));
   }
   // Mostly ASCII: the bytes are the characters until the first one of 128 or more.
-  std::size_t i = AsciiPrefix(bytes);
-  if (i == bytes.size()) {
+  if (AsciiPrefix(bytes) == bytes.size()) {
     text.Assign(bytes);
     return std::min(bytes.size(), static_cast<std::size_t>(capacity));
   }
   // Characters up to U+FFFF and kept bytes fit in two bytes each, which is
   // how a text stores them: they are decoded into that form directly, and
   // only a line with a character beyond takes four bytes a character.
+  // The ASCII start is decoded again with the rest, sixteen bytes at a time.
   char16_t narrow[kMaxText];
   int n = 0;
-  for (; n < static_cast<int>(i) && n < capacity; ++n) narrow[n] = static_cast<unsigned char>(bytes[static_cast<std::size_t>(n)]);
-  i = static_cast<std::size_t>(n);
+  std::size_t i = 0;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   while (i < size && n < capacity) {
