@@ -96,6 +96,11 @@ TEST(Text, DecodingManyBytesAtOnce) {
       {"bytes F5 to FF", zhe + "\xF5\xFE\xFF" + std::string(20, 'g')},
       {"cut at 160 inside a run of pairs", [&] { std::string s; for (int k = 0; k < 200; ++k) s += zhe; return s; }()},
       {"cut at 160 just before a four-byte character", std::string(159, 'h') + zhe + smile},
+      // The last sixteen or fewer bytes of a line are decoded as one block.
+      {"a last block of pairs", std::string(17, 'i') + zhe + zhe + zhe + "jk"},
+      {"a last block of sixteen bytes ending in a lead", std::string(32, 'i') + std::string(15, 'j') + "\xD0"},
+      {"a last block with a three-byte character", std::string(17, 'i') + zhe + euro + "k"},
+      {"a line of fewer than sixteen bytes", "ab" + zhe + "c"},
   };
   for (const Case& c : cases) {
     for (const int capacity : {kLineCapacity, kMaxText}) {

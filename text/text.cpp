@@ -434,7 +434,9 @@ constexpr ByteShuffle kPairShuffle = MakeShuffle([](int mask, int k) { return (m
 // its lane, and the bytes that are used then moved together by one shuffle.
 // Gives where it stopped; i is the next character. Checked, as all of
 // EncodeTo, against reference::EncodeTo.
-__attribute__((target("ssse3"))) char* EncodePairs(const char* stored, std::size_t& i, std::size_t n, char* out) {
+__attribute__((target("ssse3"))) char* EncodePairs(const char* stored, std::size_t& from, std::size_t n, char* out) {
+  // A local index, so that the stores of bytes are not taken to change it.
+  std::size_t i = from;
   const __m128i zero = _mm_setzero_si128();
   const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
   const __m128i beyondPairs = _mm_set1_epi16(static_cast<short>(0xF800));
@@ -454,6 +456,7 @@ __attribute__((target("ssse3"))) char* EncodePairs(const char* stored, std::size
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(forms, take));
     out += kPairShuffle.bytes[mask];
   }
+  from = i;
   return out;
 }
 
