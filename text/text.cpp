@@ -571,6 +571,17 @@ void TextBase::Regrow(int chars) {
   if (bytes > 0) std::memcpy(Bytes(), kept, bytes);
 }
 
+bool TextBase::Overlaps(const char* from, std::size_t bytes) const {
+  const auto start = reinterpret_cast<std::uintptr_t>(from), end = start + bytes;
+  const auto within = [&](const char* storage, std::size_t size) {
+    const auto first = reinterpret_cast<std::uintptr_t>(storage);
+    return start < first + size && first < end;
+  };
+  if (within(inline_, static_cast<std::size_t>(cap_))) return true;
+  return wideWidth_ != 0 && within(reinterpret_cast<const char*>(Block()),
+                                   static_cast<std::size_t>(roomUnits_) * kRoomUnit * wideWidth_);
+}
+
 void TextBase::Assign(TextView s) {
   touched_ = 1;
   const int n = static_cast<int>(s.size() < static_cast<std::size_t>(cap_) ? s.size() : static_cast<std::size_t>(cap_));
@@ -604,12 +615,16 @@ void TextBase::Assign(TextView s) {
       if (n > 0) std::memcpy(inline_, bytes, static_cast<std::size_t>(n));
       return;
     }
-    // The view may lie in this text's storage, which may move: its
-    // characters are taken out first.
+    // A view that lies in this text's storage, which may move, has its
+    // characters taken out first; any other is copied straight in.
+    const auto bytes = 2 * static_cast<std::size_t>(n);
     char16_t units[kMaxText];
-    std::memcpy(units, from, 2 * static_cast<std::size_t>(n));
+    if (Overlaps(from, bytes)) {
+      std::memcpy(units, from, bytes);
+      from = reinterpret_cast<const char*>(units);
+    }
     UseWidth(2, n);
-    std::memcpy(Bytes(), units, 2 * static_cast<std::size_t>(n));
+    std::memcpy(Bytes(), from, bytes);
     len_ = static_cast<int16_t>(n);
     return;
   }
