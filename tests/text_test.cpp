@@ -101,6 +101,12 @@ TEST(Text, DecodingManyBytesAtOnce) {
       {"a last block of sixteen bytes ending in a lead", std::string(32, 'i') + std::string(15, 'j') + "\xD0"},
       {"a last block with a three-byte character", std::string(17, 'i') + zhe + euro + "k"},
       {"a line of fewer than sixteen bytes", "ab" + zhe + "c"},
+      // Where the processor allows, thirty-two bytes at a time, sixteen
+      // where those do not decode.
+      {"a pair across two blocks of thirty-two", std::string(31, 'l') + zhe + std::string(40, 'm')},
+      {"a lead at the end of thirty-two without its continuation", std::string(31, 'l') + "\xD0" + std::string(40, 'm')},
+      {"a three-byte character in the second sixteen", std::string(20, 'n') + euro + std::string(40, 'o')},
+      {"a lone continuation in the second sixteen", zhe + std::string(20, 'n') + "\x80" + std::string(40, 'o')},
   };
   for (const Case& c : cases) {
     for (const int capacity : {kLineCapacity, kMaxText}) {

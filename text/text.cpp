@@ -144,6 +144,77 @@ __attribute__((target("ssse3"))) inline unsigned DecodeBlock(const unsigned char
   return leadAtEnd ? 17 : 16;
 }
 
+#if defined(TARNWICK_AVX2)
+// The shuffles of masks a and b, one for each half of a register.
+__attribute__((target("avx2"))) inline __m256i TwoShuffles(const ByteShuffle& shuffle, std::size_t a, std::size_t b) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle.take[a].data()));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle.take[b].data()));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// DecodeBlock for thirty-two bytes at p (p[32] is read too): gives 32 or
+// 33, or 0 when they hold anything but ASCII and two-byte sequences that
+// end within them. Writes 64 bytes at out whatever it takes.
+__attribute__((target("avx2"))) inline unsigned DecodeBlock32(const unsigned char* p, char16_t*& out) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const auto high = static_cast<unsigned>(_mm256_movemask_epi8(v));
+  if (high == 0) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+    out += 32;
+    return 32;
+  }
+  // The same tests as DecodeBlock's, on thirty-two bits.
+  const __m256i isContinuation = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);
+  const auto continuation = static_cast<unsigned>(_mm256_movemask_epi8(isContinuation));
+  const unsigned lead = high & ~continuation;
+  const unsigned bad = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
+                           _mm256_cmpgt_epi8(v, _mm256_set1_epi8(-33)), _mm256_cmpgt_epi8(_mm256_set1_epi8(-62), v)))) &
+                       lead;
+  if (bad != 0 || continuation != lead << 1) return 0;
+  const bool leadAtEnd = (lead & 0x80000000u) != 0;
+  if (leadAtEnd && (p[32] & 0xC0u) != 0x80u) return 0;
+  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+  const __m256i isLead = _mm256_andnot_si256(isContinuation, _mm256_cmpgt_epi8(_mm256_setzero_si256(), v));
+  const __m256i pairLow =
+      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 6), _mm256_set1_epi8(static_cast<char>(0xC0))),
+                      _mm256_and_si256(next, _mm256_set1_epi8(0x3F)));
+  const __m256i low = _mm256_blendv_epi8(v, pairLow, isLead);
+  const __m256i highBits = _mm256_and_si256(isLead, _mm256_and_si256(_mm256_srli_epi16(v, 2), _mm256_set1_epi8(0x07)));
+  // Each half of a register holds two groups of eight bytes' characters:
+  // bytes 0-7 and 16-23 in one, 8-15 and 24-31 in the other.
+  const __m256i first = _mm256_unpacklo_epi8(low, highBits);
+  const __m256i second = _mm256_unpackhi_epi8(low, highBits);
+  const unsigned starts = ~continuation;
+  const std::size_t group[4] = {starts & 0xFFu, starts >> 8 & 0xFFu, starts >> 16 & 0xFFu, starts >> 24};
+  const __m256i a = _mm256_shuffle_epi8(first, TwoShuffles(kLaneShuffle, group[0], group[2]));
+  const __m256i b = _mm256_shuffle_epi8(second, TwoShuffles(kLaneShuffle, group[1], group[3]));
+  const __m128i pieces[4] = {_mm256_castsi256_si128(a), _mm256_castsi256_si128(b), _mm256_extracti128_si256(a, 1),
+                             _mm256_extracti128_si256(b, 1)};
+  for (int k = 0; k < 4; ++k) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pieces[k]);
+    out += kLaneShuffle.bytes[group[k]] / 2;
+  }
+  return leadAtEnd ? 33 : 32;
+}
+
+// Thirty-two bytes at a time while they allow it, else sixteen; stops where
+// neither decodes, or fewer than 33 bytes or 32 characters of room are left.
+__attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char*& from, const unsigned char* end,
+                                                      char16_t*& into, const char16_t* full) {
+  const unsigned char* p = from;
+  char16_t* out = into;
+  while (end - p >= 33 && full - out >= 32) {
+    unsigned took = DecodeBlock32(p, out);
+    if (took == 0) took = DecodeBlock(p, out);
+    if (took == 0) break;
+    p += took;
+  }
+  from = p;
+  into = out;
+}
+#endif
+
 // The vector tier of DecodePairs: sixteen bytes at a time as long as they
 // hold only ASCII and two-byte sequences that end within them, and then
 // the last sixteen or fewer bytes of the line the same way, copied out with
@@ -155,6 +226,9 @@ __attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& from, c
   // Locals, so that the stores of characters are not taken to change them.
   const unsigned char* p = from;
   char16_t* out = into;
+#if defined(TARNWICK_AVX2)
+  if (TARNWICK_HAS_AVX2()) DecodeWideBlocks(p, end, out, full);
+#endif
   while (end - p >= 17 && full - out >= 16) {
     const unsigned took = DecodeBlock(p, out);
     if (took == 0) break;
@@ -434,7 +508,40 @@ constexpr ByteShuffle kPairShuffle = MakeShuffle([](int mask, int k) { return (m
 // its lane, and the bytes that are used then moved together by one shuffle.
 // Gives where it stopped; i is the next character. Checked, as all of
 // EncodeTo, against reference::EncodeTo.
+#if defined(TARNWICK_AVX2)
+// The same sixteen characters at a time, the two halves of a register each
+// shuffled as EncodePairs shuffles eight; stops where EncodePairs would or
+// where fewer than sixteen characters are left.
+__attribute__((target("avx2"))) char* EncodeWidePairs(const char* stored, std::size_t& from, std::size_t n, char* out) {
+  std::size_t i = from;
+  const __m256i zero = _mm256_setzero_si256();
+  for (; i + 16 <= n; i += 16) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stored + 2 * i));
+    const __m256i beyondPairs = _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800)));
+    if (!_mm256_testz_si256(beyondPairs, beyondPairs)) break;
+    const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80))), zero);
+    const __m256i lead = _mm256_blendv_epi8(_mm256_or_si256(_mm256_srli_epi16(v, 6), _mm256_set1_epi16(0xC0)), v, ascii);
+    const __m256i continuation =
+        _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi16(0x3F)), _mm256_set1_epi16(static_cast<short>(0x80)));
+    const __m256i forms = _mm256_or_si256(lead, _mm256_slli_epi16(continuation, 8));
+    // Bits 0-7: the first eight characters' ASCII marks, bits 16-23 the others'.
+    const auto marks = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, zero)));
+    const std::size_t first = marks & 0xFFu, second = marks >> 16 & 0xFFu;
+    const __m256i shuffled = _mm256_shuffle_epi8(forms, TwoShuffles(kPairShuffle, first, second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(shuffled));
+    out += kPairShuffle.bytes[first];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(shuffled, 1));
+    out += kPairShuffle.bytes[second];
+  }
+  from = i;
+  return out;
+}
+#endif
+
 __attribute__((target("ssse3"))) char* EncodePairs(const char* stored, std::size_t& from, std::size_t n, char* out) {
+#if defined(TARNWICK_AVX2)
+  if (TARNWICK_HAS_AVX2()) out = EncodeWidePairs(stored, from, n, out);
+#endif
   // A local index, so that the stores of bytes are not taken to change it.
   std::size_t i = from;
   const __m128i zero = _mm_setzero_si128();
