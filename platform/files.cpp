@@ -86,7 +86,8 @@ int InputFile::Open(const std::string& name) {
   afterMark_ = -1;
   name_ = name;
   info_ = FileInfo{};
-  buffer_.resize(kBlockSize);
+  // Not filled with zeros first: only what a read brings is ever looked at.
+  if (buffer_ == nullptr) buffer_.reset(new char[kBlockSize]);
   FileSystem::Handle handle = -1;
   if (const int error = files_.Open(name, OpenMode::kRead, 0, handle)) return error;
   FileInfo info;
@@ -122,7 +123,7 @@ bool InputFile::Fill() {
   if (pos_ < end_) return true;
   if (!open_) return false;
   std::size_t got = 0;
-  const int error = files_.Read(handle_, buffer_.data(), buffer_.size(), got);
+  const int error = files_.Read(handle_, buffer_.get(), kBlockSize, got);
   if (error != 0) error_ = error;
   end_ = got;
   pos_ = 0;
@@ -163,8 +164,8 @@ int InputFile::ReadLine(TextBase& text, Charset charset) {
   const int capacity = static_cast<int>(MaxBytesFor(text.Capacity(), charset));
   while (Fill()) {
     // Take the ordinary characters up to the next line end or end mark.
-    const char* begin = buffer_.data() + pos_;
-    const char* limit = buffer_.data() + end_;
+    const char* begin = buffer_.get() + pos_;
+    const char* limit = buffer_.get() + end_;
     const char* stop = SkipOrdinary(begin, limit);
     const int run = static_cast<int>(stop - begin);
     const int take = run < capacity - count ? run : capacity - count;
