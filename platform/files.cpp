@@ -25,16 +25,22 @@ inline bool IsLineStop(char c) {
 }  // namespace
 
 // Sixteen bytes at a time are compared with the three stops at once where
-// the processor allows, eight at a time elsewhere (passing over words in
-// which no byte is below 32). Checked against reference::SkipOrdinary
-// (platform/files_reference.h).
+// the processor allows (once a block shows a byte below 32), eight at a time
+// elsewhere (passing over words in which no byte is below 32). Checked
+// against reference::SkipOrdinary (platform/files_reference.h).
 #if defined(TARNWICK_SSE2)
 const char* SkipOrdinary(const char* p, const char* limit) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i mark = _mm_set1_epi8(static_cast<char>(kEndMark));
+  const __m128i blank = _mm_set1_epi8(32);
   while (limit - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Most blocks hold no byte below 32 at all, which one comparison shows.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, blank), v)) == 0xFFFF) {
+      p += 16;
+      continue;
+    }
     const __m128i stops =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, mark));
     const int bits = _mm_movemask_epi8(stops);
