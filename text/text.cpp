@@ -198,8 +198,9 @@ __attribute__((target("avx2"))) inline unsigned DecodeBlock32(const unsigned cha
   return leadAtEnd ? 33 : 32;
 }
 
-// Thirty-two bytes at a time while they allow it, else sixteen; stops where
-// neither decodes, or fewer than 33 bytes or 32 characters of room are left.
+// Thirty-two bytes at a time while they allow it, else sixteen, and the
+// last thirty-two or fewer bytes as DecodeBlocks takes its last sixteen;
+// stops where neither decodes or fewer than 32 characters of room are left.
 __attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char*& from, const unsigned char* end,
                                                       char16_t*& into, const char16_t* full) {
   const unsigned char* p = from;
@@ -209,6 +210,15 @@ __attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char*& from
     if (took == 0) took = DecodeBlock(p, out);
     if (took == 0) break;
     p += took;
+  }
+  const std::ptrdiff_t left = end - p;
+  if (left > 0 && left <= 32 && full - out >= 32) {
+    unsigned char last[64] = {};
+    std::memcpy(last, p, static_cast<std::size_t>(left));
+    if (DecodeBlock32(last, out) != 0) {
+      out -= 32 - left;
+      p = end;
+    }
   }
   from = p;
   into = out;
