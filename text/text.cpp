@@ -121,9 +121,11 @@ __attribute__((target("ssse3"))) inline unsigned DecodeBlock(const unsigned char
                        lead;
   // Every continuation has its lead before it and every lead but the last
   // byte's its continuation after it; the last byte's is the byte beyond.
-  if (bad != 0 || continuation != ((lead << 1) & 0xFFFFu)) return 0;
-  const bool leadAtEnd = (lead & 0x8000u) != 0;
-  if (leadAtEnd && (p[16] & 0xC0u) != 0x80u) return 0;
+  // One test of all three, without a branch on the last byte, which random
+  // text would make hard to guess.
+  const unsigned leadAtEnd = lead >> 15;
+  const unsigned beyond = static_cast<unsigned>((p[16] & 0xC0u) != 0x80u);
+  if ((bad | (continuation ^ ((lead << 1) & 0xFFFFu)) | (leadAtEnd & beyond)) != 0) return 0;
   // Each byte's character as its low and its high byte: a lead's from its
   // five bits and the six of the byte after it, an ASCII byte's itself.
   const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
@@ -141,7 +143,7 @@ __attribute__((target("ssse3"))) inline unsigned DecodeBlock(const unsigned char
   out += kLaneShuffle.bytes[loStarts] / 2;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_unpackhi_epi8(low, highBits), hiTake));
   out += kLaneShuffle.bytes[hiStarts] / 2;
-  return leadAtEnd ? 17 : 16;
+  return 16 + leadAtEnd;
 }
 
 #if defined(TARNWICK_AVX2)
@@ -171,9 +173,11 @@ __attribute__((target("avx2"))) inline unsigned DecodeBlock32(const unsigned cha
   const unsigned bad = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
                            _mm256_cmpgt_epi8(v, _mm256_set1_epi8(-33)), _mm256_cmpgt_epi8(_mm256_set1_epi8(-62), v)))) &
                        lead;
-  if (bad != 0 || continuation != lead << 1) return 0;
-  const bool leadAtEnd = (lead & 0x80000000u) != 0;
-  if (leadAtEnd && (p[32] & 0xC0u) != 0x80u) return 0;
+  // One test of all three, without a branch on the last byte, which random
+  // text would make hard to guess.
+  const unsigned leadAtEnd = lead >> 31;
+  const unsigned beyond = static_cast<unsigned>((p[32] & 0xC0u) != 0x80u);
+  if ((bad | (continuation ^ lead << 1) | (leadAtEnd & beyond)) != 0) return 0;
   const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
   const __m256i isLead = _mm256_andnot_si256(isContinuation, _mm256_cmpgt_epi8(_mm256_setzero_si256(), v));
   const __m256i pairLow =
@@ -195,7 +199,7 @@ __attribute__((target("avx2"))) inline unsigned DecodeBlock32(const unsigned cha
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pieces[k]);
     out += kLaneShuffle.bytes[group[k]] / 2;
   }
-  return leadAtEnd ? 33 : 32;
+  return 32 + leadAtEnd;
 }
 
 // Thirty-two bytes at a time while they allow it, else sixteen, and the
