@@ -99,9 +99,16 @@ class BlockWriter {
     if (trimmed_ != nullptr) *trimmed_ = TrimmedLines{};
     constexpr int kLookAhead = 8;
     for (int i = 1; i <= lines.Count(); ++i) {
-      // After a sort the records lie scattered in memory; asking for a later
-      // one early hides most of the wait for it.
-      if (i + kLookAhead <= lines.Count()) __builtin_prefetch(lines.Line(i + kLookAhead).text.Data());
+      // After a sort the records lie scattered in memory; asking early for a
+      // later record, and later still for its characters (the first and the
+      // last, which the look for trailing blanks reads first), hides most of
+      // the wait for them.
+      if (i + 2 * kLookAhead <= lines.Count()) __builtin_prefetch(&lines.Line(i + 2 * kLookAhead));
+      if (i + kLookAhead <= lines.Count()) {
+        const TextBase& ahead = lines.Line(i + kLookAhead).text;
+        __builtin_prefetch(ahead.Data());
+        __builtin_prefetch(ahead.Data() + ahead.Length() * ahead.Width());
+      }
       TextView text = lines.Line(i).text.View();
       std::size_t length = text.size();
       while (length > 0 && text[length - 1] == ' ') --length;

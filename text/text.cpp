@@ -154,11 +154,12 @@ __attribute__((target("avx2"))) inline __m256i TwoShuffles(const ByteShuffle& sh
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// DecodeBlock for thirty-two bytes at p (p[32] is read too): gives 32 or
-// 33, or 0 when they hold anything but ASCII and two-byte sequences that
-// end within them. Writes 64 bytes at out whatever it takes.
-__attribute__((target("avx2"))) inline unsigned DecodeBlock32(const unsigned char* p, char16_t*& out) {
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+// DecodeBlock for thirty-two bytes v, with next the same shifted by one
+// byte and beyond the byte after them: gives 32 or 33, or 0 when they hold
+// anything but ASCII and two-byte sequences that end within them. Writes 64
+// bytes at out whatever it takes.
+__attribute__((target("avx2"))) inline unsigned DecodeLoaded32(__m256i v, __m256i next, unsigned char beyondByte,
+                                                               char16_t*& out) {
   const auto high = static_cast<unsigned>(_mm256_movemask_epi8(v));
   if (high == 0) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
@@ -176,9 +177,8 @@ __attribute__((target("avx2"))) inline unsigned DecodeBlock32(const unsigned cha
   // One test of all three, without a branch on the last byte, which random
   // text would make hard to guess.
   const unsigned leadAtEnd = lead >> 31;
-  const unsigned beyond = static_cast<unsigned>((p[32] & 0xC0u) != 0x80u);
+  const unsigned beyond = static_cast<unsigned>((beyondByte & 0xC0u) != 0x80u);
   if ((bad | (continuation ^ lead << 1) | (leadAtEnd & beyond)) != 0) return 0;
-  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
   const __m256i isLead = _mm256_andnot_si256(isContinuation, _mm256_cmpgt_epi8(_mm256_setzero_si256(), v));
   const __m256i pairLow =
       _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 6), _mm256_set1_epi8(static_cast<char>(0xC0))),
@@ -202,11 +202,37 @@ __attribute__((target("avx2"))) inline unsigned DecodeBlock32(const unsigned cha
   return 32 + leadAtEnd;
 }
 
+// DecodeLoaded32 of the thirty-two bytes at p (p[32] is read too).
+__attribute__((target("avx2"))) inline unsigned DecodeBlock32(const unsigned char* p, char16_t*& out) {
+  return DecodeLoaded32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), p[32], out);
+}
+
+// Byte shuffles that move bytes down by 0 to 32 places: the sixteen from
+// 32 + m take byte m + i of a block to place i, a byte beyond it (0x80) to zero.
+constexpr std::array<char, 80> kSlide = [] {
+  std::array<char, 80> slide{};
+  for (int j = 0; j < 80; ++j) slide[static_cast<std::size_t>(j)] = static_cast<char>(j >= 32 && j < 48 ? j - 32 : 0x80);
+  return slide;
+}();
+
+// Bytes skip to 31 of the thirty-two in a (the first sixteen) and b, with
+// zeros after them: the end of a line moved to the start of a block.
+__attribute__((target("avx2"))) inline __m256i BytesFrom(__m128i a, __m128i b, int skip) {
+  const char* at = kSlide.data() + 32 + skip;
+  const __m128i same = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 16));
+  const __m128i low = _mm_or_si128(_mm_shuffle_epi8(a, same), _mm_shuffle_epi8(b, back));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), _mm_shuffle_epi8(b, same), 1);
+}
+
 // Thirty-two bytes at a time while they allow it, else sixteen, and the
-// last thirty-two or fewer bytes as DecodeBlocks takes its last sixteen;
+// last thirty-two or fewer bytes as one block with zeros after them (taken
+// from the line's last thirty-two bytes where it has them, else copied out);
 // stops where neither decodes or fewer than 32 characters of room are left.
-__attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char*& from, const unsigned char* end,
-                                                      char16_t*& into, const char16_t* full) {
+__attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char* begin, const unsigned char*& from,
+                                                      const unsigned char* end, char16_t*& into,
+                                                      const char16_t* full) {
   const unsigned char* p = from;
   char16_t* out = into;
   while (end - p >= 33 && full - out >= 32) {
@@ -217,9 +243,18 @@ __attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char*& from
   }
   const std::ptrdiff_t left = end - p;
   if (left > 0 && left <= 32 && full - out >= 32) {
-    unsigned char last[64] = {};
-    std::memcpy(last, p, static_cast<std::size_t>(left));
-    if (DecodeBlock32(last, out) != 0) {
+    unsigned took;
+    if (end - begin >= 32) {
+      const __m256i line = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+      const __m128i a = _mm256_castsi256_si128(line), b = _mm256_extracti128_si256(line, 1);
+      const int skip = static_cast<int>(32 - left);
+      took = DecodeLoaded32(BytesFrom(a, b, skip), BytesFrom(a, b, skip + 1), 0, out);
+    } else {
+      unsigned char last[64] = {};
+      std::memcpy(last, p, static_cast<std::size_t>(left));
+      took = DecodeBlock32(last, out);
+    }
+    if (took != 0) {
       out -= 32 - left;
       p = end;
     }
@@ -235,13 +270,13 @@ __attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char*& from
 // zero bytes after them (each of which then stands for one character, taken
 // back at once). Stops before a block that holds anything else. Checked, as
 // all of AssignDecoded, against reference::AssignDecoded.
-__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& from, const unsigned char* end,
-                                                   char16_t*& into, const char16_t* full) {
+__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char* begin, const unsigned char*& from,
+                                                   const unsigned char* end, char16_t*& into, const char16_t* full) {
   // Locals, so that the stores of characters are not taken to change them.
   const unsigned char* p = from;
   char16_t* out = into;
 #if defined(TARNWICK_AVX2)
-  if (TARNWICK_HAS_AVX2()) DecodeWideBlocks(p, end, out, full);
+  if (TARNWICK_HAS_AVX2()) DecodeWideBlocks(begin, p, end, out, full);
 #endif
   while (end - p >= 17 && full - out >= 16) {
     const unsigned took = DecodeBlock(p, out);
@@ -266,10 +301,12 @@ __attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& from, c
 // (accented Latin, Greek, Cyrillic, ...), the common case, into out up to
 // full; stops at anything else and before the last byte. The scalar loop
 // takes either kind without a branch on which it is, since in mixed text
-// that would be guessed wrong half the time.
-void DecodePairs(const unsigned char*& p, const unsigned char* end, char16_t*& out, const char16_t* full) {
+// that would be guessed wrong half the time. The line starts at begin: the
+// vector tiers may read any of its bytes.
+void DecodePairs([[maybe_unused]] const unsigned char* begin, const unsigned char*& p, const unsigned char* end, char16_t*& out,
+                 const char16_t* full) {
 #if defined(TARNWICK_SSSE3)
-  if (TARNWICK_HAS_SSSE3()) DecodeBlocks(p, end, out, full);
+  if (TARNWICK_HAS_SSSE3()) DecodeBlocks(begin, p, end, out, full);
 #endif
   const unsigned char* const last = end - 1;  // a pair starts before it
   while (p < last && out < full) {
@@ -331,7 +368,7 @@ std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charse
   while (i < size && n < capacity) {
     const unsigned char* p = data + i;
     char16_t* out = narrow + n;
-    DecodePairs(p, data + size, out, narrow + capacity);
+    DecodePairs(data, p, data + size, out, narrow + capacity);
     i = static_cast<std::size_t>(p - data);
     n = static_cast<int>(out - narrow);
     if (i >= size || n >= capacity) break;
