@@ -104,7 +104,8 @@ TEST(Text, DecodingManyBytesAtOnce) {
       // Where the processor allows, thirty-two bytes at a time, sixteen
       // where those do not decode.
       {"a pair across two blocks of thirty-two", std::string(31, 'l') + zhe + std::string(40, 'm')},
-      {"a lead at the end of thirty-two without its continuation", std::string(31, 'l') + "\xD0" + std::string(40, 'm')},
+      {"a lead at the end of thirty-two without its continuation",
+       std::string(31, 'l') + "\xD0" + std::string(40, 'm')},
       {"a three-byte character in the second sixteen", std::string(20, 'n') + euro + std::string(40, 'o')},
       {"a lone continuation in the second sixteen", zhe + std::string(20, 'n') + "\x80" + std::string(40, 'o')},
   };

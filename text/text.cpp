@@ -116,9 +116,8 @@ __attribute__((target("ssse3"))) inline unsigned DecodeBlock(const unsigned char
   const __m128i isContinuation = _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
   const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(isContinuation));
   const unsigned lead = high & ~continuation;
-  const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(
-                           _mm_or_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33)), _mm_cmplt_epi8(v, _mm_set1_epi8(-62))))) &
-                       lead;
+  const __m128i notLead = _mm_or_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33)), _mm_cmplt_epi8(v, _mm_set1_epi8(-62)));
+  const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(notLead)) & lead;
   // Every continuation has its lead before it and every lead but the last
   // byte's its continuation after it; the last byte's is the byte beyond.
   // One test of all three, without a branch on the last byte, which random
@@ -171,9 +170,9 @@ __attribute__((target("avx2"))) inline unsigned DecodeLoaded32(__m256i v, __m256
   const __m256i isContinuation = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);
   const auto continuation = static_cast<unsigned>(_mm256_movemask_epi8(isContinuation));
   const unsigned lead = high & ~continuation;
-  const unsigned bad = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
-                           _mm256_cmpgt_epi8(v, _mm256_set1_epi8(-33)), _mm256_cmpgt_epi8(_mm256_set1_epi8(-62), v)))) &
-                       lead;
+  const __m256i notLead =
+      _mm256_or_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-33)), _mm256_cmpgt_epi8(_mm256_set1_epi8(-62), v));
+  const unsigned bad = static_cast<unsigned>(_mm256_movemask_epi8(notLead)) & lead;
   // One test of all three, without a branch on the last byte, which random
   // text would make hard to guess.
   const unsigned leadAtEnd = lead >> 31;
@@ -212,7 +211,9 @@ __attribute__((target("avx2"))) inline unsigned DecodeBlock32(const unsigned cha
 // 32 + m take byte m + i of a block to place i, a byte beyond it (0x80) to zero.
 constexpr std::array<char, 80> kSlide = [] {
   std::array<char, 80> slide{};
-  for (int j = 0; j < 80; ++j) slide[static_cast<std::size_t>(j)] = static_cast<char>(j >= 32 && j < 48 ? j - 32 : 0x80);
+  for (int j = 0; j < 80; ++j) {
+    slide[static_cast<std::size_t>(j)] = static_cast<char>(j >= 32 && j < 48 ? j - 32 : 0x80);
+  }
   return slide;
 }();
 
@@ -303,8 +304,8 @@ __attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char* begin, c
 // takes either kind without a branch on which it is, since in mixed text
 // that would be guessed wrong half the time. The line starts at begin: the
 // vector tiers may read any of its bytes.
-void DecodePairs([[maybe_unused]] const unsigned char* begin, const unsigned char*& p, const unsigned char* end, char16_t*& out,
-                 const char16_t* full) {
+void DecodePairs([[maybe_unused]] const unsigned char* begin, const unsigned char*& p, const unsigned char* end,
+                 char16_t*& out, const char16_t* full) {
 #if defined(TARNWICK_SSSE3)
   if (TARNWICK_HAS_SSSE3()) DecodeBlocks(begin, p, end, out, full);
 #endif
@@ -571,7 +572,8 @@ __attribute__((target("avx2"))) char* EncodeWidePairs(const char* stored, std::s
     const __m256i beyondPairs = _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800)));
     if (!_mm256_testz_si256(beyondPairs, beyondPairs)) break;
     const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80))), zero);
-    const __m256i lead = _mm256_blendv_epi8(_mm256_or_si256(_mm256_srli_epi16(v, 6), _mm256_set1_epi16(0xC0)), v, ascii);
+    const __m256i leadOfPair = _mm256_or_si256(_mm256_srli_epi16(v, 6), _mm256_set1_epi16(0xC0));
+    const __m256i lead = _mm256_blendv_epi8(leadOfPair, v, ascii);
     const __m256i continuation =
         _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi16(0x3F)), _mm256_set1_epi16(static_cast<short>(0x80)));
     const __m256i forms = _mm256_or_si256(lead, _mm256_slli_epi16(continuation, 8));
