@@ -99,15 +99,16 @@ class BlockWriter {
     if (trimmed_ != nullptr) *trimmed_ = TrimmedLines{};
     constexpr int kLookAhead = 8;
     for (int i = 1; i <= lines.Count(); ++i) {
-      // After a sort the records lie scattered in memory; asking early for a
-      // later record, and later still for its characters (the first and the
-      // last, which the look for trailing blanks reads first), hides most of
-      // the wait for them.
+      // After a sort the records lie scattered in memory, and a wide text's
+      // characters lie in a block of their own; asking early for a later
+      // record, and later still for every cache line of its characters
+      // (the last first, which the look for trailing blanks reads first),
+      // hides most of the wait for them.
       if (i + 2 * kLookAhead <= lines.Count()) __builtin_prefetch(&lines.Line(i + 2 * kLookAhead));
       if (i + kLookAhead <= lines.Count()) {
         const TextBase& ahead = lines.Line(i + kLookAhead).text;
-        __builtin_prefetch(ahead.Data());
-        __builtin_prefetch(ahead.Data() + ahead.Length() * ahead.Width());
+        const int bytes = ahead.Length() * ahead.Width();
+        for (int at = bytes; at >= 0; at -= 64) __builtin_prefetch(ahead.Data() + at);
       }
       TextView text = lines.Line(i).text.View();
       std::size_t length = text.size();
