@@ -639,7 +639,17 @@ char* EncodeTo(TextView s, char* out) {
     for (; i < n; ++i) {
       char16_t c;
       std::memcpy(&c, stored + 2 * i, 2);
-      out = PutEncoded(c, out);
+      if (c >= 0x800) {
+        out = PutEncoded(c, out);
+        continue;
+      }
+      // ASCII or a two-byte form, without a branch on which: in mixed text
+      // that would be guessed wrong half the time. Both bytes are written
+      // (out has room for four), the second used only by a pair.
+      const unsigned ascii = static_cast<unsigned>(c < 0x80);
+      out[0] = static_cast<char>(ascii != 0 ? c : 0xC0 | c >> 6);
+      out[1] = static_cast<char>(0x80 | (c & 0x3F));
+      out += 2 - ascii;
     }
     return out;
   }
