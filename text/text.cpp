@@ -56,16 +56,19 @@ int DecodeOne(std::string_view bytes, std::size_t i, Char& value) {
   return 0;
 }
 
-// The length of the run of ASCII bytes at the start, eight at a time.
-std::size_t AsciiPrefix(std::string_view bytes) {
+// Whether every byte is ASCII, eight at a time: the first word with a byte
+// of 128 or more answers, without looking for the byte itself.
+bool AllAscii(std::string_view bytes) {
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, bytes.data() + i, sizeof word);
-    if ((word & 0x8080808080808080ULL) != 0) break;
+    if ((word & 0x8080808080808080ULL) != 0) return false;
   }
-  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-  return i;
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  }
+  return true;
 }
 
 #if defined(TARNWICK_SSSE3)
@@ -352,15 +355,15 @@ std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charse
     text.Assign(bytes);
     return std::min(bytes.size(), static_cast<std::size_t>(capacity));
   }
-  // Mostly ASCII: the bytes are the characters until the first one of 128 or more.
-  if (AsciiPrefix(bytes) == bytes.size()) {
+  // A line of ASCII alone: the bytes are the characters.
+  if (AllAscii(bytes)) {
     text.Assign(bytes);
     return std::min(bytes.size(), static_cast<std::size_t>(capacity));
   }
   // Characters up to U+FFFF and kept bytes fit in two bytes each, which is
   // how a text stores them: they are decoded into that form directly, and
   // only a line with a character beyond takes four bytes a character.
-  // The ASCII start is decoded again with the rest, sixteen bytes at a time.
+  // An ASCII start is decoded with the rest, many bytes at a time.
   char16_t narrow[kMaxText];
   int n = 0;
   std::size_t i = 0;
