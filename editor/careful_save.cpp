@@ -92,17 +92,31 @@ class RemoveGuard {
 // Lines gathered in one block allocated before anything is opened.
 class BlockWriter {
  public:
-  BlockWriter(FileSystem& files, std::vector<char>& block) : files_(files), block_(block) {}
+  BlockWriter(FileSystem& files, std::vector<char>& block, TrimmedLines* trimmed = nullptr)
+      : files_(files), block_(block), trimmed_(trimmed) {}
   int WriteTable(Handle handle, const LineTable& lines, std::string_view lineEnd) {
     used_ = 0;
+    if (trimmed_ != nullptr) *trimmed_ = TrimmedLines{};
     constexpr int kLookAhead = 8;
     for (int i = 1; i <= lines.Count(); ++i) {
-      // After a sort the records lie scattered in memory; asking for a later
-      // one early hides most of the wait for it.
-      if (i + kLookAhead <= lines.Count()) __builtin_prefetch(lines.Line(i + kLookAhead).text.Data());
+      // After a sort the records lie scattered in memory, and a wide text's
+      // characters lie in a block of their own; asking early for a later
+      // record, and later still for every cache line of its characters
+      // (the last first, which the look for trailing blanks reads first),
+      // hides most of the wait for them.
+      if (i + 2 * kLookAhead <= lines.Count()) __builtin_prefetch(&lines.Line(i + 2 * kLookAhead));
+      if (i + kLookAhead <= lines.Count()) {
+        const TextBase& ahead = lines.Line(i + kLookAhead).text;
+        const int bytes = ahead.Length() * ahead.Width();
+        for (int at = bytes; at >= 0; at -= 64) __builtin_prefetch(ahead.Data() + at);
+      }
       TextView text = lines.Line(i).text.View();
       std::size_t length = text.size();
       while (length > 0 && text[length - 1] == ' ') --length;
+      if (length < text.size() && trimmed_ != nullptr) {
+        if (trimmed_->first == 0) trimmed_->first = i;
+        trimmed_->last = i;
+      }
       // The line is encoded straight into the block, which has room for its
       // longest encoding: a byte a character when each is one byte, three
       // for characters up to U+FFFF.
@@ -130,6 +144,7 @@ class BlockWriter {
 
   FileSystem& files_;
   std::vector<char>& block_;
+  TrimmedLines* trimmed_;
   std::size_t used_ = 0;
   long long written_ = 0;
 };
@@ -182,7 +197,7 @@ int ReplaceByRename(FileSystem& files, const LineTable& lines, const std::string
           CreateUnique(files, directory, BaseNameOf(path), Purpose::kTemporary, old ? 0600 : 0666, file, temporary)) {
     return error;
   }
-  BlockWriter writer(files, block);
+  BlockWriter writer(files, block, &outcome.trimmed);
   if (const int error = writer.WriteTable(file.handle, lines, lineEnd)) return error;
   if (old != nullptr) {
     // The owner can be given only where the system permits; the bits always.
@@ -201,11 +216,11 @@ int ReplaceByRename(FileSystem& files, const LineTable& lines, const std::string
 
 // Writes the table over the file from its start and cuts it to the new length.
 int WriteOver(FileSystem& files, const LineTable& lines, const std::string& path, bool regular,
-              std::string_view lineEnd, std::vector<char>& block) {
+              std::string_view lineEnd, std::vector<char>& block, TrimmedLines& trimmed) {
   OpenGuard file(files);
   if (const int error = files.Open(path, OpenMode::kUpdate, 0, file.handle)) return error;
   file.open = true;
-  BlockWriter writer(files, block);
+  BlockWriter writer(files, block, &trimmed);
   if (const int error = writer.WriteTable(file.handle, lines, lineEnd)) return error;
   if (regular) {
     if (const int error = files.Truncate(file.handle, writer.Written())) return error;
@@ -237,7 +252,7 @@ std::string BackupDirectory(FileSystem& files, const std::string& path) {
 int ReplaceInPlace(FileSystem& files, const LineTable& lines, const std::string& path, const FileInfo& old,
                    std::string_view lineEnd, std::vector<char>& block, WriteOutcome& outcome) {
   // A device keeps no content to save.
-  if (old.kind != FileKind::kRegular) return WriteOver(files, lines, path, false, lineEnd, block);
+  if (old.kind != FileKind::kRegular) return WriteOver(files, lines, path, false, lineEnd, block, outcome.trimmed);
   OpenGuard copy(files);
   RemoveGuard backup(files, &outcome);
   if (const int error =
@@ -247,7 +262,7 @@ int ReplaceInPlace(FileSystem& files, const LineTable& lines, const std::string&
   if (const int error = CopyContent(files, path, copy.handle, block)) return error;
   if (const int error = files.Sync(copy.handle)) return error;
   if (const int error = copy.Close()) return error;
-  const int error = Guarded([&] { return WriteOver(files, lines, path, true, lineEnd, block); });
+  const int error = Guarded([&] { return WriteOver(files, lines, path, true, lineEnd, block, outcome.trimmed); });
   if (error != 0 && Restore(files, backup.name, path, old.size, block) != 0) {
     outcome.backupKept = backup.name;
     backup.name.clear();
@@ -257,7 +272,7 @@ int ReplaceInPlace(FileSystem& files, const LineTable& lines, const std::string&
 
 // Appends, cutting the file back to its old length when anything fails.
 int Append(FileSystem& files, const LineTable& lines, const std::string& path, std::string_view lineEnd,
-           std::vector<char>& block) {
+           std::vector<char>& block, TrimmedLines& trimmed) {
   FileInfo before;
   const bool existed = files.Stat(path, before) == 0;
   OpenGuard file(files);
@@ -266,7 +281,7 @@ int Append(FileSystem& files, const LineTable& lines, const std::string& path, s
   FileInfo info;
   if (const int error = files.StatOpen(file.handle, info)) return error;
   const bool regular = info.kind == FileKind::kRegular;
-  BlockWriter writer(files, block);
+  BlockWriter writer(files, block, &trimmed);
   int error = Guarded([&] { return writer.WriteTable(file.handle, lines, lineEnd); });
   if (error == 0) error = Guarded([&] { return files.Sync(file.handle); });
   if (error == 0) {
@@ -367,7 +382,7 @@ WriteOutcome WriteTableSafely(FileSystem& files, const LineTable& lines, const s
     }
     RemoveDeadTemporaries(files, DirectoryOf(path));
     if (mode == WriteMode::kAppend) {
-      outcome.error = Append(files, lines, path, lineEnd, block);
+      outcome.error = Append(files, lines, path, lineEnd, block, outcome.trimmed);
     } else if (!exists) {
       outcome.error = ReplaceByRename(files, lines, path, nullptr, lineEnd, block, outcome);
     } else if (const int error = files.CheckWritable(path)) {

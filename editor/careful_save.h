@@ -19,6 +19,14 @@ namespace tarnwick {
 
 enum class WriteMode { kReplace, kAppend };
 
+// The lines that were written without trailing blanks, from the first to
+// the last of them (0 and 0: none), so that the caller who trims its stored
+// lines to match looks at these alone.
+struct TrimmedLines {
+  int first = 0;
+  int last = 0;
+};
+
 struct WriteOutcome {
   int error = 0;           // 0: written; otherwise the system's error code
   bool refused = false;    // the target is a FIFO or a socket: nothing was tried
@@ -30,6 +38,7 @@ struct WriteOutcome {
   int directorySyncError = 0;
   std::string backupLeft;
   int backupRemoveError = 0;
+  TrimmedLines trimmed;  // of the last writing of the table
 };
 
 // Writes lines 1 to Count() as WriteTableSafely does to a file made new at

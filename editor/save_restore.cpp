@@ -89,8 +89,11 @@ bool SaveFile(EditorState& state) {
     WriteBackupLeft(state, outcome);
     return Refuse(state, std::strerror(outcome.error));
   }
-  // The stored lines lose their trailing blanks as the saved ones did.
-  for (int i = 1; i <= state.LineCount(); ++i) TrimTrailingBlanks(state.lines.Line(i).text);
+  // The stored lines lose their trailing blanks as the saved ones did: only
+  // those the writing found with any are looked at, not the whole table again.
+  for (int i = outcome.trimmed.first; i >= 1 && i <= outcome.trimmed.last; ++i) {
+    TrimTrailingBlanks(state.lines.Line(i).text);
+  }
   if (!state.scriptMode) {
     state.console.WriteLine(" " + std::to_string(state.LineCount()) + " records " + StatusWord(status) + " - " +
                             JoinPath(state.baseDirectory, state.outputName).Str());

@@ -25,16 +25,22 @@ inline bool IsLineStop(char c) {
 }  // namespace
 
 // Sixteen bytes at a time are compared with the three stops at once where
-// the processor allows, eight at a time elsewhere (passing over words in
-// which no byte is below 32). Checked against reference::SkipOrdinary
-// (platform/files_reference.h).
+// the processor allows (once a block shows a byte below 32), eight at a time
+// elsewhere (passing over words in which no byte is below 32). Checked
+// against reference::SkipOrdinary (platform/files_reference.h).
 #if defined(TARNWICK_SSE2)
 const char* SkipOrdinary(const char* p, const char* limit) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i mark = _mm_set1_epi8(static_cast<char>(kEndMark));
+  const __m128i blank = _mm_set1_epi8(32);
   while (limit - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Most blocks hold no byte below 32 at all, which one comparison shows.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, blank), v)) == 0xFFFF) {
+      p += 16;
+      continue;
+    }
     const __m128i stops =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, mark));
     const int bits = _mm_movemask_epi8(stops);
@@ -86,7 +92,8 @@ int InputFile::Open(const std::string& name) {
   afterMark_ = -1;
   name_ = name;
   info_ = FileInfo{};
-  buffer_.resize(kBlockSize);
+  // Not filled with zeros first: only what a read brings is ever looked at.
+  if (buffer_ == nullptr) buffer_.reset(new char[kBlockSize]);
   FileSystem::Handle handle = -1;
   if (const int error = files_.Open(name, OpenMode::kRead, 0, handle)) return error;
   FileInfo info;
@@ -122,7 +129,7 @@ bool InputFile::Fill() {
   if (pos_ < end_) return true;
   if (!open_) return false;
   std::size_t got = 0;
-  const int error = files_.Read(handle_, buffer_.data(), buffer_.size(), got);
+  const int error = files_.Read(handle_, buffer_.get(), kBlockSize, got);
   if (error != 0) error_ = error;
   end_ = got;
   pos_ = 0;
@@ -163,8 +170,8 @@ int InputFile::ReadLine(TextBase& text, Charset charset) {
   const int capacity = static_cast<int>(MaxBytesFor(text.Capacity(), charset));
   while (Fill()) {
     // Take the ordinary characters up to the next line end or end mark.
-    const char* begin = buffer_.data() + pos_;
-    const char* limit = buffer_.data() + end_;
+    const char* begin = buffer_.get() + pos_;
+    const char* limit = buffer_.get() + end_;
     const char* stop = SkipOrdinary(begin, limit);
     const int run = static_cast<int>(stop - begin);
     const int take = run < capacity - count ? run : capacity - count;

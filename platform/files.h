@@ -4,6 +4,7 @@
 // (0 = success).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ class InputFile {
   std::string name_;
   FileInfo info_;
   long long afterMark_ = -1;  // counted once: -1 until then
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0, end_ = 0;
   int error_ = 0;
   bool sawLineEnd_ = false;

@@ -222,6 +222,48 @@ TEST(Saving, KeepsPermissionsLinksAndHardLinks) {
   EXPECT_EQ(files.Names(), (std::vector<std::string>{"link.txt", "other-name.txt", "real.txt", "shared.txt"}));
 }
 
+// A save names the first and the last line it wrote without trailing
+// blanks, in every way of writing, so that the editor trims only those; the
+// stored lines then match the saved ones.
+TEST(Saving, NamesTheLinesWrittenWithoutTrailingBlanks) {
+  const auto table = [](const std::vector<std::u32string>& texts) {
+    LineTable lines;
+    for (const std::u32string& text : texts) lines.Append().text = TextView(text);
+    return lines;
+  };
+  const LineTable none = table({U"a", U"b", U""}), some = table({U"a", U"b  ", U"c", U"  ", U"d"}),
+                  wide = table({U"\u0416", U"\u0416 ", U"x"});
+  const struct Case {
+    const char* what;
+    const LineTable& lines;
+    WriteMode mode;
+    bool hardLinked;
+    int first, last;
+  } cases[] = {
+      {"none", none, WriteMode::kReplace, false, 0, 0},
+      {"replaced by rename", some, WriteMode::kReplace, false, 2, 4},
+      {"written in place", some, WriteMode::kReplace, true, 2, 4},
+      {"appended", some, WriteMode::kAppend, false, 2, 4},
+      {"two bytes a character", wide, WriteMode::kReplace, false, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    files.SetFile("f.txt", "old\n");
+    if (c.hardLinked) files.MakeHardLink("f.txt", "g.txt");
+    const WriteOutcome outcome = WriteTableSafely(files, c.lines, "f.txt", c.mode, "\n");
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.trimmed.first, c.first);
+    EXPECT_EQ(outcome.trimmed.last, c.last);
+  }
+
+  EditorOnNotes editor("one  \r\ntwo\r\nthree \r\n");
+  EXPECT_EQ(editor.Said({"SAV"}), " 3 records written - notes.txt\n");
+  EXPECT_EQ(editor.files.Content("notes.txt"), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(editor.state.lines.Line(1).text, "one");
+  EXPECT_EQ(editor.state.lines.Line(3).text, "three");
+}
+
 // The same on the process's own files.
 TEST(Saving, SystemFilesKeepPermissionsAndLinks) {
   const fs::path dir = fs::temp_directory_path() / ("tarnwick-save-" + std::to_string(::getpid()));

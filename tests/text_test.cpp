@@ -96,6 +96,18 @@ TEST(Text, DecodingManyBytesAtOnce) {
       {"bytes F5 to FF", zhe + "\xF5\xFE\xFF" + std::string(20, 'g')},
       {"cut at 160 inside a run of pairs", [&] { std::string s; for (int k = 0; k < 200; ++k) s += zhe; return s; }()},
       {"cut at 160 just before a four-byte character", std::string(159, 'h') + zhe + smile},
+      // The last sixteen or fewer bytes of a line are decoded as one block.
+      {"a last block of pairs", std::string(17, 'i') + zhe + zhe + zhe + "jk"},
+      {"a last block of sixteen bytes ending in a lead", std::string(32, 'i') + std::string(15, 'j') + "\xD0"},
+      {"a last block with a three-byte character", std::string(17, 'i') + zhe + euro + "k"},
+      {"a line of fewer than sixteen bytes", "ab" + zhe + "c"},
+      // Where the processor allows, thirty-two bytes at a time, sixteen
+      // where those do not decode.
+      {"a pair across two blocks of thirty-two", std::string(31, 'l') + zhe + std::string(40, 'm')},
+      {"a lead at the end of thirty-two without its continuation",
+       std::string(31, 'l') + "\xD0" + std::string(40, 'm')},
+      {"a three-byte character in the second sixteen", std::string(20, 'n') + euro + std::string(40, 'o')},
+      {"a lone continuation in the second sixteen", zhe + std::string(20, 'n') + "\x80" + std::string(40, 'o')},
   };
   for (const Case& c : cases) {
     for (const int capacity : {kLineCapacity, kMaxText}) {

@@ -9,6 +9,9 @@
 // TARNWICK_SSSE3: SSSE3 byte shuffles (UTF-8 decoding and encoding), compiled
 // into every x86-64 build and used only where the processor has them
 // (TARNWICK_HAS_SSSE3()); elsewhere the scalar code runs.
+// TARNWICK_AVX2: thirty-two bytes at a time in the same decoding and
+// encoding, where the processor has AVX2 (TARNWICK_HAS_AVX2()); the SSSE3
+// tier goes on from where it stops and takes the ends of lines.
 #pragma once
 
 #if !defined(TARNWICK_SCALAR_ONLY) && defined(__SSE2__)
@@ -20,4 +23,7 @@
 #define TARNWICK_SSSE3 1
 #include <tmmintrin.h>
 #define TARNWICK_HAS_SSSE3() __builtin_cpu_supports("ssse3")
+#define TARNWICK_AVX2 1
+#include <immintrin.h>
+#define TARNWICK_HAS_AVX2() __builtin_cpu_supports("avx2")
 #endif

@@ -56,16 +56,19 @@ int DecodeOne(std::string_view bytes, std::size_t i, Char& value) {
   return 0;
 }
 
-// The length of the run of ASCII bytes at the start, eight at a time.
-std::size_t AsciiPrefix(std::string_view bytes) {
+// Whether every byte is ASCII, eight at a time: the first word with a byte
+// of 128 or more answers, without looking for the byte itself.
+bool AllAscii(std::string_view bytes) {
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
     uint64_t word;
     std::memcpy(&word, bytes.data() + i, sizeof word);
-    if ((word & 0x8080808080808080ULL) != 0) break;
+    if ((word & 0x8080808080808080ULL) != 0) return false;
   }
-  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-  return i;
+  for (; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  }
+  return true;
 }
 
 #if defined(TARNWICK_SSSE3)
@@ -96,82 +99,205 @@ constexpr ByteShuffle MakeShuffle(Keep keep) {
 // By which lanes begin a character (bit k for lane k): those lanes, whole.
 constexpr ByteShuffle kLaneShuffle = MakeShuffle([](int mask, int k) { return (mask >> k & 1) != 0 ? 2 : 0; });
 
-// A block of sixteen bytes, with the byte after it, as the decoder sees it.
-struct PairBlock {
-  unsigned continuation = 0;  // bit k: byte k is a continuation byte
-  unsigned lead = 0;          // bit k: byte k begins a two-byte sequence
-  __m128i lo, hi;             // the value of the character each byte would begin, bytes 0-7 and 8-15
-};
-
-// Classifies the block: false when it holds anything but ASCII and
-// two-byte sequences that end within it (a lead in the last byte takes the
-// first byte beyond).
-inline bool ReadPairBlock(__m128i v, __m128i next, PairBlock& block) {
+// Decodes the sixteen bytes at p (p[16] is read too) into out when they hold
+// only ASCII and two-byte sequences that end within them (a lead in the last
+// byte takes p[16]); gives how many bytes it took (16 or 17) and moves out
+// past the characters, or gives 0 and writes nothing when the block holds
+// anything else. Writes 32 bytes at out whatever it takes.
+__attribute__((target("ssse3"))) inline unsigned DecodeBlock(const unsigned char* p, char16_t*& out) {
   const __m128i zero = _mm_setzero_si128();
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+  if (high == 0) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+    out += 16;
+    return 16;
+  }
   // As signed bytes: continuation bytes 80-BF are -128..-65, leads C2-DF
   // are -62..-33, and C0, C1 and E0-FF are what a block must not hold.
-  const __m128i belowLead = _mm_set1_epi8(-64);
-  const __m128i leadEnd = _mm_set1_epi8(-33);
-  const __m128i badLow = _mm_set1_epi8(-62);
-  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-  const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, belowLead)));
+  const __m128i isContinuation = _mm_cmplt_epi8(v, _mm_set1_epi8(-64));
+  const unsigned continuation = static_cast<unsigned>(_mm_movemask_epi8(isContinuation));
   const unsigned lead = high & ~continuation;
-  const unsigned bad = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, leadEnd), _mm_cmplt_epi8(v, badLow))) & lead);
-  const unsigned nextContinuation = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(next, belowLead)));
-  // Every lead has its continuation after it, every continuation its lead before it.
-  if (bad != 0 || (lead & ~nextContinuation) != 0 || continuation != ((lead << 1) & 0xFFFFu)) return false;
-  const __m128i lowFive = _mm_set1_epi16(0x1F);
-  const __m128i lowSix = _mm_set1_epi16(0x3F);
-  const __m128i ascii16 = _mm_set1_epi16(0x80);
-  const auto value = [&](__m128i b, __m128i c) {
-    const __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, lowFive), 6), _mm_and_si128(c, lowSix));
-    const __m128i isAscii = _mm_cmplt_epi16(b, ascii16);
-    return _mm_or_si128(_mm_and_si128(isAscii, b), _mm_andnot_si128(isAscii, pair));
-  };
-  block.continuation = continuation;
-  block.lead = lead;
-  block.lo = value(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(next, zero));
-  block.hi = value(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(next, zero));
-  return true;
+  const __m128i notLead = _mm_or_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33)), _mm_cmplt_epi8(v, _mm_set1_epi8(-62)));
+  const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(notLead)) & lead;
+  // Every continuation has its lead before it and every lead but the last
+  // byte's its continuation after it; the last byte's is the byte beyond.
+  // One test of all three, without a branch on the last byte, which random
+  // text would make hard to guess.
+  const unsigned leadAtEnd = lead >> 15;
+  const unsigned beyond = static_cast<unsigned>((p[16] & 0xC0u) != 0x80u);
+  if ((bad | (continuation ^ ((lead << 1) & 0xFFFFu)) | (leadAtEnd & beyond)) != 0) return 0;
+  // Each byte's character as its low and its high byte: a lead's from its
+  // five bits and the six of the byte after it, an ASCII byte's itself.
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i isLead = _mm_andnot_si128(isContinuation, _mm_cmplt_epi8(v, zero));
+  const __m128i pairLow = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 6), _mm_set1_epi8(static_cast<char>(0xC0))),
+                                       _mm_and_si128(next, _mm_set1_epi8(0x3F)));
+  const __m128i low = _mm_or_si128(_mm_and_si128(isLead, pairLow), _mm_andnot_si128(isLead, v));
+  const __m128i highBits = _mm_and_si128(isLead, _mm_and_si128(_mm_srli_epi16(v, 2), _mm_set1_epi8(0x07)));
+  // The characters of the bytes that begin one, moved together.
+  const unsigned starts = ~continuation & 0xFFFFu;
+  const std::size_t loStarts = starts & 0xFFu, hiStarts = starts >> 8;
+  const __m128i loTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[loStarts].data()));
+  const __m128i hiTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[hiStarts].data()));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_unpacklo_epi8(low, highBits), loTake));
+  out += kLaneShuffle.bytes[loStarts] / 2;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_unpackhi_epi8(low, highBits), hiTake));
+  out += kLaneShuffle.bytes[hiStarts] / 2;
+  return 16 + leadAtEnd;
 }
 
-// Widens an all-ASCII block; false when the block is not all ASCII.
-inline bool WidenAscii(__m128i v, char16_t*& out) {
-  if (_mm_movemask_epi8(v) != 0) return false;
-  const __m128i zero = _mm_setzero_si128();
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
-  out += 16;
-  return true;
+#if defined(TARNWICK_AVX2)
+// The shuffles of masks a and b, one for each half of a register.
+__attribute__((target("avx2"))) inline __m256i TwoShuffles(const ByteShuffle& shuffle, std::size_t a, std::size_t b) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle.take[a].data()));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle.take[b].data()));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
+
+// DecodeBlock for thirty-two bytes v, with next the same shifted by one
+// byte and beyond the byte after them: gives 32 or 33, or 0 when they hold
+// anything but ASCII and two-byte sequences that end within them. Writes 64
+// bytes at out whatever it takes.
+__attribute__((target("avx2"))) inline unsigned DecodeLoaded32(__m256i v, __m256i next, unsigned char beyondByte,
+                                                               char16_t*& out) {
+  const auto high = static_cast<unsigned>(_mm256_movemask_epi8(v));
+  if (high == 0) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+    out += 32;
+    return 32;
+  }
+  // The same tests as DecodeBlock's, on thirty-two bits.
+  const __m256i isContinuation = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);
+  const auto continuation = static_cast<unsigned>(_mm256_movemask_epi8(isContinuation));
+  const unsigned lead = high & ~continuation;
+  const __m256i notLead =
+      _mm256_or_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-33)), _mm256_cmpgt_epi8(_mm256_set1_epi8(-62), v));
+  const unsigned bad = static_cast<unsigned>(_mm256_movemask_epi8(notLead)) & lead;
+  // One test of all three, without a branch on the last byte, which random
+  // text would make hard to guess.
+  const unsigned leadAtEnd = lead >> 31;
+  const unsigned beyond = static_cast<unsigned>((beyondByte & 0xC0u) != 0x80u);
+  if ((bad | (continuation ^ lead << 1) | (leadAtEnd & beyond)) != 0) return 0;
+  const __m256i isLead = _mm256_andnot_si256(isContinuation, _mm256_cmpgt_epi8(_mm256_setzero_si256(), v));
+  const __m256i pairLow =
+      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 6), _mm256_set1_epi8(static_cast<char>(0xC0))),
+                      _mm256_and_si256(next, _mm256_set1_epi8(0x3F)));
+  const __m256i low = _mm256_blendv_epi8(v, pairLow, isLead);
+  const __m256i highBits = _mm256_and_si256(isLead, _mm256_and_si256(_mm256_srli_epi16(v, 2), _mm256_set1_epi8(0x07)));
+  // Each half of a register holds two groups of eight bytes' characters:
+  // bytes 0-7 and 16-23 in one, 8-15 and 24-31 in the other.
+  const __m256i first = _mm256_unpacklo_epi8(low, highBits);
+  const __m256i second = _mm256_unpackhi_epi8(low, highBits);
+  const unsigned starts = ~continuation;
+  const std::size_t group[4] = {starts & 0xFFu, starts >> 8 & 0xFFu, starts >> 16 & 0xFFu, starts >> 24};
+  const __m256i a = _mm256_shuffle_epi8(first, TwoShuffles(kLaneShuffle, group[0], group[2]));
+  const __m256i b = _mm256_shuffle_epi8(second, TwoShuffles(kLaneShuffle, group[1], group[3]));
+  const __m128i pieces[4] = {_mm256_castsi256_si128(a), _mm256_castsi256_si128(b), _mm256_extracti128_si256(a, 1),
+                             _mm256_extracti128_si256(b, 1)};
+  for (int k = 0; k < 4; ++k) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pieces[k]);
+    out += kLaneShuffle.bytes[group[k]] / 2;
+  }
+  return 32 + leadAtEnd;
+}
+
+// DecodeLoaded32 of the thirty-two bytes at p (p[32] is read too).
+__attribute__((target("avx2"))) inline unsigned DecodeBlock32(const unsigned char* p, char16_t*& out) {
+  return DecodeLoaded32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), p[32], out);
+}
+
+// Byte shuffles that move bytes down by 0 to 32 places: the sixteen from
+// 32 + m take byte m + i of a block to place i, a byte beyond it (0x80) to zero.
+constexpr std::array<char, 80> kSlide = [] {
+  std::array<char, 80> slide{};
+  for (int j = 0; j < 80; ++j) {
+    slide[static_cast<std::size_t>(j)] = static_cast<char>(j >= 32 && j < 48 ? j - 32 : 0x80);
+  }
+  return slide;
+}();
+
+// Bytes skip to 31 of the thirty-two in a (the first sixteen) and b, with
+// zeros after them: the end of a line moved to the start of a block.
+__attribute__((target("avx2"))) inline __m256i BytesFrom(__m128i a, __m128i b, int skip) {
+  const char* at = kSlide.data() + 32 + skip;
+  const __m128i same = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 16));
+  const __m128i low = _mm_or_si128(_mm_shuffle_epi8(a, same), _mm_shuffle_epi8(b, back));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), _mm_shuffle_epi8(b, same), 1);
+}
+
+// Thirty-two bytes at a time while they allow it, else sixteen, and the
+// last thirty-two or fewer bytes as one block with zeros after them (taken
+// from the line's last thirty-two bytes where it has them, else copied out);
+// stops where neither decodes or fewer than 32 characters of room are left.
+__attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char* begin, const unsigned char*& from,
+                                                      const unsigned char* end, char16_t*& into,
+                                                      const char16_t* full) {
+  const unsigned char* p = from;
+  char16_t* out = into;
+  while (end - p >= 33 && full - out >= 32) {
+    unsigned took = DecodeBlock32(p, out);
+    if (took == 0) took = DecodeBlock(p, out);
+    if (took == 0) break;
+    p += took;
+  }
+  const std::ptrdiff_t left = end - p;
+  if (left > 0 && left <= 32 && full - out >= 32) {
+    unsigned took;
+    if (end - begin >= 32) {
+      const __m256i line = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
+      const __m128i a = _mm256_castsi256_si128(line), b = _mm256_extracti128_si256(line, 1);
+      const int skip = static_cast<int>(32 - left);
+      took = DecodeLoaded32(BytesFrom(a, b, skip), BytesFrom(a, b, skip + 1), 0, out);
+    } else {
+      unsigned char last[64] = {};
+      std::memcpy(last, p, static_cast<std::size_t>(left));
+      took = DecodeBlock32(last, out);
+    }
+    if (took != 0) {
+      out -= 32 - left;
+      p = end;
+    }
+  }
+  from = p;
+  into = out;
+}
+#endif
 
 // The vector tier of DecodePairs: sixteen bytes at a time as long as they
-// hold only ASCII and two-byte sequences that end within them. Every byte's
-// value as a character (with the byte after it, for a lead byte) is worked
-// out at once, and the values of the bytes that begin a character are then
-// moved together by two shuffles. Stops before a block that holds anything
-// else. Checked, as all of AssignDecoded, against reference::AssignDecoded.
-__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& p, const unsigned char* end,
-                                                   char16_t*& out, const char16_t* full) {
+// hold only ASCII and two-byte sequences that end within them, and then
+// the last sixteen or fewer bytes of the line the same way, copied out with
+// zero bytes after them (each of which then stands for one character, taken
+// back at once). Stops before a block that holds anything else. Checked, as
+// all of AssignDecoded, against reference::AssignDecoded.
+__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char* begin, const unsigned char*& from,
+                                                   const unsigned char* end, char16_t*& into, const char16_t* full) {
+  // Locals, so that the stores of characters are not taken to change them.
+  const unsigned char* p = from;
+  char16_t* out = into;
+#if defined(TARNWICK_AVX2)
+  if (TARNWICK_HAS_AVX2()) DecodeWideBlocks(begin, p, end, out, full);
+#endif
   while (end - p >= 17 && full - out >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (WidenAscii(v, out)) {
-      p += 16;
-      continue;
-    }
-    PairBlock block;
-    if (!ReadPairBlock(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), block)) return;
-    const unsigned starts = ~block.continuation & 0xFFFFu;
-    const std::size_t loStarts = starts & 0xFFu, hiStarts = starts >> 8;
-    const __m128i loTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[loStarts].data()));
-    const __m128i hiTake = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneShuffle.take[hiStarts].data()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(block.lo, loTake));
-    out += kLaneShuffle.bytes[loStarts] / 2;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(block.hi, hiTake));
-    out += kLaneShuffle.bytes[hiStarts] / 2;
-    p += (block.lead & 0x8000u) != 0 ? 17 : 16;
+    const unsigned took = DecodeBlock(p, out);
+    if (took == 0) break;
+    p += took;
   }
+  const std::ptrdiff_t left = end - p;
+  if (left > 0 && left <= 16 && full - out >= 16) {
+    unsigned char last[32] = {};
+    std::memcpy(last, p, static_cast<std::size_t>(left));
+    if (DecodeBlock(last, out) != 0) {
+      out -= 16 - left;
+      p = end;
+    }
+  }
+  from = p;
+  into = out;
 }
 #endif
 
@@ -179,10 +305,12 @@ __attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& p, cons
 // (accented Latin, Greek, Cyrillic, ...), the common case, into out up to
 // full; stops at anything else and before the last byte. The scalar loop
 // takes either kind without a branch on which it is, since in mixed text
-// that would be guessed wrong half the time.
-void DecodePairs(const unsigned char*& p, const unsigned char* end, char16_t*& out, const char16_t* full) {
+// that would be guessed wrong half the time. The line starts at begin: the
+// vector tiers may read any of its bytes.
+void DecodePairs([[maybe_unused]] const unsigned char* begin, const unsigned char*& p, const unsigned char* end,
+                 char16_t*& out, const char16_t* full) {
 #if defined(TARNWICK_SSSE3)
-  if (TARNWICK_HAS_SSSE3()) DecodeBlocks(p, end, out, full);
+  if (TARNWICK_HAS_SSSE3()) DecodeBlocks(begin, p, end, out, full);
 #endif
   const unsigned char* const last = end - 1;  // a pair starts before it
   while (p < last && out < full) {
@@ -227,25 +355,24 @@ std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charse
     text.Assign(bytes);
     return std::min(bytes.size(), static_cast<std::size_t>(capacity));
   }
-  // Mostly ASCII: the bytes are the characters until the first one of 128 or more.
-  std::size_t i = AsciiPrefix(bytes);
-  if (i == bytes.size()) {
+  // A line of ASCII alone: the bytes are the characters.
+  if (AllAscii(bytes)) {
     text.Assign(bytes);
     return std::min(bytes.size(), static_cast<std::size_t>(capacity));
   }
   // Characters up to U+FFFF and kept bytes fit in two bytes each, which is
   // how a text stores them: they are decoded into that form directly, and
   // only a line with a character beyond takes four bytes a character.
+  // An ASCII start is decoded with the rest, many bytes at a time.
   char16_t narrow[kMaxText];
   int n = 0;
-  for (; n < static_cast<int>(i) && n < capacity; ++n) narrow[n] = static_cast<unsigned char>(bytes[static_cast<std::size_t>(n)]);
-  i = static_cast<std::size_t>(n);
+  std::size_t i = 0;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   while (i < size && n < capacity) {
     const unsigned char* p = data + i;
     char16_t* out = narrow + n;
-    DecodePairs(p, data + size, out, narrow + capacity);
+    DecodePairs(data, p, data + size, out, narrow + capacity);
     i = static_cast<std::size_t>(p - data);
     n = static_cast<int>(out - narrow);
     if (i >= size || n >= capacity) break;
@@ -436,7 +563,43 @@ constexpr ByteShuffle kPairShuffle = MakeShuffle([](int mask, int k) { return (m
 // its lane, and the bytes that are used then moved together by one shuffle.
 // Gives where it stopped; i is the next character. Checked, as all of
 // EncodeTo, against reference::EncodeTo.
-__attribute__((target("ssse3"))) char* EncodePairs(const char* stored, std::size_t& i, std::size_t n, char* out) {
+#if defined(TARNWICK_AVX2)
+// The same sixteen characters at a time, the two halves of a register each
+// shuffled as EncodePairs shuffles eight; stops where EncodePairs would or
+// where fewer than sixteen characters are left.
+__attribute__((target("avx2"))) char* EncodeWidePairs(const char* stored, std::size_t& from, std::size_t n, char* out) {
+  std::size_t i = from;
+  const __m256i zero = _mm256_setzero_si256();
+  for (; i + 16 <= n; i += 16) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stored + 2 * i));
+    const __m256i beyondPairs = _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800)));
+    if (!_mm256_testz_si256(beyondPairs, beyondPairs)) break;
+    const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80))), zero);
+    const __m256i leadOfPair = _mm256_or_si256(_mm256_srli_epi16(v, 6), _mm256_set1_epi16(0xC0));
+    const __m256i lead = _mm256_blendv_epi8(leadOfPair, v, ascii);
+    const __m256i continuation =
+        _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi16(0x3F)), _mm256_set1_epi16(static_cast<short>(0x80)));
+    const __m256i forms = _mm256_or_si256(lead, _mm256_slli_epi16(continuation, 8));
+    // Bits 0-7: the first eight characters' ASCII marks, bits 16-23 the others'.
+    const auto marks = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, zero)));
+    const std::size_t first = marks & 0xFFu, second = marks >> 16 & 0xFFu;
+    const __m256i shuffled = _mm256_shuffle_epi8(forms, TwoShuffles(kPairShuffle, first, second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(shuffled));
+    out += kPairShuffle.bytes[first];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(shuffled, 1));
+    out += kPairShuffle.bytes[second];
+  }
+  from = i;
+  return out;
+}
+#endif
+
+__attribute__((target("ssse3"))) char* EncodePairs(const char* stored, std::size_t& from, std::size_t n, char* out) {
+#if defined(TARNWICK_AVX2)
+  if (TARNWICK_HAS_AVX2()) out = EncodeWidePairs(stored, from, n, out);
+#endif
+  // A local index, so that the stores of bytes are not taken to change it.
+  std::size_t i = from;
   const __m128i zero = _mm_setzero_si128();
   const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
   const __m128i beyondPairs = _mm_set1_epi16(static_cast<short>(0xF800));
@@ -456,6 +619,7 @@ __attribute__((target("ssse3"))) char* EncodePairs(const char* stored, std::size
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(forms, take));
     out += kPairShuffle.bytes[mask];
   }
+  from = i;
   return out;
 }
 
@@ -478,7 +642,17 @@ char* EncodeTo(TextView s, char* out) {
     for (; i < n; ++i) {
       char16_t c;
       std::memcpy(&c, stored + 2 * i, 2);
-      out = PutEncoded(c, out);
+      if (c >= 0x800) {
+        out = PutEncoded(c, out);
+        continue;
+      }
+      // ASCII or a two-byte form, without a branch on which: in mixed text
+      // that would be guessed wrong half the time. Both bytes are written
+      // (out has room for four), the second used only by a pair.
+      const unsigned ascii = static_cast<unsigned>(c < 0x80);
+      out[0] = static_cast<char>(ascii != 0 ? c : 0xC0 | c >> 6);
+      out[1] = static_cast<char>(0x80 | (c & 0x3F));
+      out += 2 - ascii;
     }
     return out;
   }
@@ -570,6 +744,17 @@ void TextBase::Regrow(int chars) {
   if (bytes > 0) std::memcpy(Bytes(), kept, bytes);
 }
 
+bool TextBase::Overlaps(const char* from, std::size_t bytes) const {
+  const auto start = reinterpret_cast<std::uintptr_t>(from), end = start + bytes;
+  const auto within = [&](const char* storage, std::size_t size) {
+    const auto first = reinterpret_cast<std::uintptr_t>(storage);
+    return start < first + size && first < end;
+  };
+  if (within(inline_, static_cast<std::size_t>(cap_))) return true;
+  return wideWidth_ != 0 && within(reinterpret_cast<const char*>(Block()),
+                                   static_cast<std::size_t>(roomUnits_) * kRoomUnit * wideWidth_);
+}
+
 void TextBase::Assign(TextView s) {
   touched_ = 1;
   const int n = static_cast<int>(s.size() < static_cast<std::size_t>(cap_) ? s.size() : static_cast<std::size_t>(cap_));
@@ -603,12 +788,16 @@ void TextBase::Assign(TextView s) {
       if (n > 0) std::memcpy(inline_, bytes, static_cast<std::size_t>(n));
       return;
     }
-    // The view may lie in this text's storage, which may move: its
-    // characters are taken out first.
+    // A view that lies in this text's storage, which may move, has its
+    // characters taken out first; any other is copied straight in.
+    const auto bytes = 2 * static_cast<std::size_t>(n);
     char16_t units[kMaxText];
-    std::memcpy(units, from, 2 * static_cast<std::size_t>(n));
+    if (Overlaps(from, bytes)) {
+      std::memcpy(units, from, bytes);
+      from = reinterpret_cast<const char*>(units);
+    }
     UseWidth(2, n);
-    std::memcpy(Bytes(), units, 2 * static_cast<std::size_t>(n));
+    std::memcpy(Bytes(), from, bytes);
     len_ = static_cast<int16_t>(n);
     return;
   }

@@ -281,6 +281,9 @@ class TextBase {
   // Sets the storage width and room for a new content of chars characters
   // of the given width; the content is dropped.
   void UseWidth(int width, int chars);
+  // Whether the bytes from `from` share any byte with this text's storage
+  // (its own bytes or its block).
+  bool Overlaps(const char* from, std::size_t bytes) const;
   // Characters the storage has room for at the text's width.
   int Room() const { return wideWidth_ == 0 ? cap_ / width_ : roomUnits_ * kRoomUnit; }
   static constexpr int kRoomUnit = 16;
