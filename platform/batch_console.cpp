@@ -12,8 +12,11 @@ namespace tarnwick {
 
 bool LocaleIsUtf8() {
   // The user's locale, so that the wide-character classes know the letters
-  // of its character set too.
-  if (std::setlocale(LC_ALL, "") == nullptr) return false;
+  // of its character set too, and the system's error texts speak its
+  // language. Nothing else here depends on the locale: taking only these
+  // two parts spares every start the loading of the other ten.
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  std::setlocale(LC_MESSAGES, "");
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }

@@ -29,7 +29,7 @@ constexpr int kRowsBesidePage = 3;  // the command line, the ruler and the promp
 constexpr int kFewestPageLines = 5;
 // Suspend keys a line may hold beyond its characters.
 constexpr std::size_t kSuspendKeyRoom = 16;
-// The screen is written in blocks of up to this size, not a write call a
+// Listings are written in blocks of up to this size, not a write call a
 // line as a terminal's standard output would be: every wait for a key or a
 // line, and every look at the keyboard during a listing, writes what is kept.
 constexpr std::size_t kOutputBlock = 64 * 1024;
@@ -100,6 +100,9 @@ void TerminalConsole::Write(std::string_view text) {
 
 void TerminalConsole::EndLine() {
   Emit("\n");
+  // A line of its own goes to the screen at once, as from a terminal's
+  // line-buffered output; only listings (WriteLines) go out in blocks.
+  Flush();
   NoteLineEnd();
 }
 
