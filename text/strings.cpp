@@ -822,7 +822,7 @@ bool ExpandTabsAs(TextBase& s, int width, int from, int to) {
   MarkEqual(in, length, static_cast<T>(kTab), tabs);
   if (!AnyMarkIn(tabs, from, std::min(to, length - 1))) return false;
   const int n = ExpandInto(in, length, width, s.Capacity(), tabs, out);
-  std::memcpy(s.StoredForChange(n), out, static_cast<std::size_t>(n) * sizeof(T));
+  std::memcpy(s.StoredForRewrite(n), out, static_cast<std::size_t>(n) * sizeof(T));
   s.SetLength(n);
   return true;
 }

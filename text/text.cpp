@@ -563,6 +563,20 @@ void TextBase::Regrow(int chars) {
   const int n = len_;
   const int width = width_;
   const auto bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(width);
+  if (wideWidth_ != 0 && chars * width > cap_) {
+    // From the old block straight into the new one: one copy.
+    const int room = chars < cap_ ? chars : cap_;
+    const int units = (room + kRoomUnit - 1) / kRoomUnit;
+    char32_t* old = Block();
+    char32_t* block = NewBlock(units, kRoomUnit, width);
+    if (bytes > 0) std::memcpy(block, old, bytes);
+    delete[] old;
+    std::memcpy(inline_, &block, sizeof block);
+    wideWidth_ = static_cast<uint8_t>(width);
+    roomUnits_ = static_cast<uint8_t>(units);
+    return;
+  }
+  // The characters held in place of a block's address go out and back.
   char kept[kMaxText * sizeof(Char)];
   if (bytes > 0) std::memcpy(kept, Bytes(), bytes);
   UseWidth(1, 0);
