@@ -1035,19 +1035,24 @@ long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, lon
 }
 
 bool ReplaceRepeatedlyWithin(TextView newText, TextView oldText, TextBase& s, long limit, int first, int last) {
+  return RepeatedReplacer(newText, oldText).Within(s, limit, first, last);
+}
+
+RepeatedReplacer::RepeatedReplacer(TextView newText, TextView oldText) : new_(newText), old_(oldText) {
   const int m = static_cast<int>(oldText.size());
   const int k = static_cast<int>(newText.size());
-  if (m > 0 && m < 64 && k < m && s.Width() <= 2 && IsRunOf(oldText, oldText[0]) && IsRunOf(newText, oldText[0])) {
-    // A character the text cannot store is in no place of it.
-    if (s.Width() == 1) {
-      char unit;
-      return StoredUnit(oldText[0], unit) && ShortenRunsWithinAs(newText, oldText, s, limit, first, last, unit);
-    }
-    char16_t unit;
-    return StoredUnit(oldText[0], unit) && ShortenRunsWithinAs(newText, oldText, s, limit, first, last, unit);
-  }
-  const bool shown = TextPosWithin(oldText, s.View(), first, last) != 0;
-  if (shown) ReplaceFirstRepeatedly(newText, oldText, s, limit);
+  runs_ = m > 0 && m < 64 && k < m && IsRunOf(oldText, oldText[0]) && IsRunOf(newText, oldText[0]);
+  if (!runs_) return;
+  // A character a text cannot store is in no place of it.
+  fitsOne_ = StoredUnit(oldText[0], one_);
+  fitsTwo_ = StoredUnit(oldText[0], two_);
+}
+
+bool RepeatedReplacer::Within(TextBase& s, long limit, int first, int last) const {
+  if (runs_ && s.Width() == 1) return fitsOne_ && ShortenRunsWithinAs(new_, old_, s, limit, first, last, one_);
+  if (runs_ && s.Width() == 2) return fitsTwo_ && ShortenRunsWithinAs(new_, old_, s, limit, first, last, two_);
+  const bool shown = TextPosWithin(old_, s.View(), first, last) != 0;
+  if (shown) ReplaceFirstRepeatedly(new_, old_, s, limit);
   return shown;
 }
 
