@@ -198,6 +198,10 @@ void ExpectAsTheRule(const std::u32string& line, const std::u32string& oldText, 
   if (shown) reference::ReplaceFirstRepeatedly(newText, oldText, twoSteps, limit);
   ASSERT_EQ(ReplaceRepeatedlyWithin(newText, oldText, within, limit, first, last), shown) << round;
   ASSERT_EQ(within.View(), twoSteps.View()) << round;
+  // And by a replacer made once for a command, from the texts as stored.
+  LineText byReplacer(line);
+  ASSERT_EQ(RepeatedReplacer(newStored.View(), oldStored.View()).Within(byReplacer, limit, first, last), shown) << round;
+  ASSERT_EQ(byReplacer.View(), twoSteps.View()) << round;
 }
 
 TEST(FastPaths, RepeatedReplacementInOnePass) {

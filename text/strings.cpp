@@ -209,52 +209,62 @@ void MarkRunEnds(const T* buffer, int length, T c, int m, uint64_t* bits) {
   }
 }
 
-// ShortenRuns from the marks MarkRunEnds gives.
+// ShortenRuns from the marks MarkRunEnds gives. The edges of the marks come
+// in pairs, a run's start and the character after its end: both are taken
+// in one step, a run that goes on into the next word finished there. Each
+// stretch is moved as at least one block (out and buffer have the room).
 template <typename T>
 long ShortenMarkedRuns(const T* buffer, int length, int m, int k, const uint64_t* bits, T* out, int& written) {
+  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
   const int words = (length + 63) / 64;
   // Replacements of a run of r >= m, and what is left of it, from r - m; one
   // character less each time (blanks by one blank fewer) without a division.
   const Divider byDrop(m - k);
   const bool byOne = m - k == 1;
-  const auto replacements = [&](int extra) { return byOne ? extra + 1 : byDrop.Quotient(extra) + 1; };
-  const auto left = [&](int extra) { return byOne ? k : k + byDrop.Remainder(extra); };
-  written = 0;
   long count = 0;
+  int n = 0;
   int read = 0;
-  int start = -1;  // of the marks of the run being read
+  // The run whose marks are [start, at): r - m = at - start - 1.
+  const auto shorten = [&](int start, int at) {
+    const int extra = at - start - 1;
+    count += byOne ? extra + 1 : byDrop.Quotient(extra) + 1;
+    const int kept = start - (m - 1) + (byOne ? k : k + byDrop.Remainder(extra));
+    int i = 0;
+    do {
+      Move16(out + n + i, buffer + read + i);
+      __asm__ volatile("");
+      i += kBlock;
+    } while (i < kept - read);
+    n += kept - read;
+    read = at;
+  };
+  int start = -1;  // of the marks of a run that goes on from the word before
   uint64_t before = 0;  // the mark of the character before the word
   for (int w = 0; w < words; ++w) {
     const uint64_t x = bits[w];
-    for (uint64_t edges = x ^ ((x << 1) | before); edges != 0; edges &= edges - 1) {
-      const int at = (w << 6) + std::countr_zero(edges);
-      if (start < 0) {
-        start = at;
-        continue;
-      }
-      // The run is [start - (m - 1), at): r - m = at - start - 1.
-      const int extra = at - start - 1;
-      count += replacements(extra);
-      const int kept = start - (m - 1) + left(extra);
-      MoveBlocks(out + written, buffer + read, kept - read);
-      written += kept - read;
-      read = at;
+    uint64_t edges = x ^ ((x << 1) | before);
+    before = x >> 63;
+    if (start >= 0 && edges != 0) {
+      shorten(start, (w << 6) + std::countr_zero(edges));
+      edges &= edges - 1;
       start = -1;
     }
-    before = x >> 63;
+    while (edges != 0) {
+      const int first = (w << 6) + std::countr_zero(edges);
+      edges &= edges - 1;
+      if (edges == 0) {
+        start = first;
+        break;
+      }
+      shorten(first, (w << 6) + std::countr_zero(edges));
+      edges &= edges - 1;
+    }
   }
-  if (start >= 0) {
-    // A run that reaches the end.
-    const int extra = length - start - 1;
-    count += replacements(extra);
-    const int kept = start - (m - 1) + left(extra);
-    MoveBlocks(out + written, buffer + read, kept - read);
-    written += kept - read;
-    read = length;
-  }
+  if (start >= 0) shorten(start, length);  // a run that reaches the end
+  written = 0;
   if (count == 0) return 0;
-  MoveBlocks(out + written, buffer + read, length - read);
-  written += length - read;
+  MoveBlocks(out + n, buffer + read, length - read);
+  written = n + length - read;
   return count;
 }
 
