@@ -644,6 +644,22 @@ void TextBase::ReplaceAll(Char from, Char to) {
     // could otherwise change them.)
     char* const bytes = inline_;
     const int n = len_;
+#if defined(TARNWICK_SSE2)
+    if (n >= 16) {
+      // Sixteen bytes at a time, the last block ending at the text's end (it
+      // may go over bytes already done: done again, they stay as they are).
+      const __m128i spreadFrom = _mm_set1_epi8(f), spreadTo = _mm_set1_epi8(t);
+      const auto block = [&](int i) {
+        auto* at = reinterpret_cast<__m128i*>(bytes + i);
+        const __m128i v = _mm_loadu_si128(at);
+        const __m128i same = _mm_cmpeq_epi8(v, spreadFrom);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(same, spreadTo), _mm_andnot_si128(same, v)));
+      };
+      for (int i = 0; i + 16 <= n; i += 16) block(i);
+      if ((n & 15) != 0) block(n - 16);
+      return;
+    }
+#endif
     for (int i = 0; i < n; ++i) bytes[i] = bytes[i] == f ? t : bytes[i];
     return;
   }
