@@ -952,8 +952,8 @@ bool CompressCellsWithinAs(TextBase& s, int width, int first, int last) {
   if ((width & (width - 1)) == 0 && width > 1) {
     // Cells that do not cross words: the marks of their last places, every
     // width-th bit of a word, anded with the ends; only blank cells visited.
-    uint64_t lastPlaces = 0;
-    for (int b = width - 1; b < 64; b += width) lastPlaces |= uint64_t{1} << b;
+    // (All ones over width ones is a one every width places, from bit 0.)
+    const uint64_t lastPlaces = (~uint64_t{0} / ((uint64_t{1} << width) - 1)) << (width - 1);
     for (int w = 0; w < words; ++w) {
       for (uint64_t cells = ends[w] & lastPlaces; cells != 0; cells &= cells - 1)
         tabFor((w << 6) + std::countr_zero(cells) - (width - 1));
