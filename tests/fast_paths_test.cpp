@@ -369,7 +369,8 @@ TEST(FastPaths, BlankCellsInOnePass) {
   for (const std::u32string* alphabet : {&kNarrowAlphabet, &blankHeavy, &blankHeavyWide}) {
     for (int round = 0; round < 20000; ++round) {
       const std::u32string line = texts.Next(*alphabet, 160);
-      const int width = texts.Number(1, 31);
+      int width = texts.Number(1, 31);
+      if (round % 50 == 0) width = 32;  // the widest power of two, half a word
       LineText fast(line);
       LineText slow(line);
       CompressBlankCells(fast, width);
