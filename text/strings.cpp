@@ -71,6 +71,7 @@ void Unpacked(TextView s, T* out) {
 // Characters of room a buffer of the replacements has beyond kMaxText, so
 // that a stretch is moved and a run written sixteen bytes at a time.
 constexpr int kSlack = 16;
+static_assert(kMaxText + kSlack >= (kMaxText + 63) / 64 * 64);
 
 #if defined(TARNWICK_SSE2)
 // One bit for each of the sixteen characters of T from at that is c.
@@ -90,16 +91,22 @@ inline __m128i Spread(T c) {
 
 // Marks in bits (one bit a character, from the lowest of bits[0]; the bits
 // start cleared) the characters of buffer[0, size) that are c: sixteen at a
-// time by one compare. buffer has room for a block of sixteen beyond size.
+// time by one compare. buffer has room up to the next multiple of 64
+// characters beyond size (the buffers here have kMaxText + kSlack).
 template <typename T>
 void MarkEqual(const T* buffer, int size, T c, uint64_t* bits) {
 #if defined(TARNWICK_SSE2)
   if constexpr (sizeof(T) <= 2) {
     const __m128i spread = Spread(c);
-    // The last block may reach into the room beyond the characters: its
-    // marks there are dropped.
-    for (int i = 0; i < size; i += 16)
-      bits[i >> 6] |= uint64_t{EqualMarks<T>(reinterpret_cast<const char*>(buffer + i), spread)} << (i & 63);
+    // A word of marks at a time, from four blocks; the last word may reach
+    // into the room beyond the characters: its marks there are dropped.
+    for (int i = 0; i < size; i += 64) {
+      const char* at = reinterpret_cast<const char*>(buffer + i);
+      constexpr int kBlock = 16 * static_cast<int>(sizeof(T));
+      bits[i >> 6] |= uint64_t{EqualMarks<T>(at, spread)} | uint64_t{EqualMarks<T>(at + kBlock, spread)} << 16 |
+                      uint64_t{EqualMarks<T>(at + 2 * kBlock, spread)} << 32 |
+                      uint64_t{EqualMarks<T>(at + 3 * kBlock, spread)} << 48;
+    }
     if ((size & 63) != 0) bits[size >> 6] &= (uint64_t{1} << (size & 63)) - 1;
     return;
   }
