@@ -124,6 +124,7 @@ bool ReplaceText(EditorState& state, const CommandRow& row) {
   // RA in direct mode, other than one character by another.
   const bool repeated = row.replace == ReplaceStep::kEveryOccurrence && command.replaceMode == kModeDirect &&
                         !command.text1.Empty() && !(command.text1.Length() == 1 && command.text2.Length() == 1);
+  const RepeatedReplacer replacer(command.text2.View(), command.text1.View());
   for (int i = span.first; i <= span.last; ++i) {
     if (row.replace == ReplaceStep::kTabsToBlanks || row.replace == ReplaceStep::kBlanksToTabs) {
       // Text 1 is a tab, or number3 blanks (the tab width's check puts them
@@ -140,8 +141,7 @@ bool ReplaceText(EditorState& state, const CommandRow& row) {
       // Selected, then ReplaceRepeatedly, with one look at the line.
       LineRecord& line = state.lines.Line(i);
       if (line.dataset == command.currentDataset &&
-          ReplaceRepeatedlyWithin(command.text2.View(), command.text1.View(), line.text, kMaxDirectReplacements, w,
-                                  w + kWindowColumns - 1))
+          replacer.Within(line.text, kMaxDirectReplacements, w, w + kWindowColumns - 1))
         NoteChange(state, line);
       continue;
     }

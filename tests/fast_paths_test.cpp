@@ -198,6 +198,10 @@ void ExpectAsTheRule(const std::u32string& line, const std::u32string& oldText, 
   if (shown) reference::ReplaceFirstRepeatedly(newText, oldText, twoSteps, limit);
   ASSERT_EQ(ReplaceRepeatedlyWithin(newText, oldText, within, limit, first, last), shown) << round;
   ASSERT_EQ(within.View(), twoSteps.View()) << round;
+  // And by a replacer made once for a command, from the texts as stored.
+  LineText byReplacer(line);
+  ASSERT_EQ(RepeatedReplacer(newStored.View(), oldStored.View()).Within(byReplacer, limit, first, last), shown) << round;
+  ASSERT_EQ(byReplacer.View(), twoSteps.View()) << round;
 }
 
 TEST(FastPaths, RepeatedReplacementInOnePass) {
@@ -365,7 +369,8 @@ TEST(FastPaths, BlankCellsInOnePass) {
   for (const std::u32string* alphabet : {&kNarrowAlphabet, &blankHeavy, &blankHeavyWide}) {
     for (int round = 0; round < 20000; ++round) {
       const std::u32string line = texts.Next(*alphabet, 160);
-      const int width = texts.Number(1, 31);
+      int width = texts.Number(1, 31);
+      if (round % 50 == 0) width = 32;  // the widest power of two, half a word
       LineText fast(line);
       LineText slow(line);
       CompressBlankCells(fast, width);

@@ -71,6 +71,7 @@ void Unpacked(TextView s, T* out) {
 // Characters of room a buffer of the replacements has beyond kMaxText, so
 // that a stretch is moved and a run written sixteen bytes at a time.
 constexpr int kSlack = 16;
+static_assert(kMaxText + kSlack >= (kMaxText + 63) / 64 * 64);
 
 #if defined(TARNWICK_SSE2)
 // One bit for each of the sixteen characters of T from at that is c.
@@ -90,16 +91,22 @@ inline __m128i Spread(T c) {
 
 // Marks in bits (one bit a character, from the lowest of bits[0]; the bits
 // start cleared) the characters of buffer[0, size) that are c: sixteen at a
-// time by one compare. buffer has room for a block of sixteen beyond size.
+// time by one compare. buffer has room up to the next multiple of 64
+// characters beyond size (the buffers here have kMaxText + kSlack).
 template <typename T>
 void MarkEqual(const T* buffer, int size, T c, uint64_t* bits) {
 #if defined(TARNWICK_SSE2)
   if constexpr (sizeof(T) <= 2) {
     const __m128i spread = Spread(c);
-    // The last block may reach into the room beyond the characters: its
-    // marks there are dropped.
-    for (int i = 0; i < size; i += 16)
-      bits[i >> 6] |= uint64_t{EqualMarks<T>(reinterpret_cast<const char*>(buffer + i), spread)} << (i & 63);
+    // A word of marks at a time, from four blocks; the last word may reach
+    // into the room beyond the characters: its marks there are dropped.
+    for (int i = 0; i < size; i += 64) {
+      const char* at = reinterpret_cast<const char*>(buffer + i);
+      constexpr int kBlock = 16 * static_cast<int>(sizeof(T));
+      bits[i >> 6] |= uint64_t{EqualMarks<T>(at, spread)} | uint64_t{EqualMarks<T>(at + kBlock, spread)} << 16 |
+                      uint64_t{EqualMarks<T>(at + 2 * kBlock, spread)} << 32 |
+                      uint64_t{EqualMarks<T>(at + 3 * kBlock, spread)} << 48;
+    }
     if ((size & 63) != 0) bits[size >> 6] &= (uint64_t{1} << (size & 63)) - 1;
     return;
   }
@@ -209,52 +216,62 @@ void MarkRunEnds(const T* buffer, int length, T c, int m, uint64_t* bits) {
   }
 }
 
-// ShortenRuns from the marks MarkRunEnds gives.
+// ShortenRuns from the marks MarkRunEnds gives. The edges of the marks come
+// in pairs, a run's start and the character after its end: both are taken
+// in one step, a run that goes on into the next word finished there. Each
+// stretch is moved as at least one block (out and buffer have the room).
 template <typename T>
 long ShortenMarkedRuns(const T* buffer, int length, int m, int k, const uint64_t* bits, T* out, int& written) {
+  constexpr int kBlock = static_cast<int>(16 / sizeof(T));
   const int words = (length + 63) / 64;
   // Replacements of a run of r >= m, and what is left of it, from r - m; one
   // character less each time (blanks by one blank fewer) without a division.
   const Divider byDrop(m - k);
   const bool byOne = m - k == 1;
-  const auto replacements = [&](int extra) { return byOne ? extra + 1 : byDrop.Quotient(extra) + 1; };
-  const auto left = [&](int extra) { return byOne ? k : k + byDrop.Remainder(extra); };
-  written = 0;
   long count = 0;
+  int n = 0;
   int read = 0;
-  int start = -1;  // of the marks of the run being read
+  // The run whose marks are [start, at): r - m = at - start - 1.
+  const auto shorten = [&](int start, int at) {
+    const int extra = at - start - 1;
+    count += byOne ? extra + 1 : byDrop.Quotient(extra) + 1;
+    const int kept = start - (m - 1) + (byOne ? k : k + byDrop.Remainder(extra));
+    int i = 0;
+    do {
+      Move16(out + n + i, buffer + read + i);
+      __asm__ volatile("");
+      i += kBlock;
+    } while (i < kept - read);
+    n += kept - read;
+    read = at;
+  };
+  int start = -1;  // of the marks of a run that goes on from the word before
   uint64_t before = 0;  // the mark of the character before the word
   for (int w = 0; w < words; ++w) {
     const uint64_t x = bits[w];
-    for (uint64_t edges = x ^ ((x << 1) | before); edges != 0; edges &= edges - 1) {
-      const int at = (w << 6) + std::countr_zero(edges);
-      if (start < 0) {
-        start = at;
-        continue;
-      }
-      // The run is [start - (m - 1), at): r - m = at - start - 1.
-      const int extra = at - start - 1;
-      count += replacements(extra);
-      const int kept = start - (m - 1) + left(extra);
-      MoveBlocks(out + written, buffer + read, kept - read);
-      written += kept - read;
-      read = at;
+    uint64_t edges = x ^ ((x << 1) | before);
+    before = x >> 63;
+    if (start >= 0 && edges != 0) {
+      shorten(start, (w << 6) + std::countr_zero(edges));
+      edges &= edges - 1;
       start = -1;
     }
-    before = x >> 63;
+    while (edges != 0) {
+      const int first = (w << 6) + std::countr_zero(edges);
+      edges &= edges - 1;
+      if (edges == 0) {
+        start = first;
+        break;
+      }
+      shorten(first, (w << 6) + std::countr_zero(edges));
+      edges &= edges - 1;
+    }
   }
-  if (start >= 0) {
-    // A run that reaches the end.
-    const int extra = length - start - 1;
-    count += replacements(extra);
-    const int kept = start - (m - 1) + left(extra);
-    MoveBlocks(out + written, buffer + read, kept - read);
-    written += kept - read;
-    read = length;
-  }
+  if (start >= 0) shorten(start, length);  // a run that reaches the end
+  written = 0;
   if (count == 0) return 0;
-  MoveBlocks(out + written, buffer + read, length - read);
-  written += length - read;
+  MoveBlocks(out + n, buffer + read, length - read);
+  written = n + length - read;
   return count;
 }
 
@@ -822,7 +839,7 @@ bool ExpandTabsAs(TextBase& s, int width, int from, int to) {
   MarkEqual(in, length, static_cast<T>(kTab), tabs);
   if (!AnyMarkIn(tabs, from, std::min(to, length - 1))) return false;
   const int n = ExpandInto(in, length, width, s.Capacity(), tabs, out);
-  std::memcpy(s.StoredForChange(n), out, static_cast<std::size_t>(n) * sizeof(T));
+  std::memcpy(s.StoredForRewrite(n), out, static_cast<std::size_t>(n) * sizeof(T));
   s.SetLength(n);
   return true;
 }
@@ -942,8 +959,8 @@ bool CompressCellsWithinAs(TextBase& s, int width, int first, int last) {
   if ((width & (width - 1)) == 0 && width > 1) {
     // Cells that do not cross words: the marks of their last places, every
     // width-th bit of a word, anded with the ends; only blank cells visited.
-    uint64_t lastPlaces = 0;
-    for (int b = width - 1; b < 64; b += width) lastPlaces |= uint64_t{1} << b;
+    // (All ones over width ones is a one every width places, from bit 0.)
+    const uint64_t lastPlaces = (~uint64_t{0} / ((uint64_t{1} << width) - 1)) << (width - 1);
     for (int w = 0; w < words; ++w) {
       for (uint64_t cells = ends[w] & lastPlaces; cells != 0; cells &= cells - 1)
         tabFor((w << 6) + std::countr_zero(cells) - (width - 1));
@@ -1035,19 +1052,24 @@ long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, lon
 }
 
 bool ReplaceRepeatedlyWithin(TextView newText, TextView oldText, TextBase& s, long limit, int first, int last) {
+  return RepeatedReplacer(newText, oldText).Within(s, limit, first, last);
+}
+
+RepeatedReplacer::RepeatedReplacer(TextView newText, TextView oldText) : new_(newText), old_(oldText) {
   const int m = static_cast<int>(oldText.size());
   const int k = static_cast<int>(newText.size());
-  if (m > 0 && m < 64 && k < m && s.Width() <= 2 && IsRunOf(oldText, oldText[0]) && IsRunOf(newText, oldText[0])) {
-    // A character the text cannot store is in no place of it.
-    if (s.Width() == 1) {
-      char unit;
-      return StoredUnit(oldText[0], unit) && ShortenRunsWithinAs(newText, oldText, s, limit, first, last, unit);
-    }
-    char16_t unit;
-    return StoredUnit(oldText[0], unit) && ShortenRunsWithinAs(newText, oldText, s, limit, first, last, unit);
-  }
-  const bool shown = TextPosWithin(oldText, s.View(), first, last) != 0;
-  if (shown) ReplaceFirstRepeatedly(newText, oldText, s, limit);
+  runs_ = m > 0 && m < 64 && k < m && IsRunOf(oldText, oldText[0]) && IsRunOf(newText, oldText[0]);
+  if (!runs_) return;
+  // A character a text cannot store is in no place of it.
+  fitsOne_ = StoredUnit(oldText[0], one_);
+  fitsTwo_ = StoredUnit(oldText[0], two_);
+}
+
+bool RepeatedReplacer::Within(TextBase& s, long limit, int first, int last) const {
+  if (runs_ && s.Width() == 1) return fitsOne_ && ShortenRunsWithinAs(new_, old_, s, limit, first, last, one_);
+  if (runs_ && s.Width() == 2) return fitsTwo_ && ShortenRunsWithinAs(new_, old_, s, limit, first, last, two_);
+  const bool shown = TextPosWithin(old_, s.View(), first, last) != 0;
+  if (shown) ReplaceFirstRepeatedly(new_, old_, s, limit);
   return shown;
 }
 

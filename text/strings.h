@@ -81,6 +81,22 @@ long ReplaceFirstRepeatedly(TextView newText, TextView oldText, TextBase& s, lon
 // both from one marking of the runs. Checked against the two steps, by
 // reference::TextPosWithin and reference::ReplaceFirstRepeatedly.
 bool ReplaceRepeatedlyWithin(TextView newText, TextView oldText, TextBase& s, long limit, int first, int last);
+// ReplaceRepeatedlyWithin with its two texts looked at once, for a command
+// that applies it to many lines. The texts must outlive it.
+class RepeatedReplacer {
+ public:
+  RepeatedReplacer(TextView newText, TextView oldText);
+  bool Within(TextBase& s, long limit, int first, int last) const;
+
+ private:
+  TextView new_;
+  TextView old_;
+  bool runs_ = false;  // a run of one character by a shorter run of it, 0 < m < 64
+  bool fitsOne_ = false;  // and the character as a text of one byte a character stores it
+  bool fitsTwo_ = false;  // the same for two bytes
+  char one_ = 0;
+  char16_t two_ = 0;
+};
 // Every cell of width blanks that lies wholly inside s, except one starting
 // at its last character, becomes one tab, in one pass. Checked against
 // reference::CompressBlankCells (text/strings_reference.h).

@@ -737,6 +737,20 @@ void TextBase::Regrow(int chars) {
   const int n = len_;
   const int width = width_;
   const auto bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(width);
+  if (wideWidth_ != 0 && chars * width > cap_) {
+    // From the old block straight into the new one: one copy.
+    const int room = chars < cap_ ? chars : cap_;
+    const int units = (room + kRoomUnit - 1) / kRoomUnit;
+    char32_t* old = Block();
+    char32_t* block = NewBlock(units, kRoomUnit, width);
+    if (bytes > 0) std::memcpy(block, old, bytes);
+    delete[] old;
+    std::memcpy(inline_, &block, sizeof block);
+    wideWidth_ = static_cast<uint8_t>(width);
+    roomUnits_ = static_cast<uint8_t>(units);
+    return;
+  }
+  // The characters held in place of a block's address go out and back.
   char kept[kMaxText * sizeof(Char)];
   if (bytes > 0) std::memcpy(kept, Bytes(), bytes);
   UseWidth(1, 0);
@@ -819,6 +833,22 @@ void TextBase::ReplaceAll(Char from, Char to) {
     // could otherwise change them.)
     char* const bytes = inline_;
     const int n = len_;
+#if defined(TARNWICK_SSE2)
+    if (n >= 16) {
+      // Sixteen bytes at a time, the last block ending at the text's end (it
+      // may go over bytes already done: done again, they stay as they are).
+      const __m128i spreadFrom = _mm_set1_epi8(f), spreadTo = _mm_set1_epi8(t);
+      const auto block = [&](int i) {
+        auto* at = reinterpret_cast<__m128i*>(bytes + i);
+        const __m128i v = _mm_loadu_si128(at);
+        const __m128i same = _mm_cmpeq_epi8(v, spreadFrom);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(same, spreadTo), _mm_andnot_si128(same, v)));
+      };
+      for (int i = 0; i + 16 <= n; i += 16) block(i);
+      if ((n & 15) != 0) block(n - 16);
+      return;
+    }
+#endif
     for (int i = 0; i < n; ++i) bytes[i] = bytes[i] == f ? t : bytes[i];
     return;
   }

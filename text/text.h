@@ -213,6 +213,12 @@ class TextBase {
     MakeRoom(chars < cap_ ? chars : cap_);
     return StoredForChange();
   }
+  // The same for a change that writes every character anew: the content is
+  // not kept, so a wider text that must grow moves nothing to its new block.
+  char* StoredForRewrite(int chars) {
+    if (width_ != 1 && Room() < chars) UseWidth(width_, chars < cap_ ? chars : cap_);
+    return StoredForChange();
+  }
   // The length after a change in place, at most the room asked for.
   void SetLength(int n) {
     len_ = static_cast<int16_t>(n);
