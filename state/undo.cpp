@@ -16,8 +16,10 @@
 //                              of every line                (TakeChangesInPlace)
 //   records reloaded           every record new, every line the same (RES of an
 //                              unchanged file): no change   (AdoptReloadedRecords)
-//   lines moved, added, gone   records found by address; datasets and texts
-//   or re-datasetted           compared as above            (TakeMovedLines)
+//   lines moved, added, gone   records found by their note of their place in
+//   or re-datasetted           the shadow (LineRecord::shadowPlace), checked
+//                              against its address; datasets and texts
+//                              compared as above            (TakeMovedLines)
 //
 // What differs becomes one change, the way back to the version before: one
 // log, written once and read once (TableChange).
@@ -366,6 +368,7 @@ void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t capac
     kept.width = static_cast<uint8_t>(text.Width());
     CopyFieldsInto(kept, line);
     line.text.ClearTouched();
+    line.shadowPlace.at = static_cast<uint32_t>(i);
     at += stored.size();
   }
 }
@@ -558,39 +561,6 @@ void Rebuild(const TableChange& change, LineTable& table) {
 
 // ---- Comparing the table with the shadow ----
 
-// Where each record of the table stands: an open-addressing table of
-// positions, hashed by the records' addresses, in room reused each time.
-class RecordPositions {
- public:
-  RecordPositions(const std::vector<RecordRef>& entries, std::vector<int32_t>& slots) : entries_(entries), slots_(slots) {
-    std::size_t size = 16;
-    while (size < 2 * entries.size()) size *= 2;
-    mask_ = size - 1;
-    slots_.assign(size, -1);
-    for (std::size_t j = 0; j < entries.size(); ++j) {
-      std::size_t k = Hash(entries[j].get());
-      while (slots_[k] >= 0) k = (k + 1) & mask_;
-      slots_[k] = static_cast<int32_t>(j);
-    }
-  }
-  // The position of the record, or -1.
-  int Find(const LineRecord* record) const {
-    for (std::size_t k = Hash(record);; k = (k + 1) & mask_) {
-      const int32_t j = slots_[k];
-      if (j < 0 || entries_[static_cast<std::size_t>(j)].get() == record) return j;
-    }
-  }
-
- private:
-  std::size_t Hash(const LineRecord* record) const {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(record) >> 4) * 0x9E3779B97F4A7C15ULL >> 20) &
-           mask_;
-  }
-  const std::vector<RecordRef>& entries_;
-  std::vector<int32_t>& slots_;
-  std::size_t mask_ = 0;
-};
-
 bool SameRecordsInPlace(const UndoTrack& track, const std::vector<RecordRef>& entries) {
   if (track.records.size() != entries.size()) return false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -637,6 +607,9 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, std::size_t i, 
   std::size_t prefix = 0, suffix = 0, length = 0;
   if (line.text.Touched()) {
     line.text.ClearTouched();
+    // A record made since at the address of one released has no place yet;
+    // its text is touched (only the history clears that), so it gets it here.
+    line.shadowPlace.at = static_cast<uint32_t>(i);
     if (kept.width == line.text.Width()) {
       const SameWidthEnds ends = CompareSameWidth(shadow.Text(kept).Stored().data(),
                                                   static_cast<std::size_t>(kept.length) * kept.width, line.text.Data(),
@@ -764,39 +737,59 @@ class RunBuilder {
   bool fromGone_ = false;
 };
 
-// Finds where each record of the shadow went (scratch.newPlace) and where
-// each record of the table came from (scratch.oldPlace), the runs of the
-// rebuilt table and the lines that changed, in the shadow's order. A line
-// that only moved (its text not touched, its fields its own but for a
-// number that follows its place) costs its look-up and a few compares.
-TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
-  const KeptLines& shadow = track.shadow;
+// Where each record of the table came from (scratch.oldPlace) and where
+// each record of the shadow went (scratch.newPlace): a record's note of its
+// place in the shadow counts when the shadow holds that record there, and a
+// record without one is new. Also sums the table's texts and the bytes the
+// new ones take at the end of the shadow's store.
+void PlaceRecords(UndoTrack& track, const std::vector<RecordRef>& entries, Moves& found) {
   CompareScratch& s = track.scratch;
-  const int n = shadow.Count();
-  const int m = static_cast<int>(entries.size());
-  const RecordPositions positions(entries, s.slots);
-  s.newPlace.resize(static_cast<std::size_t>(n));
-  s.oldPlace.assign(static_cast<std::size_t>(m), -1);
-  s.changed.clear();
-  RunBuilder runs(s.runs);
+  const std::size_t n = track.records.size();
+  const std::size_t m = entries.size();
+  s.newPlace.assign(n, -1);
+  s.oldPlace.resize(m);
   int32_t* const newPlace = s.newPlace.data();
   int32_t* const oldPlace = s.oldPlace.data();
   const LineRecord* const* const records = track.records.data();
   const RecordRef* const table = entries.data();
+  for (std::size_t j = 0; j < m; ++j) {
+    const LineRecord& line = *table[j];
+    const uint32_t i = line.shadowPlace.at;
+    const std::size_t size = StoredSize(line);
+    found.tableBytes += size;
+    if (i < n && records[i] == &line) {
+      oldPlace[j] = static_cast<int32_t>(i);
+      newPlace[i] = static_cast<int32_t>(j);
+    } else {
+      oldPlace[j] = -1;
+      found.moved += MovedBytes(size, 0);
+    }
+  }
+}
+
+// Finds where the records went (PlaceRecords), the runs of the rebuilt table
+// and the lines that changed, in the shadow's order. A line that only moved
+// (its text not touched, its fields its own but for a number that follows
+// its place) costs a few loads and compares.
+TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
+  const KeptLines& shadow = track.shadow;
+  CompareScratch& s = track.scratch;
+  const int n = shadow.Count();
   Moves found;
+  PlaceRecords(track, entries, found);
+  s.changed.clear();
+  RunBuilder runs(s.runs);
+  const int32_t* const newPlace = s.newPlace.data();
+  const RecordRef* const table = entries.data();
   for (int i = 0; i < n; ++i) {
-    const int j = positions.Find(records[i]);
-    newPlace[i] = j;
+    const int j = newPlace[i];
     if (j < 0) {
       runs.Add(true, static_cast<uint32_t>(found.sizes.gone));
       found.sizes.AddGone(shadow, i);
       continue;
     }
-    oldPlace[j] = i;
     runs.Add(false, static_cast<uint32_t>(j));
     const LineRecord& line = *table[j];
-    const std::size_t size = StoredSize(line);
-    found.tableBytes += size;
     // Renumbering is implied: a line numbered by its position gets its old position back.
     const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
     if (!line.text.Touched() && SameFields(shadow[i], line, rebuiltNumber)) continue;
@@ -805,16 +798,10 @@ TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>
     if (!c.text && !c.fields) continue;
     s.changed.push_back(c);
     found.sizes.Add(shadow, c);
-    if (c.text) found.moved += MovedBytes(size, shadow[i].room);
+    if (c.text) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
   }
   runs.Close();
   found.sizes.runs = s.runs.size();
-  for (int j = 0; j < m; ++j) {
-    if (oldPlace[j] >= 0) continue;
-    const std::size_t size = StoredSize(*table[j]);
-    found.tableBytes += size;
-    found.moved += MovedBytes(size, 0);
-  }
   return found;
 }
 
@@ -835,6 +822,7 @@ void AdoptReloadedRecords(UndoTrack& track, const std::vector<RecordRef>& entrie
   for (std::size_t i = 0; i < entries.size(); ++i) {
     track.records[i] = entries[i].get();
     entries[i]->text.ClearTouched();
+    entries[i]->shadowPlace.at = static_cast<uint32_t>(i);
   }
 }
 
@@ -863,6 +851,7 @@ TARNWICK_OWN_PASS void FollowMovedRecords(UndoTrack& track, const std::vector<Re
   for (std::size_t j = 0; j < m; ++j) {
     LineRecord& line = *entries[j];
     records[j] = &line;
+    line.shadowPlace.at = static_cast<uint32_t>(j);
     const int i = oldPlace[j];
     if (i < 0) {
       lines[j] = KeptLine{};
@@ -1056,6 +1045,7 @@ std::string TrackMismatch(const UndoTrack& track, const LineTable& table, const 
     const KeptLine& kept = shadow[i];
     const std::string at = which + " line " + std::to_string(i + 1);
     if (track.records[static_cast<std::size_t>(i)] != &line) return at + ": another record";
+    if (line.shadowPlace.at != static_cast<uint32_t>(i)) return at + ": its place";
     if (!SameFields(kept, line, line.lineNumber)) return at + ": fields";
     const std::size_t stored = static_cast<std::size_t>(kept.length) * kept.width;
     if (kept.room < stored || std::size_t{kept.offset} + kept.room > shadow.Used()) return at + ": room";

@@ -164,7 +164,6 @@ struct CompareScratch {
     int16_t length = 0;   // characters of the new text
   };
   std::vector<Changed> changed;
-  std::vector<int32_t> slots;     // the open-addressing table of RecordPositions
   std::vector<int32_t> newPlace;  // of each shadow line, -1 when its record is gone
   std::vector<int32_t> oldPlace;  // of each table line in the shadow, -1 for a new record
   std::vector<TableChange::Run> runs;
