@@ -185,6 +185,50 @@ inline uint64_t Load8(const char* p) {
 }
 #endif
 
+// Copies the n bytes of a line's text between buffers that do not overlap,
+// without a call while they are few: for texts this short the
+// call and the size dispatch of the library's memcpy cost about as much as
+// the copy itself, twice a changed line. std::memcpy is the plain version.
+// Longer copies go to memcpy, whose wider moves then pay for its call.
+constexpr std::size_t kShortCopy = 96;
+inline void CopyShort(char* to, const char* from, std::size_t n) {
+  if (n > kShortCopy) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  if (n >= 16) {
+#if defined(TARNWICK_SSE2)
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    }
+    // The last sixteen, overlapping bytes already copied.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16)));
+#else
+    std::memcpy(to, from, n);
+#endif
+    return;
+  }
+  // The first and the last few bytes, overlapping in the middle.
+  if (n >= 8) {
+    uint64_t first, last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + n - 8, 8);
+    std::memcpy(to, &first, 8);
+    std::memcpy(to + n - 8, &last, 8);
+  } else if (n >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + n - 4, &last, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 // Bytes a and b have in common at their start, of the first n.
 inline std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
@@ -308,6 +352,8 @@ struct LogSizes {
 
 SharedEnds FindSharedEnds(TextView old, TextView now) { return EndsShared(old, now); }
 
+void CopyTextBytes(char* to, const char* from, std::size_t n) { CopyShort(to, from, n); }
+
 SharedEnds reference::FindSharedEnds(TextView old, TextView now) {
   const std::size_t shorter = std::min(old.size(), now.size());
   SharedEnds shared;
@@ -331,7 +377,7 @@ void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line) {
   const TextView text = line.text.View();
   const std::string_view stored = text.Stored();
   if (stored.size() <= kept.room) {
-    if (!stored.empty()) std::memcpy(bytes_.data() + kept.offset, stored.data(), stored.size());
+    CopyShort(bytes_.data() + kept.offset, stored.data(), stored.size());
   } else {
     unused_ += kept.room;
     const std::size_t room = stored.size() + kGrowthRoom;
@@ -360,7 +406,7 @@ void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t capac
     LineRecord& line = *entries[i];
     const TextView text = line.text.View();
     const std::string_view stored = text.Stored();
-    if (!stored.empty()) std::memcpy(out + at, stored.data(), stored.size());
+    CopyShort(out + at, stored.data(), stored.size());
     KeptLine& kept = lines_[i];
     kept.offset = static_cast<uint32_t>(at);
     kept.room = static_cast<uint16_t>(stored.size());
@@ -469,7 +515,7 @@ class ChangeWriter {
     }
     if (!c.text) return at;
     const std::size_t bytes = static_cast<std::size_t>(middle) * kept.width;
-    if (bytes > 0) std::memcpy(at, shadow.Text(kept).Stored().data() + static_cast<std::size_t>(c.prefix) * kept.width, bytes);
+    CopyShort(at, shadow.Text(kept).Stored().data() + static_cast<std::size_t>(c.prefix) * kept.width, bytes);
     return at + bytes;
   }
   char* runAt_;
@@ -689,7 +735,7 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
     if (size <= kept.room) {
       // In place, from the first character that differs.
       const std::size_t from = static_cast<std::size_t>(c.prefix) * static_cast<std::size_t>(line.text.Width());
-      if (size > from) std::memcpy(shadow.At(kept) + from, line.text.Data() + from, size - from);
+      if (size > from) CopyShort(shadow.At(kept) + from, line.text.Data() + from, size - from);
       kept.length = static_cast<int16_t>(line.text.Length());
       kept.width = static_cast<uint8_t>(line.text.Width());
       CopyFieldsInto(kept, line);

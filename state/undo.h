@@ -237,6 +237,10 @@ namespace reference {
 SharedEnds FindSharedEnds(TextView old, TextView now);
 }  // namespace reference
 
+// Copies n bytes of a line's text between buffers that do not overlap, as
+// std::memcpy (its plain version) does, inline for the few bytes of a line.
+void CopyTextBytes(char* to, const char* from, std::size_t n);
+
 bool UndoChange(EditorState& state, const CommandRow& row);  // U
 bool RedoChange(EditorState& state, const CommandRow& row);  // REDO
 
