@@ -295,7 +295,7 @@ inline SharedEnds EndsShared(TextView old, TextView now) {
 // characters between those the two share at their start and at their end
 // (none shared when they are stored at different widths).
 CompareScratch::Changed TextDifference(const KeptLines& shadow, int k, const LineRecord& line) {
-  CompareScratch::Changed found{k};
+  CompareScratch::Changed found = CompareScratch::Changed::At(k);
   if (!line.text.Touched()) return found;
   const TextView old = shadow.Text(k);
   const TextView now = line.text.View();
@@ -390,13 +390,11 @@ void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line) {
 }
 
 
-void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t capacity) {
+void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t total, std::size_t capacity) {
   if (bytes_.capacity() != capacity) {
     bytes_ = decltype(bytes_)();  // the old store goes before the new one comes
     bytes_.reserve(capacity);
   }
-  std::size_t total = 0;
-  for (const auto& line : entries) total += StoredSize(*line);
   bytes_.resize(total);
   lines_.resize(entries.size());
   unused_ = 0;
@@ -475,7 +473,7 @@ class ChangeWriter {
   // Shadow line k, whose position in the rebuilt table is k: all of it, or
   // what changed of it.
   void WriteGone(const KeptLines& shadow, int k) {
-    CompareScratch::Changed all{k};
+    CompareScratch::Changed all = CompareScratch::Changed::At(k);
     all.text = true;
     all.fields = true;
     goneAt_ = WriteLine(goneAt_, shadow, all);
@@ -743,7 +741,7 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
       shadow.Overwrite(kept, line);
     }
   }
-  if (plan.rewrite) shadow.Rewrite(entries, plan.capacity);
+  if (plan.rewrite) shadow.Rewrite(entries, scan.tableBytes, plan.capacity);
   return true;
 }
 
@@ -882,7 +880,7 @@ TARNWICK_OWN_PASS void FollowMovedRecords(UndoTrack& track, const std::vector<Re
   if (plan.rewrite) {
     track.records.resize(m);
     for (std::size_t j = 0; j < m; ++j) track.records[j] = entries[j].get();
-    shadow.Rewrite(entries, plan.capacity);
+    shadow.Rewrite(entries, found.tableBytes, plan.capacity);
     return;
   }
   for (int i = 0; i < shadow.Count(); ++i) {
@@ -971,7 +969,7 @@ void StartTrack(UndoHistory& history, UndoTrack& track, LineTable& table, const 
     tableBytes += StoredSize(*entries[i]);
   }
   track.shadow.Clear();
-  track.shadow.Rewrite(entries, PlanShadowStore(track.shadow, tableBytes, tableBytes).capacity);
+  track.shadow.Rewrite(entries, tableBytes, PlanShadowStore(track.shadow, tableBytes, tableBytes).capacity);
   track.taken = true;
   track.currentLine = command.currentLine;
   track.currentDataset = command.currentDataset;

@@ -54,8 +54,8 @@ class KeptLines {
   TextView Text(int k) const { return Text((*this)[k]); }
   // Holds the contents of the records and nothing else, each with room for
   // its characters only, in a store of the given capacity (the present
-  // store when it has that capacity).
-  void Rewrite(const std::vector<RecordRef>& entries, std::size_t capacity);
+  // store when it has that capacity); their texts come to total bytes.
+  void Rewrite(const std::vector<RecordRef>& entries, std::size_t total, std::size_t capacity);
   // Gives the kept line the line's content: its characters where it keeps
   // them when they fit its room, else at the end of the store.
   void Overwrite(KeptLine& kept, const LineRecord& line);
@@ -151,23 +151,32 @@ struct UndoEntry {
   std::size_t bytes = 0;
 };
 
+// A vector whose growth leaves the new elements of a type without default
+// values unwritten (see LargeAllocator::construct): room a full table's pass
+// writes itself, not cleared first.
+template <typename T>
+using RoomVector = std::vector<T, LargeAllocator<T>>;
+
 // Room the comparison reuses from one command to the next, so that a
 // command that moves lines allocates nothing new (see undo.cpp).
 struct CompareScratch {
+  // Made by At, no change noted; no default values, so that room for a
+  // table's worth is not written before it is used.
   struct Changed {
+    static Changed At(int32_t position) { return {position, false, false, false, 0, 0, 0}; }
     int32_t position;
-    bool text = false;    // its text changed
-    bool fields = false;  // its fields changed
-    bool datasetOnly = false;  // nothing but its dataset, between primary and hidden
-    int16_t prefix = 0;   // characters the old and new texts share at their start
-    int16_t suffix = 0;   // and at their end
-    int16_t length = 0;   // characters of the new text
+    bool text;         // its text changed
+    bool fields;       // its fields changed
+    bool datasetOnly;  // nothing but its dataset, between primary and hidden
+    int16_t prefix;    // characters the old and new texts share at their start
+    int16_t suffix;    // and at their end
+    int16_t length;    // characters of the new text
   };
-  std::vector<Changed> changed;
+  RoomVector<Changed> changed;
   std::vector<int32_t> newPlace;  // of each shadow line, -1 when its record is gone
-  std::vector<int32_t> oldPlace;  // of each table line in the shadow, -1 for a new record
+  RoomVector<int32_t> oldPlace;   // of each table line in the shadow, -1 for a new record
   std::vector<TableChange::Run> runs;
-  std::vector<const LineRecord*> records;  // the shadow's next record list
+  RoomVector<const LineRecord*> records;   // the shadow's next record list
   std::vector<KeptLine> lines;             // and its next line list
 };
 
@@ -178,7 +187,7 @@ struct UndoTrack {
   // The shadow: the table as the last command left it, each position's
   // record (its identity only, never read through) and content. A record
   // whose text is not touched since still holds the content kept for it.
-  std::vector<const LineRecord*> records;
+  RoomVector<const LineRecord*> records;
   KeptLines shadow;
   int currentLine = 1;
   int currentDataset = 1;
