@@ -718,7 +718,7 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
   if (scan.count == 0) return false;
   ChangeWriter writer(change, scan.sizes, beforeKeeping);
   const StorePlan plan = PlanShadowStore(shadow, scan.moved, scan.tableBytes);
-  std::vector<KeptLine>& keptLines = shadow.Lines();
+  RoomVector<KeptLine>& keptLines = shadow.Lines();
   for (std::size_t k = 0; k < scan.count; ++k) {
     const CompareScratch::Changed& c = scan.out[k];
     writer.WriteChanged(shadow, c);

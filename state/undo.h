@@ -28,16 +28,23 @@ struct EditorState;
 // What a line carries from one command to the next (the list and delete
 // marks never outlive a command and are not kept), with its text kept at its
 // length: the text's stored characters lie in the byte store of the
-// KeptLines that holds it.
+// KeptLines that holds it. No default values, so that the shadow's list
+// grows without being written first (see RoomVector); KeptLine{} is all zero.
 struct KeptLine {
-  uint32_t offset = 0;  // of the characters in the store
-  uint16_t room = 0;    // bytes reserved there: a later content no longer fits in place
-  int16_t length = 0;   // characters
-  int32_t lineNumber = 0;
-  int32_t sourceIndex = 0;
-  uint8_t width = 1;  // bytes per character, as the text stored them
-  uint8_t dataset = 1;
+  uint32_t offset;  // of the characters in the store
+  uint16_t room;    // bytes reserved there: a later content no longer fits in place
+  int16_t length;   // characters
+  int32_t lineNumber;
+  int32_t sourceIndex;
+  uint8_t width;  // bytes per character, as the text stored them
+  uint8_t dataset;
 };
+
+// A vector whose growth leaves the new elements of a type without default
+// values unwritten (see LargeAllocator::construct): room a full table's pass
+// writes itself, not cleared first.
+template <typename T>
+using RoomVector = std::vector<T, LargeAllocator<T>>;
 
 // The shadow's line contents in one store: a kept line costs its characters
 // and a few fields, not the room of a line record. A content is overwritten
@@ -64,7 +71,7 @@ class KeptLines {
   // A kept line no longer listed: its room is left unused.
   void Release(const KeptLine& kept) { unused_ += kept.room; }
   // The line list, to be replaced by one in a new order (the store kept).
-  std::vector<KeptLine>& Lines() { return lines_; }
+  RoomVector<KeptLine>& Lines() { return lines_; }
   void Clear() {
     lines_.clear();
     bytes_.clear();
@@ -78,7 +85,7 @@ class KeptLines {
 
  private:
   uint32_t AppendBytes(std::string_view stored, std::size_t room);
-  std::vector<KeptLine> lines_;
+  RoomVector<KeptLine> lines_;
   std::vector<char, LargeAllocator<char>> bytes_;  // a full table's characters: see LargeAllocator
   std::size_t unused_ = 0;
 };
@@ -151,12 +158,6 @@ struct UndoEntry {
   std::size_t bytes = 0;
 };
 
-// A vector whose growth leaves the new elements of a type without default
-// values unwritten (see LargeAllocator::construct): room a full table's pass
-// writes itself, not cleared first.
-template <typename T>
-using RoomVector = std::vector<T, LargeAllocator<T>>;
-
 // Room the comparison reuses from one command to the next, so that a
 // command that moves lines allocates nothing new (see undo.cpp).
 struct CompareScratch {
@@ -177,7 +178,7 @@ struct CompareScratch {
   RoomVector<int32_t> oldPlace;   // of each table line in the shadow, -1 for a new record
   std::vector<TableChange::Run> runs;
   RoomVector<const LineRecord*> records;   // the shadow's next record list
-  std::vector<KeptLine> lines;             // and its next line list
+  RoomVector<KeptLine> lines;              // and its next line list
 };
 
 // The history of one table: the full table's, or a subset's while subset
