@@ -883,7 +883,8 @@ TARNWICK_OWN_PASS void FollowMovedRecords(UndoTrack& track, const std::vector<Re
     shadow.Rewrite(entries, found.tableBytes, plan.capacity);
     return;
   }
-  for (int i = 0; i < shadow.Count(); ++i) {
+  // A sort or a dataset move keeps every record: no pass for gone ones.
+  for (int i = 0; found.sizes.gone > 0 && i < shadow.Count(); ++i) {
     if (s.newPlace[static_cast<std::size_t>(i)] < 0) shadow.Release(shadow[i]);
   }
   s.records.resize(m);
@@ -932,7 +933,7 @@ bool TakeMovedLines(UndoTrack& track, const std::vector<RecordRef>& entries, Tab
   change.count = shadow.Count();
   ChangeWriter writer(change, found.sizes, beforeKeeping);
   for (const TableChange::Run& run : s.runs) writer.WriteRun(run);
-  for (int i = 0; i < shadow.Count(); ++i) {
+  for (int i = 0; found.sizes.gone > 0 && i < shadow.Count(); ++i) {
     if (s.newPlace[static_cast<std::size_t>(i)] < 0) writer.WriteGone(shadow, i);
   }
   for (const auto& c : s.changed) writer.WriteChanged(shadow, c);
