@@ -17,12 +17,25 @@ namespace tarnwick {
 // The line cap when --max-lines does not set another (EditorState::maxLines).
 constexpr int kMaxLines = 16380;
 
+// Where the undo history's shadow keeps a record (see state/undo.cpp), so
+// that finding a moved record costs a load and a compare, not a look-up. It
+// belongs to the record itself: copying another record's contents leaves it
+// as it is, and a copy starts unplaced.
+struct ShadowPlace {
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  uint32_t at = kNone;
+  ShadowPlace() = default;
+  ShadowPlace(const ShadowPlace&) {}
+  ShadowPlace& operator=(const ShadowPlace&) { return *this; }
+};
+
 struct LineRecord {
   int32_t lineNumber = 0;  // shown in listings; equals the position after every command
   int32_t sourceIndex = 0;  // subset copies only: position in the full table
   bool deleteMark = false;
   bool listMark = false;
   uint8_t dataset = 1;  // 1 primary, 0 hidden
+  ShadowPlace shadowPlace;  // in the room the fields above leave before the text
   LineText text;
 };
 

@@ -16,8 +16,10 @@
 //                              of every line                (TakeChangesInPlace)
 //   records reloaded           every record new, every line the same (RES of an
 //                              unchanged file): no change   (AdoptReloadedRecords)
-//   lines moved, added, gone   records found by address; datasets and texts
-//   or re-datasetted           compared as above            (TakeMovedLines)
+//   lines moved, added, gone   records found by their note of their place in
+//   or re-datasetted           the shadow (LineRecord::shadowPlace), checked
+//                              against its address; datasets and texts
+//                              compared as above            (TakeMovedLines)
 //
 // What differs becomes one change, the way back to the version before: one
 // log, written once and read once (TableChange).
@@ -183,6 +185,50 @@ inline uint64_t Load8(const char* p) {
 }
 #endif
 
+// Copies the n bytes of a line's text between buffers that do not overlap,
+// without a call while they are few: for texts this short the
+// call and the size dispatch of the library's memcpy cost about as much as
+// the copy itself, twice a changed line. std::memcpy is the plain version.
+// Longer copies go to memcpy, whose wider moves then pay for its call.
+constexpr std::size_t kShortCopy = 96;
+inline void CopyShort(char* to, const char* from, std::size_t n) {
+  if (n > kShortCopy) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  if (n >= 16) {
+#if defined(TARNWICK_SSE2)
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    }
+    // The last sixteen, overlapping bytes already copied.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16)));
+#else
+    std::memcpy(to, from, n);
+#endif
+    return;
+  }
+  // The first and the last few bytes, overlapping in the middle.
+  if (n >= 8) {
+    uint64_t first, last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + n - 8, 8);
+    std::memcpy(to, &first, 8);
+    std::memcpy(to + n - 8, &last, 8);
+  } else if (n >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + n - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + n - 4, &last, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 // Bytes a and b have in common at their start, of the first n.
 inline std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
@@ -249,7 +295,7 @@ inline SharedEnds EndsShared(TextView old, TextView now) {
 // characters between those the two share at their start and at their end
 // (none shared when they are stored at different widths).
 CompareScratch::Changed TextDifference(const KeptLines& shadow, int k, const LineRecord& line) {
-  CompareScratch::Changed found{k};
+  CompareScratch::Changed found = CompareScratch::Changed::At(k);
   if (!line.text.Touched()) return found;
   const TextView old = shadow.Text(k);
   const TextView now = line.text.View();
@@ -306,6 +352,8 @@ struct LogSizes {
 
 SharedEnds FindSharedEnds(TextView old, TextView now) { return EndsShared(old, now); }
 
+void CopyTextBytes(char* to, const char* from, std::size_t n) { CopyShort(to, from, n); }
+
 SharedEnds reference::FindSharedEnds(TextView old, TextView now) {
   const std::size_t shorter = std::min(old.size(), now.size());
   SharedEnds shared;
@@ -329,7 +377,7 @@ void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line) {
   const TextView text = line.text.View();
   const std::string_view stored = text.Stored();
   if (stored.size() <= kept.room) {
-    if (!stored.empty()) std::memcpy(bytes_.data() + kept.offset, stored.data(), stored.size());
+    CopyShort(bytes_.data() + kept.offset, stored.data(), stored.size());
   } else {
     unused_ += kept.room;
     const std::size_t room = stored.size() + kGrowthRoom;
@@ -342,13 +390,11 @@ void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line) {
 }
 
 
-void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t capacity) {
+void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t total, std::size_t capacity) {
   if (bytes_.capacity() != capacity) {
     bytes_ = decltype(bytes_)();  // the old store goes before the new one comes
     bytes_.reserve(capacity);
   }
-  std::size_t total = 0;
-  for (const auto& line : entries) total += StoredSize(*line);
   bytes_.resize(total);
   lines_.resize(entries.size());
   unused_ = 0;
@@ -358,7 +404,7 @@ void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t capac
     LineRecord& line = *entries[i];
     const TextView text = line.text.View();
     const std::string_view stored = text.Stored();
-    if (!stored.empty()) std::memcpy(out + at, stored.data(), stored.size());
+    CopyShort(out + at, stored.data(), stored.size());
     KeptLine& kept = lines_[i];
     kept.offset = static_cast<uint32_t>(at);
     kept.room = static_cast<uint16_t>(stored.size());
@@ -366,6 +412,7 @@ void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t capac
     kept.width = static_cast<uint8_t>(text.Width());
     CopyFieldsInto(kept, line);
     line.text.ClearTouched();
+    line.shadowPlace.at = static_cast<uint32_t>(i);
     at += stored.size();
   }
 }
@@ -426,7 +473,7 @@ class ChangeWriter {
   // Shadow line k, whose position in the rebuilt table is k: all of it, or
   // what changed of it.
   void WriteGone(const KeptLines& shadow, int k) {
-    CompareScratch::Changed all{k};
+    CompareScratch::Changed all = CompareScratch::Changed::At(k);
     all.text = true;
     all.fields = true;
     goneAt_ = WriteLine(goneAt_, shadow, all);
@@ -466,7 +513,7 @@ class ChangeWriter {
     }
     if (!c.text) return at;
     const std::size_t bytes = static_cast<std::size_t>(middle) * kept.width;
-    if (bytes > 0) std::memcpy(at, shadow.Text(kept).Stored().data() + static_cast<std::size_t>(c.prefix) * kept.width, bytes);
+    CopyShort(at, shadow.Text(kept).Stored().data() + static_cast<std::size_t>(c.prefix) * kept.width, bytes);
     return at + bytes;
   }
   char* runAt_;
@@ -558,39 +605,6 @@ void Rebuild(const TableChange& change, LineTable& table) {
 
 // ---- Comparing the table with the shadow ----
 
-// Where each record of the table stands: an open-addressing table of
-// positions, hashed by the records' addresses, in room reused each time.
-class RecordPositions {
- public:
-  RecordPositions(const std::vector<RecordRef>& entries, std::vector<int32_t>& slots) : entries_(entries), slots_(slots) {
-    std::size_t size = 16;
-    while (size < 2 * entries.size()) size *= 2;
-    mask_ = size - 1;
-    slots_.assign(size, -1);
-    for (std::size_t j = 0; j < entries.size(); ++j) {
-      std::size_t k = Hash(entries[j].get());
-      while (slots_[k] >= 0) k = (k + 1) & mask_;
-      slots_[k] = static_cast<int32_t>(j);
-    }
-  }
-  // The position of the record, or -1.
-  int Find(const LineRecord* record) const {
-    for (std::size_t k = Hash(record);; k = (k + 1) & mask_) {
-      const int32_t j = slots_[k];
-      if (j < 0 || entries_[static_cast<std::size_t>(j)].get() == record) return j;
-    }
-  }
-
- private:
-  std::size_t Hash(const LineRecord* record) const {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(record) >> 4) * 0x9E3779B97F4A7C15ULL >> 20) &
-           mask_;
-  }
-  const std::vector<RecordRef>& entries_;
-  std::vector<int32_t>& slots_;
-  std::size_t mask_ = 0;
-};
-
 bool SameRecordsInPlace(const UndoTrack& track, const std::vector<RecordRef>& entries) {
   if (track.records.size() != entries.size()) return false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -637,6 +651,9 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, std::size_t i, 
   std::size_t prefix = 0, suffix = 0, length = 0;
   if (line.text.Touched()) {
     line.text.ClearTouched();
+    // A record made since at the address of one released has no place yet;
+    // its text is touched (only the history clears that), so it gets it here.
+    line.shadowPlace.at = static_cast<uint32_t>(i);
     if (kept.width == line.text.Width()) {
       const SameWidthEnds ends = CompareSameWidth(shadow.Text(kept).Stored().data(),
                                                   static_cast<std::size_t>(kept.length) * kept.width, line.text.Data(),
@@ -701,7 +718,7 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
   if (scan.count == 0) return false;
   ChangeWriter writer(change, scan.sizes, beforeKeeping);
   const StorePlan plan = PlanShadowStore(shadow, scan.moved, scan.tableBytes);
-  std::vector<KeptLine>& keptLines = shadow.Lines();
+  RoomVector<KeptLine>& keptLines = shadow.Lines();
   for (std::size_t k = 0; k < scan.count; ++k) {
     const CompareScratch::Changed& c = scan.out[k];
     writer.WriteChanged(shadow, c);
@@ -716,7 +733,7 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
     if (size <= kept.room) {
       // In place, from the first character that differs.
       const std::size_t from = static_cast<std::size_t>(c.prefix) * static_cast<std::size_t>(line.text.Width());
-      if (size > from) std::memcpy(shadow.At(kept) + from, line.text.Data() + from, size - from);
+      if (size > from) CopyShort(shadow.At(kept) + from, line.text.Data() + from, size - from);
       kept.length = static_cast<int16_t>(line.text.Length());
       kept.width = static_cast<uint8_t>(line.text.Width());
       CopyFieldsInto(kept, line);
@@ -724,7 +741,7 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
       shadow.Overwrite(kept, line);
     }
   }
-  if (plan.rewrite) shadow.Rewrite(entries, plan.capacity);
+  if (plan.rewrite) shadow.Rewrite(entries, scan.tableBytes, plan.capacity);
   return true;
 }
 
@@ -764,39 +781,59 @@ class RunBuilder {
   bool fromGone_ = false;
 };
 
-// Finds where each record of the shadow went (scratch.newPlace) and where
-// each record of the table came from (scratch.oldPlace), the runs of the
-// rebuilt table and the lines that changed, in the shadow's order. A line
-// that only moved (its text not touched, its fields its own but for a
-// number that follows its place) costs its look-up and a few compares.
-TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
-  const KeptLines& shadow = track.shadow;
+// Where each record of the table came from (scratch.oldPlace) and where
+// each record of the shadow went (scratch.newPlace): a record's note of its
+// place in the shadow counts when the shadow holds that record there, and a
+// record without one is new. Also sums the table's texts and the bytes the
+// new ones take at the end of the shadow's store.
+void PlaceRecords(UndoTrack& track, const std::vector<RecordRef>& entries, Moves& found) {
   CompareScratch& s = track.scratch;
-  const int n = shadow.Count();
-  const int m = static_cast<int>(entries.size());
-  const RecordPositions positions(entries, s.slots);
-  s.newPlace.resize(static_cast<std::size_t>(n));
-  s.oldPlace.assign(static_cast<std::size_t>(m), -1);
-  s.changed.clear();
-  RunBuilder runs(s.runs);
+  const std::size_t n = track.records.size();
+  const std::size_t m = entries.size();
+  s.newPlace.assign(n, -1);
+  s.oldPlace.resize(m);
   int32_t* const newPlace = s.newPlace.data();
   int32_t* const oldPlace = s.oldPlace.data();
   const LineRecord* const* const records = track.records.data();
   const RecordRef* const table = entries.data();
+  for (std::size_t j = 0; j < m; ++j) {
+    const LineRecord& line = *table[j];
+    const uint32_t i = line.shadowPlace.at;
+    const std::size_t size = StoredSize(line);
+    found.tableBytes += size;
+    if (i < n && records[i] == &line) {
+      oldPlace[j] = static_cast<int32_t>(i);
+      newPlace[i] = static_cast<int32_t>(j);
+    } else {
+      oldPlace[j] = -1;
+      found.moved += MovedBytes(size, 0);
+    }
+  }
+}
+
+// Finds where the records went (PlaceRecords), the runs of the rebuilt table
+// and the lines that changed, in the shadow's order. A line that only moved
+// (its text not touched, its fields its own but for a number that follows
+// its place) costs a few loads and compares.
+TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>& entries) {
+  const KeptLines& shadow = track.shadow;
+  CompareScratch& s = track.scratch;
+  const int n = shadow.Count();
   Moves found;
+  PlaceRecords(track, entries, found);
+  s.changed.clear();
+  RunBuilder runs(s.runs);
+  const int32_t* const newPlace = s.newPlace.data();
+  const RecordRef* const table = entries.data();
   for (int i = 0; i < n; ++i) {
-    const int j = positions.Find(records[i]);
-    newPlace[i] = j;
+    const int j = newPlace[i];
     if (j < 0) {
       runs.Add(true, static_cast<uint32_t>(found.sizes.gone));
       found.sizes.AddGone(shadow, i);
       continue;
     }
-    oldPlace[j] = i;
     runs.Add(false, static_cast<uint32_t>(j));
     const LineRecord& line = *table[j];
-    const std::size_t size = StoredSize(line);
-    found.tableBytes += size;
     // Renumbering is implied: a line numbered by its position gets its old position back.
     const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
     if (!line.text.Touched() && SameFields(shadow[i], line, rebuiltNumber)) continue;
@@ -805,16 +842,10 @@ TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>
     if (!c.text && !c.fields) continue;
     s.changed.push_back(c);
     found.sizes.Add(shadow, c);
-    if (c.text) found.moved += MovedBytes(size, shadow[i].room);
+    if (c.text) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
   }
   runs.Close();
   found.sizes.runs = s.runs.size();
-  for (int j = 0; j < m; ++j) {
-    if (oldPlace[j] >= 0) continue;
-    const std::size_t size = StoredSize(*table[j]);
-    found.tableBytes += size;
-    found.moved += MovedBytes(size, 0);
-  }
   return found;
 }
 
@@ -835,6 +866,7 @@ void AdoptReloadedRecords(UndoTrack& track, const std::vector<RecordRef>& entrie
   for (std::size_t i = 0; i < entries.size(); ++i) {
     track.records[i] = entries[i].get();
     entries[i]->text.ClearTouched();
+    entries[i]->shadowPlace.at = static_cast<uint32_t>(i);
   }
 }
 
@@ -848,10 +880,11 @@ TARNWICK_OWN_PASS void FollowMovedRecords(UndoTrack& track, const std::vector<Re
   if (plan.rewrite) {
     track.records.resize(m);
     for (std::size_t j = 0; j < m; ++j) track.records[j] = entries[j].get();
-    shadow.Rewrite(entries, plan.capacity);
+    shadow.Rewrite(entries, found.tableBytes, plan.capacity);
     return;
   }
-  for (int i = 0; i < shadow.Count(); ++i) {
+  // A sort or a dataset move keeps every record: no pass for gone ones.
+  for (int i = 0; found.sizes.gone > 0 && i < shadow.Count(); ++i) {
     if (s.newPlace[static_cast<std::size_t>(i)] < 0) shadow.Release(shadow[i]);
   }
   s.records.resize(m);
@@ -863,6 +896,7 @@ TARNWICK_OWN_PASS void FollowMovedRecords(UndoTrack& track, const std::vector<Re
   for (std::size_t j = 0; j < m; ++j) {
     LineRecord& line = *entries[j];
     records[j] = &line;
+    line.shadowPlace.at = static_cast<uint32_t>(j);
     const int i = oldPlace[j];
     if (i < 0) {
       lines[j] = KeptLine{};
@@ -899,7 +933,7 @@ bool TakeMovedLines(UndoTrack& track, const std::vector<RecordRef>& entries, Tab
   change.count = shadow.Count();
   ChangeWriter writer(change, found.sizes, beforeKeeping);
   for (const TableChange::Run& run : s.runs) writer.WriteRun(run);
-  for (int i = 0; i < shadow.Count(); ++i) {
+  for (int i = 0; found.sizes.gone > 0 && i < shadow.Count(); ++i) {
     if (s.newPlace[static_cast<std::size_t>(i)] < 0) writer.WriteGone(shadow, i);
   }
   for (const auto& c : s.changed) writer.WriteChanged(shadow, c);
@@ -936,7 +970,7 @@ void StartTrack(UndoHistory& history, UndoTrack& track, LineTable& table, const 
     tableBytes += StoredSize(*entries[i]);
   }
   track.shadow.Clear();
-  track.shadow.Rewrite(entries, PlanShadowStore(track.shadow, tableBytes, tableBytes).capacity);
+  track.shadow.Rewrite(entries, tableBytes, PlanShadowStore(track.shadow, tableBytes, tableBytes).capacity);
   track.taken = true;
   track.currentLine = command.currentLine;
   track.currentDataset = command.currentDataset;
@@ -1056,6 +1090,7 @@ std::string TrackMismatch(const UndoTrack& track, const LineTable& table, const 
     const KeptLine& kept = shadow[i];
     const std::string at = which + " line " + std::to_string(i + 1);
     if (track.records[static_cast<std::size_t>(i)] != &line) return at + ": another record";
+    if (line.shadowPlace.at != static_cast<uint32_t>(i)) return at + ": its place";
     if (!SameFields(kept, line, line.lineNumber)) return at + ": fields";
     const std::size_t stored = static_cast<std::size_t>(kept.length) * kept.width;
     if (kept.room < stored || std::size_t{kept.offset} + kept.room > shadow.Used()) return at + ": room";

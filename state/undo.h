@@ -28,16 +28,23 @@ struct EditorState;
 // What a line carries from one command to the next (the list and delete
 // marks never outlive a command and are not kept), with its text kept at its
 // length: the text's stored characters lie in the byte store of the
-// KeptLines that holds it.
+// KeptLines that holds it. No default values, so that the shadow's list
+// grows without being written first (see RoomVector); KeptLine{} is all zero.
 struct KeptLine {
-  uint32_t offset = 0;  // of the characters in the store
-  uint16_t room = 0;    // bytes reserved there: a later content no longer fits in place
-  int16_t length = 0;   // characters
-  int32_t lineNumber = 0;
-  int32_t sourceIndex = 0;
-  uint8_t width = 1;  // bytes per character, as the text stored them
-  uint8_t dataset = 1;
+  uint32_t offset;  // of the characters in the store
+  uint16_t room;    // bytes reserved there: a later content no longer fits in place
+  int16_t length;   // characters
+  int32_t lineNumber;
+  int32_t sourceIndex;
+  uint8_t width;  // bytes per character, as the text stored them
+  uint8_t dataset;
 };
+
+// A vector whose growth leaves the new elements of a type without default
+// values unwritten (see LargeAllocator::construct): room a full table's pass
+// writes itself, not cleared first.
+template <typename T>
+using RoomVector = std::vector<T, LargeAllocator<T>>;
 
 // The shadow's line contents in one store: a kept line costs its characters
 // and a few fields, not the room of a line record. A content is overwritten
@@ -54,8 +61,8 @@ class KeptLines {
   TextView Text(int k) const { return Text((*this)[k]); }
   // Holds the contents of the records and nothing else, each with room for
   // its characters only, in a store of the given capacity (the present
-  // store when it has that capacity).
-  void Rewrite(const std::vector<RecordRef>& entries, std::size_t capacity);
+  // store when it has that capacity); their texts come to total bytes.
+  void Rewrite(const std::vector<RecordRef>& entries, std::size_t total, std::size_t capacity);
   // Gives the kept line the line's content: its characters where it keeps
   // them when they fit its room, else at the end of the store.
   void Overwrite(KeptLine& kept, const LineRecord& line);
@@ -64,7 +71,7 @@ class KeptLines {
   // A kept line no longer listed: its room is left unused.
   void Release(const KeptLine& kept) { unused_ += kept.room; }
   // The line list, to be replaced by one in a new order (the store kept).
-  std::vector<KeptLine>& Lines() { return lines_; }
+  RoomVector<KeptLine>& Lines() { return lines_; }
   void Clear() {
     lines_.clear();
     bytes_.clear();
@@ -78,7 +85,7 @@ class KeptLines {
 
  private:
   uint32_t AppendBytes(std::string_view stored, std::size_t room);
-  std::vector<KeptLine> lines_;
+  RoomVector<KeptLine> lines_;
   std::vector<char, LargeAllocator<char>> bytes_;  // a full table's characters: see LargeAllocator
   std::size_t unused_ = 0;
 };
@@ -154,22 +161,24 @@ struct UndoEntry {
 // Room the comparison reuses from one command to the next, so that a
 // command that moves lines allocates nothing new (see undo.cpp).
 struct CompareScratch {
+  // Made by At, no change noted; no default values, so that room for a
+  // table's worth is not written before it is used.
   struct Changed {
+    static Changed At(int32_t position) { return {position, false, false, false, 0, 0, 0}; }
     int32_t position;
-    bool text = false;    // its text changed
-    bool fields = false;  // its fields changed
-    bool datasetOnly = false;  // nothing but its dataset, between primary and hidden
-    int16_t prefix = 0;   // characters the old and new texts share at their start
-    int16_t suffix = 0;   // and at their end
-    int16_t length = 0;   // characters of the new text
+    bool text;         // its text changed
+    bool fields;       // its fields changed
+    bool datasetOnly;  // nothing but its dataset, between primary and hidden
+    int16_t prefix;    // characters the old and new texts share at their start
+    int16_t suffix;    // and at their end
+    int16_t length;    // characters of the new text
   };
-  std::vector<Changed> changed;
-  std::vector<int32_t> slots;     // the open-addressing table of RecordPositions
+  RoomVector<Changed> changed;
   std::vector<int32_t> newPlace;  // of each shadow line, -1 when its record is gone
-  std::vector<int32_t> oldPlace;  // of each table line in the shadow, -1 for a new record
+  RoomVector<int32_t> oldPlace;   // of each table line in the shadow, -1 for a new record
   std::vector<TableChange::Run> runs;
-  std::vector<const LineRecord*> records;  // the shadow's next record list
-  std::vector<KeptLine> lines;             // and its next line list
+  RoomVector<const LineRecord*> records;   // the shadow's next record list
+  RoomVector<KeptLine> lines;              // and its next line list
 };
 
 // The history of one table: the full table's, or a subset's while subset
@@ -179,7 +188,7 @@ struct UndoTrack {
   // The shadow: the table as the last command left it, each position's
   // record (its identity only, never read through) and content. A record
   // whose text is not touched since still holds the content kept for it.
-  std::vector<const LineRecord*> records;
+  RoomVector<const LineRecord*> records;
   KeptLines shadow;
   int currentLine = 1;
   int currentDataset = 1;
@@ -237,6 +246,10 @@ SharedEnds FindSharedEnds(TextView old, TextView now);
 namespace reference {
 SharedEnds FindSharedEnds(TextView old, TextView now);
 }  // namespace reference
+
+// Copies n bytes of a line's text between buffers that do not overlap, as
+// std::memcpy (its plain version) does, inline for the few bytes of a line.
+void CopyTextBytes(char* to, const char* from, std::size_t n);
 
 bool UndoChange(EditorState& state, const CommandRow& row);  // U
 bool RedoChange(EditorState& state, const CommandRow& row);  // REDO

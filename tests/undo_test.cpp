@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -850,6 +851,23 @@ TEST(Undo, SharedEndsMatchTheirReference) {
     ASSERT_EQ(fast.start, plain.start) << round;
     ASSERT_EQ(fast.end, plain.end) << round;
     ASSERT_LE(fast.start + fast.end, std::min(x.size(), y.size()));
+  }
+}
+
+// The inline copy of a line's bytes writes what memcpy does, every size up
+// to past the one it hands to memcpy, and nothing around it.
+TEST(Undo, CopyTextBytesCopiesAsMemcpy) {
+  std::mt19937 random(7);
+  std::string from(400, ' ');
+  for (std::size_t n = 0; n <= 300; ++n) {
+    for (int round = 0; round < 8; ++round) {
+      for (char& c : from) c = static_cast<char>(random());
+      const std::size_t at = random() % 16, to = random() % 16;
+      std::string fast(340, '#'), plain(340, '#');
+      CopyTextBytes(fast.data() + to, from.data() + at, n);
+      std::memcpy(plain.data() + to, from.data() + at, n);
+      ASSERT_EQ(fast, plain) << n;
+    }
   }
 }
 
