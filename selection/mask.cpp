@@ -101,9 +101,13 @@ constexpr ClassTables kClassTables = MakeClassTables();
 // After them an entry for each page of 256 characters (see PagesHaveMembers).
 constexpr std::size_t kCachedChars = 0x10000;
 constexpr int kCachedPages = kCachedChars / 256;
-uint8_t* ClassCache(EditorState& state) {
+[[gnu::noinline]] uint8_t* MakeClassCache(EditorState& state) {
+  state.maskClassCache.assign(kCachedChars + kCachedPages, 0);
+  return state.maskClassCache.data();
+}
+inline uint8_t* ClassCache(EditorState& state) {
   if (state.charset != Charset::kUtf8) return nullptr;
-  if (state.maskClassCache.empty()) state.maskClassCache.assign(kCachedChars + kCachedPages, 0);
+  if (state.maskClassCache.empty()) return MakeClassCache(state);
   return state.maskClassCache.data();
 }
 
@@ -378,39 +382,67 @@ struct WideUnits {
   int low = 1, high = 0;
 };
 
-// The first t units of the text into in, one byte each, with zeros after
-// them up to t rounded up to 16; and where the units narrowed to kWideByte
-// are (none for one-byte units, which are the stored bytes as FitsUnit
-// reads them). Wider units are first copied into units, as the scan reads
-// them, with zeros after them in the same way.
-inline WideUnits LoadNarrowed(TextView text, int t, unsigned char*, unsigned char* in) {
-  std::memcpy(in, text.Narrow().data(), static_cast<std::size_t>(t));
+// The first t units of a text as a scan of units of T reads them: its
+// stored bytes where it stores them that wide, else a copy in copy.
+template <typename T>
+const char* UnitBytes(TextView text, int t, T* copy) {
+  if (static_cast<std::size_t>(text.Width()) == sizeof(T)) return text.Stored().data();
+  CopyUnits(text, t, copy);
+  return reinterpret_cast<const char*>(copy);
+}
+template <typename T>
+inline T UnitAt(const char* bytes, int q) {
+  T u;
+  std::memcpy(&u, bytes + static_cast<std::size_t>(q) * sizeof(T), sizeof(T));
+  return u;
+}
+
+// The first t units at bytes (see UnitBytes) into in, one byte each, with
+// zeros after them up to t rounded up to 16; and where the units narrowed
+// to kWideByte are (none for one-byte units, which are the stored bytes as
+// FitsUnit reads them).
+inline WideUnits LoadNarrowed(const unsigned char*, const char* bytes, int t, unsigned char* in) {
+  std::memcpy(in, bytes, static_cast<std::size_t>(t));
   std::memset(in + t, 0, static_cast<std::size_t>(-t & 15));
   return {};
 }
 #if defined(TARNWICK_SSE2)
 // Sixteen two-byte units at a time: a lane is ASCII when it has no bit above
 // the seventh; the lanes, ASCII or kWideByte, packed to bytes; the pages of
-// the others kept as their lowest and highest.
-inline WideUnits NarrowPairs(const char16_t* units, int t, unsigned char* in) {
+// the others kept as their lowest and highest. Nothing past the text is
+// read: the last sixteen end where it ends (overlapping the sixteen before,
+// which gives the same bytes and bits again), and a text of fewer is read
+// from a copy. in has room for sixteen bytes past t.
+inline WideUnits NarrowPairs(const char* bytes, int t, unsigned char* in) {
   const __m128i zero = _mm_setzero_si128(), wideByte = _mm_set1_epi16(kWideByte), noPage = _mm_set1_epi16(0xFF);
   __m128i low = noPage, high = zero;
-  uint64_t words[2] = {0, 0};
   const auto ascii = [&](__m128i x) { return _mm_cmpeq_epi16(_mm_srli_epi16(x, 7), zero); };
   const auto narrow = [&](__m128i x, __m128i a) { return _mm_or_si128(_mm_and_si128(a, x), _mm_andnot_si128(a, wideByte)); };
   // An ASCII lane's page (0) counts as none for the lowest.
   const auto lowest = [&](__m128i page, __m128i a) { return _mm_or_si128(page, _mm_and_si128(a, noPage)); };
-  for (int c = 0; c < t; c += 16) {
-    const __m128i x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(units + c));
-    const __m128i x1 = _mm_load_si128(reinterpret_cast<const __m128i*>(units + c + 8));
+  // The bits of the units beyond ASCII of the sixteen at c.
+  const auto sixteen = [&](int c, const char* at) {
+    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
     const __m128i a0 = ascii(x0), a1 = ascii(x1);
     const __m128i page0 = _mm_srli_epi16(x0, 8), page1 = _mm_srli_epi16(x1, 8);
     low = _mm_min_epi16(low, _mm_min_epi16(lowest(page0, a0), lowest(page1, a1)));
     high = _mm_max_epi16(high, _mm_max_epi16(page0, page1));
-    _mm_store_si128(reinterpret_cast<__m128i*>(in + c), _mm_packus_epi16(narrow(x0, a0), narrow(x1, a1)));
-    const auto asciiLanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a0, a1)));
-    words[c / 64] |= static_cast<uint64_t>(~asciiLanes & 0xFFFFu) << (c % 64);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(in + c), _mm_packus_epi16(narrow(x0, a0), narrow(x1, a1)));
+    return static_cast<uint64_t>(~_mm_movemask_epi8(_mm_packs_epi16(a0, a1)) & 0xFFFF);
+  };
+  PositionBits bits;
+  if (t < 16) {
+    alignas(16) char16_t few[16] = {};
+    std::memcpy(few, bytes, static_cast<std::size_t>(t) * 2);
+    bits.low = sixteen(0, reinterpret_cast<const char*>(few));
+  } else {
+    int c = 0;
+    for (; c + 16 <= t && c < 64; c += 16) bits.low |= sixteen(c, bytes + 2 * c) << c;
+    for (; c + 16 <= t; c += 16) bits.high |= sixteen(c, bytes + 2 * c) << (c - 64);
+    if (c < t) bits = bits | ShiftUp({sixteen(t - 16, bytes + 2 * (t - 16)), 0}, t - 16);
   }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(in + t), zero);
   const auto reduce = [](__m128i v, auto pick) {
     v = pick(v, _mm_srli_si128(v, 8));
     v = pick(v, _mm_srli_si128(v, 4));
@@ -418,7 +450,7 @@ inline WideUnits NarrowPairs(const char16_t* units, int t, unsigned char* in) {
     return _mm_cvtsi128_si32(v) & 0xFFFF;
   };
   WideUnits wide;
-  wide.at = {words[0], words[1]};
+  wide.at = bits;
   wide.low = reduce(low, [](__m128i a, __m128i b) { return _mm_min_epi16(a, b); });
   wide.high = reduce(high, [](__m128i a, __m128i b) { return _mm_max_epi16(a, b); });
   if (None(wide.at)) wide = {};
@@ -426,20 +458,19 @@ inline WideUnits NarrowPairs(const char16_t* units, int t, unsigned char* in) {
 }
 #endif
 template <typename T>
-WideUnits LoadNarrowed(TextView text, int t, T* units, unsigned char* in) {
-  CopyUnits(text, t, units);
-  std::fill(units + t, units + t + (-t & 15), T{0});
+WideUnits LoadNarrowed(const T*, const char* bytes, int t, unsigned char* in) {
 #if defined(TARNWICK_SSE2)
-  if constexpr (sizeof(T) == 2) return NarrowPairs(units, t, in);
+  if constexpr (sizeof(T) == 2) return NarrowPairs(bytes, t, in);
 #endif
   WideUnits wide;
   wide.low = 0x7FFFFFFF;
   for (int p = 0; p < t; ++p) {
-    const bool ascii = units[p] < 0x80;
-    in[p] = ascii ? static_cast<unsigned char>(units[p]) : kWideByte;
+    const T u = UnitAt<T>(bytes, p);
+    const bool ascii = u < 0x80;
+    in[p] = ascii ? static_cast<unsigned char>(u) : kWideByte;
     if (ascii) continue;
     (p < 64 ? wide.at.low : wide.at.high) |= uint64_t{1} << (p % 64);
-    const int page = static_cast<int>(units[p] >> 8);
+    const int page = static_cast<int>(u >> 8);
     wide.low = std::min(wide.low, page);
     wide.high = std::max(wide.high, page);
   }
@@ -461,9 +492,8 @@ inline unsigned char NarrowedSample(T c) {
 // sample beyond ASCII; the mask characters in the plan's order, so that the
 // rarest class thins the starts first.
 template <typename T>
-PositionBits RefineWide(EditorState& state, const MaskPlan& plan, const T* samples, const T* units, PositionBits wide,
-                        unsigned vague, PositionBits starts) {
-  uint8_t* const cache = ClassCache(state);
+PositionBits RefineWide(const MaskPlan& plan, uint8_t* cache, Charset charset, const T* samples, const char* units,
+                        PositionBits wide, unsigned vague, PositionBits starts) {
   for (int n = 0; n < plan.tested && !None(starts); ++n) {
     const int i = plan.order[n];
     const MaskClass k = plan.classes[i];
@@ -472,7 +502,8 @@ PositionBits RefineWide(EditorState& state, const MaskPlan& plan, const T* sampl
     while (!None(need)) {
       const int q = Lowest(need);
       Clear(need, q);
-      const bool fits = k == kExactClass ? units[q] == samples[i] : FitsCached(k, units[q], state.charset, cache);
+      const T u = UnitAt<T>(units, q);
+      const bool fits = k == kExactClass ? u == samples[i] : FitsCached(k, u, charset, cache);
       if (!fits) Clear(starts, q - i);
     }
   }
@@ -505,17 +536,21 @@ int TakeFromLeft(PositionBits starts, int m, MatchPositions* found) {
 // asked whether any of their characters fits a class.
 constexpr int kAskedPages = 16;
 
-// Where a text's units beyond ASCII may fit class k: in byte mode nowhere,
-// nor where none of their pages holds a member of the class in the locale;
-// elsewhere at all of them, each to be asked (bit k of vague is set).
-template <typename T>
-PositionBits WideFits(EditorState& state, MaskClass k, const WideUnits& wide, unsigned& vague) {
-  if constexpr (sizeof(T) == 1) return {};
-  uint8_t* const cache = ClassCache(state);
+// Where a text's units beyond ASCII may fit class k: in byte mode (no
+// cache) nowhere, nor where none of their pages holds a member of the class
+// in the locale; elsewhere at all of them, each to be asked (bit k of vague
+// is set). The plan keeps the last answer, which the next text mostly asks
+// again.
+PositionBits WideFits(MaskPlan& plan, uint8_t* cache, Charset charset, MaskClass k, const WideUnits& wide,
+                      unsigned& vague) {
   if (cache == nullptr || None(wide.at)) return {};
-  if (wide.high < kCachedPages && wide.high - wide.low < kAskedPages &&
-      !PagesHaveMembers(k, wide.low, wide.high, state.charset, cache))
-    return {};
+  if (wide.high < kCachedPages && wide.high - wide.low < kAskedPages) {
+    MaskPlan::AskedPages& asked = plan.asked[k];
+    if (asked.low != wide.low || asked.high != wide.high) {
+      asked = {wide.low, wide.high, PagesHaveMembers(k, wide.low, wide.high, charset, cache)};
+    }
+    if (!asked.has) return {};
+  }
   vague |= 1u << k;
   return wide.at;
 }
@@ -532,9 +567,10 @@ template <typename T>
 int FindByBits(EditorState& state, MaskPlan& plan, TextView text, int t, MatchPositions* found) {
   const int m = plan.m;
   const int last = t - m + 1;  // at least 1
-  alignas(16) T units[sizeof(T) == 1 ? 1 : kBitsText];
-  alignas(16) unsigned char in[kBitsText];
-  const WideUnits wide = LoadNarrowed(text, t, units, in);
+  T copy[kBitsText];
+  const char* const units = UnitBytes(text, t, copy);
+  alignas(16) unsigned char in[kBitsText + 16];
+  const WideUnits wide = LoadNarrowed(copy, units, t, in);
   const T* const samples = SamplesAs<T>(plan);
   // Every start from 0 to last - 1.
   PositionBits starts{last >= 64 ? ~uint64_t{0} : (uint64_t{1} << last) - 1,
@@ -543,6 +579,7 @@ int FindByBits(EditorState& state, MaskPlan& plan, TextView text, int t, MatchPo
   PositionBits byClass[kExactClass];
   bool known[kExactClass] = {};
   unsigned vague = 0;
+  uint8_t* const cache = sizeof(T) > 1 ? ClassCache(state) : nullptr;
   for (int n = 0; n < plan.tested; ++n) {
     const int i = plan.order[n];
     const MaskClass k = plan.classes[i];
@@ -550,7 +587,7 @@ int FindByBits(EditorState& state, MaskPlan& plan, TextView text, int t, MatchPo
     if (k == kExactClass) {
       fits = FitBits(in, t, k, NarrowedSample(samples[i]));
     } else {
-      if (!known[k]) byClass[k] = FitBits(in, t, k, 0) | WideFits<T>(state, k, wide, vague);
+      if (!known[k]) byClass[k] = FitBits(in, t, k, 0) | WideFits(plan, cache, state.charset, k, wide, vague);
       known[k] = true;
       fits = byClass[k];
     }
@@ -558,7 +595,7 @@ int FindByBits(EditorState& state, MaskPlan& plan, TextView text, int t, MatchPo
     if (None(starts)) return 0;
   }
   if constexpr (sizeof(T) > 1) {
-    if (!None(wide.at)) starts = RefineWide(state, plan, samples, units, wide.at, vague, starts);
+    if (!None(wide.at)) starts = RefineWide(plan, cache, state.charset, samples, units, wide.at, vague, starts);
   }
   return TakeFromLeft(starts, m, found);
 }
@@ -572,6 +609,9 @@ int FindMatches(EditorState& state, MaskPlan& plan, TextView text, MatchPosition
   T copy[kMaxText];
   const int t = text.size() < static_cast<std::size_t>(kMaxText) ? static_cast<int>(text.size()) : kMaxText;
   const int m = plan.m;
+  // Where every mask character is '?' the first start fits.
+  if (plan.anyOnly && found == nullptr) return t >= m ? 1 : 0;
+  if (plan.byBits && m <= t && t <= kBitsText) return FindByBits<T>(state, plan, text, t, found);
   const MaskClass* const classes = plan.classes;
   const T* const samples = SamplesAs<T>(plan);
   const int e = plan.e;
@@ -581,10 +621,6 @@ int FindMatches(EditorState& state, MaskPlan& plan, TextView text, MatchPosition
   const auto fitsAt = [&](const T* at) { return FitsAt(state, classes, samples, m, at, charset, cache); };
   int start = 1;
   int first = 0;
-
-  // Where every mask character is '?' the first start fits.
-  if (plan.anyOnly && found == nullptr) return last >= 1 ? 1 : 0;
-  if (plan.byBits && m <= t && t <= kBitsText) return FindByBits<T>(state, plan, text, t, found);
   if (e == 0) {
     // Without an anchor the blots are never read: a comparison looks only at
     // columns that no failed start and no earlier match has reached. The text
@@ -660,6 +696,7 @@ void MakePlan(TextView mask, TextView sample, MaskPlan& plan) {
   plan.read = std::min(plan.m, kMaxText);
   plan.e = 0;
   plan.made = 0;
+  for (MaskPlan::AskedPages& asked : plan.asked) asked = {};
   MaskClass* const classes = plan.classes;
   for (int i = 0; i < plan.read; ++i) {
     const Char maskChar = mask[static_cast<std::size_t>(i)];

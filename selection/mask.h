@@ -39,6 +39,13 @@ struct MaskPlan {
   uint8_t made = 0;  // bit 0, 1, 2: the units of one, two, four bytes are made
   int tested = 0;    // of them not '?', in order (the rarest class first)
   unsigned char order[128];
+  // For each class of characters (digits, upper, lower, letters or digits)
+  // the pages of characters last asked whether they hold one beyond ASCII,
+  // and the answer, as the bits method asks it text after text.
+  struct AskedPages {
+    int low = 1, high = 0;
+    bool has = false;
+  } asked[4];
   MaskClass classes[kMaxText];
   unsigned char narrow[kMaxText];
   char16_t pairs[kMaxText];
