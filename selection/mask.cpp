@@ -302,6 +302,7 @@ struct PositionBits {
 
 inline PositionBits operator&(PositionBits a, PositionBits b) { return {a.low & b.low, a.high & b.high}; }
 inline PositionBits operator|(PositionBits a, PositionBits b) { return {a.low | b.low, a.high | b.high}; }
+inline PositionBits operator~(PositionBits a) { return {~a.low, ~a.high}; }
 inline bool None(PositionBits bits) { return (bits.low | bits.high) == 0; }
 inline int Lowest(PositionBits bits) {
   return bits.low != 0 ? __builtin_ctzll(bits.low) : 64 + __builtin_ctzll(bits.high);
@@ -370,8 +371,10 @@ PositionBits FitBits(const unsigned char* in, int t, MaskClass k, unsigned char 
 #endif
 }
 
-// What a unit beyond ASCII of a wider text becomes when narrowed to a byte:
-// one that fits no class of the byte tables and is no ASCII character.
+// What a unit beyond ASCII of a wider text becomes when narrowed to a byte
+// one by one. Any byte that fits no class of the byte tables would do (one
+// of 128 or more, or 0), as the vector form gives: the scan compares the
+// samples with the narrowed text only at ASCII units.
 constexpr unsigned char kWideByte = 0x80;
 
 // Where a narrowed text has units beyond ASCII: their positions, and the
@@ -398,9 +401,9 @@ inline T UnitAt(const char* bytes, int q) {
 }
 
 // The first t units at bytes (see UnitBytes) into in, one byte each, with
-// zeros after them up to t rounded up to 16; and where the units narrowed
-// to kWideByte are (none for one-byte units, which are the stored bytes as
-// FitsUnit reads them).
+// zeros after them up to t rounded up to 16; and where the units beyond
+// ASCII are, each narrowed to a byte that fits no class (none for one-byte
+// units, which are the stored bytes as FitsUnit reads them).
 inline WideUnits LoadNarrowed(const unsigned char*, const char* bytes, int t, unsigned char* in) {
   std::memcpy(in, bytes, static_cast<std::size_t>(t));
   std::memset(in + t, 0, static_cast<std::size_t>(-t & 15));
@@ -408,16 +411,16 @@ inline WideUnits LoadNarrowed(const unsigned char*, const char* bytes, int t, un
 }
 #if defined(TARNWICK_SSE2)
 // Sixteen two-byte units at a time: a lane is ASCII when it has no bit above
-// the seventh; the lanes, ASCII or kWideByte, packed to bytes; the pages of
+// the seventh; the lanes packed to bytes, saturated (a unit up to 0x7FFF
+// beyond one byte becomes 255, one above it 0); the pages of
 // the others kept as their lowest and highest. Nothing past the text is
 // read: the last sixteen end where it ends (overlapping the sixteen before,
 // which gives the same bytes and bits again), and a text of fewer is read
 // from a copy. in has room for sixteen bytes past t.
 inline WideUnits NarrowPairs(const char* bytes, int t, unsigned char* in) {
-  const __m128i zero = _mm_setzero_si128(), wideByte = _mm_set1_epi16(kWideByte), noPage = _mm_set1_epi16(0xFF);
+  const __m128i zero = _mm_setzero_si128(), noPage = _mm_set1_epi16(0xFF);
   __m128i low = noPage, high = zero;
   const auto ascii = [&](__m128i x) { return _mm_cmpeq_epi16(_mm_srli_epi16(x, 7), zero); };
-  const auto narrow = [&](__m128i x, __m128i a) { return _mm_or_si128(_mm_and_si128(a, x), _mm_andnot_si128(a, wideByte)); };
   // An ASCII lane's page (0) counts as none for the lowest.
   const auto lowest = [&](__m128i page, __m128i a) { return _mm_or_si128(page, _mm_and_si128(a, noPage)); };
   // The bits of the units beyond ASCII of the sixteen at c.
@@ -428,7 +431,7 @@ inline WideUnits NarrowPairs(const char* bytes, int t, unsigned char* in) {
     const __m128i page0 = _mm_srli_epi16(x0, 8), page1 = _mm_srli_epi16(x1, 8);
     low = _mm_min_epi16(low, _mm_min_epi16(lowest(page0, a0), lowest(page1, a1)));
     high = _mm_max_epi16(high, _mm_max_epi16(page0, page1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(in + c), _mm_packus_epi16(narrow(x0, a0), narrow(x1, a1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(in + c), _mm_packus_epi16(x0, x1));
     return static_cast<uint64_t>(~_mm_movemask_epi8(_mm_packs_epi16(a0, a1)) & 0xFFFF);
   };
   PositionBits bits;
@@ -477,13 +480,6 @@ WideUnits LoadNarrowed(const T*, const char* bytes, int t, unsigned char* in) {
   std::memset(in + t, 0, static_cast<std::size_t>(-t & 15));
   if (None(wide.at)) wide = {};
   return wide;
-}
-
-// The byte an exact unit is compared with in the narrowed text.
-inline unsigned char NarrowedSample(unsigned char c) { return c; }
-template <typename T>
-inline unsigned char NarrowedSample(T c) {
-  return c < 0x80 ? static_cast<unsigned char>(c) : kWideByte;
 }
 
 // The starts of a narrowed text, as FindByBits found them, with each unit
@@ -585,7 +581,13 @@ int FindByBits(EditorState& state, MaskPlan& plan, TextView text, int t, MatchPo
     const MaskClass k = plan.classes[i];
     PositionBits fits;
     if (k == kExactClass) {
-      fits = FitBits(in, t, k, NarrowedSample(samples[i]));
+      if constexpr (sizeof(T) == 1) {
+        fits = FitBits(in, t, k, samples[i]);
+      } else if (samples[i] < 0x80) {
+        fits = FitBits(in, t, k, static_cast<unsigned char>(samples[i])) & ~wide.at;
+      } else {
+        fits = wide.at;  // each to be compared (RefineWide)
+      }
     } else {
       if (!known[k]) byClass[k] = FitBits(in, t, k, 0) | WideFits(plan, cache, state.charset, k, wide, vague);
       known[k] = true;

@@ -315,7 +315,7 @@ TEST(FindMaskMatches, TextsOfEveryWidthInBothCharsets) {
       U"1a \u0628\u10a0\u10d0",
       U"a1 \u4e2d\u00c4\u0411\ua640",
       U"aA1 \U0001F600\U0001D400\u0431",
-      std::u32string{U'a', U'1', U'B', ByteChar(0xE9), U'\u0431', ByteChar(0xC4)},
+      std::u32string{U'a', U'1', U'B', ByteChar(0xE9), U'\u0431', ByteChar(0xC4), U'\0', U'\uac00'},
   };
   std::mt19937 random(61);
   const auto pick = [&](const std::u32string& from) {
