@@ -405,6 +405,20 @@ inline T UnitAt(const char* bytes, int q) {
 // ASCII are, each narrowed to a byte that fits no class (none for one-byte
 // units, which are the stored bytes as FitsUnit reads them).
 inline WideUnits LoadNarrowed(const unsigned char*, const char* bytes, int t, unsigned char* in) {
+#if defined(TARNWICK_SSE2)
+  // Sixteen at a time, the last sixteen ending where the text ends (in has
+  // room for sixteen bytes past t).
+  if (t >= 16) {
+    const auto move = [&](int c) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(in + c), _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + c)));
+    };
+    int c = 0;
+    for (; c + 16 <= t; c += 16) move(c);
+    if (c < t) move(t - 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(in + t), _mm_setzero_si128());
+    return {};
+  }
+#endif
   std::memcpy(in, bytes, static_cast<std::size_t>(t));
   std::memset(in + t, 0, static_cast<std::size_t>(-t & 15));
   return {};
