@@ -584,8 +584,7 @@ int FindByBits(EditorState& state, MaskPlan& plan, TextView text, int t, MatchPo
   const T* const samples = SamplesAs<T>(plan);
   // Every start from 0 to last - 1.
   PositionBits starts{last >= 64 ? ~uint64_t{0} : (uint64_t{1} << last) - 1,
-                      last > 64 ? (uint64_t{1} << (last - 64)) - 1 : 0};
-  if (last == 128) starts.high = ~uint64_t{0};
+                      last >= 128 ? ~uint64_t{0} : last > 64 ? (uint64_t{1} << (last - 64)) - 1 : 0};
   PositionBits byClass[kExactClass];
   bool known[kExactClass] = {};
   unsigned vague = 0;
