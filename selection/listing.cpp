@@ -207,7 +207,10 @@ bool SelectAndList(EditorState& state, const CommandRow& row, Filter selects) {
 
 bool ListLines(EditorState& state, const CommandRow& row) { return SelectAndList(state, row, MatchesText); }
 
-bool ListMaskMatches(EditorState& state, const CommandRow& row) { return SelectAndList(state, row, MatchesMask); }
+bool ListMaskMatches(EditorState& state, const CommandRow& row) {
+  FirstMaskMatches matches(state, state.command.text1.View(), state.command.text2.View());
+  return SelectAndList(state, row, [&](EditorState& s, int i) { return MatchesMask(s, i, matches); });
+}
 
 bool ListSample(EditorState& state, const CommandRow& row) {
   const CommandRecord& command = state.command;

@@ -26,8 +26,8 @@ enum MaskClass : unsigned char;
 
 // A sample and its mask as the scans read them, made once (see
 // FirstMaskMatches): the class of each mask character, the first E, the
-// pivot, and the sample's characters as units of each width a scan has
-// read them in.
+// pivot, the order in which the bits method takes them, and the sample's
+// characters as units of each width a scan has read them in.
 struct MaskPlan {
   TextView sample;
   int m = 0;         // mask characters
@@ -35,7 +35,17 @@ struct MaskPlan {
   int e = 0;         // the first E of the mask (1-based), 0 when there is none
   int pivot = -1;    // the mask position a scan looks for first
   bool anyOnly = false;  // every mask character is '?'
+  bool byBits = false;   // no anchor, no bad character, at most 128 characters
   uint8_t made = 0;  // bit 0, 1, 2: the units of one, two, four bytes are made
+  int tested = 0;    // of them not '?', in order (the rarest class first)
+  unsigned char order[128];
+  // For each class of characters (digits, upper, lower, letters or digits)
+  // the pages of characters last asked whether they hold one beyond ASCII,
+  // and the answer, as the bits method asks it text after text.
+  struct AskedPages {
+    int low = 1, high = 0;
+    bool has = false;
+  } asked[4];
   MaskClass classes[kMaxText];
   unsigned char narrow[kMaxText];
   char16_t pairs[kMaxText];

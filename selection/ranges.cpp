@@ -89,10 +89,13 @@ bool MatchesText(const EditorState& state, int i) {
 }
 
 bool MatchesMask(EditorState& state, int i) {
+  FirstMaskMatches matches(state, state.command.text1.View(), state.command.text2.View());
+  return MatchesMask(state, i, matches);
+}
+
+bool MatchesMask(EditorState& state, int i, FirstMaskMatches& matches) {
   if (!InCurrentDataset(state, i)) return false;
-  const CommandRecord& command = state.command;
-  return FirstMaskMatch(state, command.text1.View(), command.text2.View(),
-                        DisplayedWindow(state, state.lines.Line(i))) > 0;
+  return matches.In(DisplayedWindow(state, state.lines.Line(i))) > 0;
 }
 
 void MarkWithContext(EditorState& state, int i) {

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "selection/mask.h"
 #include "state/state.h"
 
 namespace tarnwick {
@@ -32,6 +33,8 @@ TextView DisplayedWindow(const EditorState& state, const LineRecord& line);
 bool InCurrentDataset(const EditorState& state, int i);
 bool MatchesText(const EditorState& state, int i);
 bool MatchesMask(EditorState& state, int i);
+// The same with the sample and mask read once for many lines.
+bool MatchesMask(EditorState& state, int i, FirstMaskMatches& matches);
 void MarkWithContext(EditorState& state, int i);
 void ExchangeMarkedLines(EditorState& state);
 void ShowDatasetName(EditorState& state, bool primary);

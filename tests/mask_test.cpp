@@ -294,5 +294,73 @@ TEST(FirstMaskMatch, WideClassesAsTheLibraryGivesThem) {
   std::setlocale(LC_ALL, saved.c_str());
 }
 
+// Texts of one, two and four bytes a character, up to and past the 128 the
+// scan takes by bits, in byte mode and in a UTF-8 locale, against the rule:
+// every match, the first, and the first of one mask read once for several
+// texts. The alphabets mix ASCII with letters and digits of several scripts,
+// pages of characters far apart, kept bytes in wider texts and samples
+// beyond ASCII, so that every way a unit beyond ASCII is found to fit or not
+// is taken.
+TEST(FindMaskMatches, TextsOfEveryWidthInBothCharsets) {
+  const char* current = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  const bool utf8 = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
+  const std::u32string maskChars = U"?ANaXxneeeE";
+  const std::u32string longMaskChars = U"??????????????aNxe";
+  const std::vector<std::u32string> alphabets = {
+      U"aB1 ",
+      U"aZ19 \u00c4\u00df\u0431\u0411\u00e9",
+      U"1 A\u0663\u00b2\uff11\u0431",
+      U"1A \u0628\u0411\u0431",
+      U"1a \u0628\u10a0\u10d0",
+      U"a1 \u4e2d\u00c4\u0411\ua640",
+      U"aA1 \U0001F600\U0001D400\u0431",
+      std::u32string{U'a', U'1', U'B', ByteChar(0xE9), U'\u0431', ByteChar(0xC4), U'\0', U'\uac00'},
+  };
+  std::mt19937 random(61);
+  const auto pick = [&](const std::u32string& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  const auto run = [&](EditorState& state, Charset charset) {
+    for (int round = 0; round < 6000; ++round) {
+      const std::u32string& alphabet = alphabets[static_cast<std::size_t>(round) % alphabets.size()];
+      const bool longer = round % 8 == 0;
+      std::u32string mask(std::uniform_int_distribution<std::size_t>(1, longer ? 130 : 5)(random), U'?');
+      std::u32string sample(mask.size(), U' ');
+      for (std::size_t k = 0; k < mask.size(); ++k) {
+        mask[k] = pick(longer ? longMaskChars : maskChars);
+        sample[k] = pick(alphabet);
+      }
+      const Text storedSample(sample), storedMask(mask);
+      FirstMaskMatches scan(state, storedSample.View(), storedMask.View());
+      for (int k = 0; k < 4; ++k) {
+        // Texts of the other alphabets now and then, so that one plan meets
+        // several widths.
+        const std::u32string& from = k == 3 ? alphabets[static_cast<std::size_t>(round / 7) % alphabets.size()] : alphabet;
+        const std::size_t length = round % 5 == 0 ? 128 : std::uniform_int_distribution<std::size_t>(0, 140)(random);
+        std::u32string text(length, U' ');
+        for (Char& c : text) c = pick(from);
+        const std::vector<int> expected = ReferenceMatches(mask, sample, text, charset);
+        const Text stored(text);
+        MatchPositions found;
+        EXPECT_EQ(FindMaskMatches(state, storedMask.View(), storedSample.View(), stored.View(), found), !expected.empty());
+        ASSERT_EQ(Positions(found), expected) << round << " " << k;
+        const int first = expected.empty() ? 0 : expected.front();
+        ASSERT_EQ(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()), first) << round;
+        ASSERT_EQ(scan.In(stored.View()), first) << round << " " << k;
+      }
+    }
+  };
+  test::Editor bytes;
+  run(bytes.state, Charset::kBytes);
+  if (utf8) {
+    test::Utf8Editor editor;
+    ASSERT_EQ(editor.state.charset, Charset::kUtf8);
+    run(editor.state, Charset::kUtf8);
+  }
+  std::setlocale(LC_ALL, saved.c_str());
+  if (!utf8) GTEST_SKIP() << "no C.UTF-8 locale: byte mode alone";
+}
+
 }  // namespace
 }  // namespace tarnwick
