@@ -191,12 +191,15 @@ size_t TableMemoryBytes(const std::string& bytes, bool utf8) {
         if ((b & 0xC0) == 0x80) continue;  // continues a character
         ++chars;
         // A lead byte tells the length, and so the range, of its character.
-        if (b >= 0xF0) width = 4;
-        else if (b >= 0xC0) width = std::max(width, 2);
+        if (b >= 0xF0)
+          width = 4;
+        else if (b >= 0xC0)
+          width = std::max(width, 2);
       }
     }
     total += kRecordBytes + kPointerBytes;
-    if (chars * static_cast<size_t>(width) > kRecordTextRoom) total += (chars + 15) / 16 * 16 * static_cast<size_t>(width);
+    if (chars * static_cast<size_t>(width) > kRecordTextRoom)
+      total += (chars + 15) / 16 * 16 * static_cast<size_t>(width);
     at = end + 1;
   }
   return total;
@@ -449,7 +452,8 @@ long WriteCalls(const std::string& path) {
     std::vector<std::string> w;
     for (std::string x; words >> x;) w.push_back(x);
     // % time, seconds, usecs/call, calls, [errors,] syscall
-    if (w.size() >= 5 && (w.back() == "write" || w.back() == "writev")) calls = std::max(calls, 0L) + std::atol(w[3].c_str());
+    if (w.size() >= 5 && (w.back() == "write" || w.back() == "writev"))
+      calls = std::max(calls, 0L) + std::atol(w[3].c_str());
   }
   return calls;
 }
@@ -461,7 +465,7 @@ struct Kind {
   std::string name;
   std::string title;
   const char* locale;
-  std::string search;    // a two-character text in about one line of 150
+  std::string search;      // a two-character text in about one line of 150
   std::string rFrom, rTo;  // a character in many lines and its replacement
   std::string raFrom, raTo;
   std::vector<std::string> hide;  // LX commands that hide about half the lines
@@ -470,17 +474,17 @@ struct Kind {
 
 struct Case {
   std::string name;
-  std::string file;                   // full, padded, tabs or nl
-  std::vector<std::string> setup;     // typed once after loading
-  std::vector<std::string> unit;      // the commands measured, repeated
-  int perUnit = 1;                    // commands a unit counts for
-  bool repeatable = true;             // false: sessions of 1 and 0 units
-  bool save = true;                   // SAV before Q
-  bool alwaysLists = false;           // lists whatever the echo setting
-  std::vector<std::string> peer;      // {in} is the input file, {out} the result
-  bool peerToFile = true;             // the peer's stdout is its result
-  bool compare = false;               // saved file and peer result agree?
-  bool floor = false;                 // also timed against the durable-write floor
+  std::string file;                // full, padded, tabs or nl
+  std::vector<std::string> setup;  // typed once after loading
+  std::vector<std::string> unit;   // the commands measured, repeated
+  int perUnit = 1;                 // commands a unit counts for
+  bool repeatable = true;          // false: sessions of 1 and 0 units
+  bool save = true;                // SAV before Q
+  bool alwaysLists = false;        // lists whatever the echo setting
+  std::vector<std::string> peer;   // {in} is the input file, {out} the result
+  bool peerToFile = true;          // the peer's stdout is its result
+  bool compare = false;            // saved file and peer result agree?
+  bool floor = false;              // also timed against the durable-write floor
 };
 
 // The peers run in their byte mode (in a UTF-8 locale GNU sed and grep take
@@ -504,7 +508,8 @@ std::vector<std::string> Perl(const std::string& program) {
 // takes four times as long.
 std::string MoveAfterBlank(const std::string& moved) {
   return "BEGIN { RS = ORS = \"\\r\\n\" } { p = index(substr($0, 1, 70), \" \");"
-         " if (p > 2) $0 = substr($0, 3, p - 3) " + moved + " substr($0, p + 1); print }";
+         " if (p > 2) $0 = substr($0, 3, p - 3) " +
+         moved + " substr($0, p + 1); print }";
 }
 
 // The same in perl: the line keeps its line end.
@@ -527,6 +532,7 @@ std::vector<Case> Cases(const Kind& k) {
   // The byte-counting peer on the ASCII file, the character-counting one on the UTF-8 file.
   auto pick = [&](std::vector<std::string> bytes, const std::string& perl) { return k.utf8 ? Perl(perl) : bytes; };
   const std::string ruler = "      1...5...10...15...20...25...30...35...40...45...50...55...60...65...70";
+  // clang-format off
   add({.name = "load+SAV+Q", .file = "full", .unit = {}, .repeatable = false,
        .peer = {"cp", "{in}", "{out}"}, .peerToFile = false, .compare = true, .floor = true});
   add({.name = "LA", .file = "full", .unit = {"LA"}, .save = false, .alwaysLists = true,
@@ -601,6 +607,7 @@ std::vector<Case> Cases(const Kind& k) {
   // SAV is one of the commands subset mode keeps from running: the whole run quits from SM.
   add({.name = "SM, SME half hidden", .file = "full", .setup = k.hide,
        .unit = {"SM", "SME"}, .perUnit = 2, .save = false});
+  // clang-format on
   return cases;
 }
 
@@ -963,7 +970,8 @@ class Bench {
     t.vsCat = Summarize(ratio);
     if (strace) {
       auto traced = [&](const std::string& name) {
-        return std::vector<std::string>{"strace", "-f", "-c", "-o", dir_ + "/strace-" + name, "-e", "trace=write,writev"};
+        return std::vector<std::string>{
+            "strace", "-f", "-c", "-o", dir_ + "/strace-" + name, "-e", "trace=write,writev"};
       };
       session(with, traced("with"));
       session(without, traced("without"));
@@ -1102,9 +1110,25 @@ void PrintTable(const Bench& bench, const std::vector<const Case*>& cases, const
   const bool utf8 = bench.kind().utf8;
   const double memoryTarget = utf8 ? 24 : 16;
   std::cout << "\n" << bench.kind().title << "\n";
-  std::vector<std::string> head = {"case", "editor ms", "peer", "plain ms", "durable ms", "vs durable [q1-q3]",
-                                   "<=0.8", "vs plain", "same", "E off ms", "passes", "<=15", "listing ms", "passes",
-                                   "<=30", "Ir E off", "Ir listing", "peak MB", utf8 ? "<24" : "<16"};
+  std::vector<std::string> head = {"case",
+                                   "editor ms",
+                                   "peer",
+                                   "plain ms",
+                                   "durable ms",
+                                   "vs durable [q1-q3]",
+                                   "<=0.8",
+                                   "vs plain",
+                                   "same",
+                                   "E off ms",
+                                   "passes",
+                                   "<=15",
+                                   "listing ms",
+                                   "passes",
+                                   "<=30",
+                                   "Ir E off",
+                                   "Ir listing",
+                                   "peak MB",
+                                   utf8 ? "<24" : "<16"};
   if (utf8) {
     head.push_back("vs ASCII [q1-q3]");
     head.push_back("<=1.5");
@@ -1151,8 +1175,8 @@ void PrintTable(const Bench& bench, const std::vector<const Case*>& cases, const
 
   const double table = static_cast<double>(bench.TableMemory());
   std::cout << "pass: one warm pass over the table's memory, " << bench.TableMemory() << " bytes"
-            << (utf8 ? " (records, and blocks for texts beyond their room)" : " (records)") << ": " << Fixed(f.pass * 1e3, 3)
-            << " ms\n";
+            << (utf8 ? " (records, and blocks for texts beyond their room)" : " (records)") << ": "
+            << Fixed(f.pass * 1e3, 3) << " ms\n";
   if (f.loadSave && !f.loadSave->failed && !std::isnan(f.loadSave->floor)) {
     const Spread& r = f.loadSave->vsFloor;
     std::cout << "durable write (read the file, write a temporary beside it, fsync, rename, fsync the directory): "
@@ -1168,8 +1192,9 @@ void PrintTable(const Bench& bench, const std::vector<const Case*>& cases, const
     } else {
       std::cout << "peak " << Fixed(Megabytes(peak), 1) << " MB; <= undo bound " << Fixed(Megabytes(kUndoBoundBytes), 1)
                 << " MB + 2 x table " << Fixed(Megabytes(table), 2) << " MB = " << Fixed(Megabytes(bound), 1)
-                << " MB: " << tally.Check(peak <= bound) << " (the program on an empty file: "
-                << Fixed(f.empty ? f.empty->maxRssKb / 1024.0 : NAN, 1) << " MB)\n";
+                << " MB: " << tally.Check(peak <= bound)
+                << " (the program on an empty file: " << Fixed(f.empty ? f.empty->maxRssKb / 1024.0 : NAN, 1)
+                << " MB)\n";
     }
   }
   if (f.terminal) {
@@ -1246,46 +1271,62 @@ int main(int argc, char** argv) {
   auto wanted = [&](const std::string& name) { return opt.only.empty() || name.find(opt.only) != std::string::npos; };
 
   std::vector<Bench> benches;
-  benches.emplace_back(
-      opt, Kind{"ascii", "ASCII full table: 16380 lines of 40-160 random printable characters, CR LF (LC_ALL=C)", "C",
-                "ab", "e", "E", "a", "b", {"S", "LX /x/"}});
+  benches.emplace_back(opt,
+                       Kind{"ascii",
+                            "ASCII full table: 16380 lines of 40-160 random printable characters, CR LF (LC_ALL=C)",
+                            "C",
+                            "ab",
+                            "e",
+                            "E",
+                            "a",
+                            "b",
+                            {"S", "LX /x/"}});
   benches.emplace_back(
       opt, Kind{"utf8",
                 "UTF-8 full table: 16380 lines of 40-160 accented Latin, Cyrillic and ASCII characters, CR LF "
                 "(LC_ALL=C.UTF-8);\npeers count characters: sed and grep windows by a byte pattern for one character, "
                 "perl -CSD for the rest",
-                "C.UTF-8", "да", "е", "Е", "а", "б", {"S", "LX /о/", "LX /е/", "LX /а/"}, true});
+                "C.UTF-8",
+                "да",
+                "е",
+                "Е",
+                "а",
+                "б",
+                {"S", "LX /о/", "LX /е/", "LX /а/"},
+                true});
   const size_t kinds = benches.size();
 
-  std::cout << "Tarnwick bench: " << opt.program << (opt.quick ? " (quick: " : " (") << opt.runs
-            << " runs a figure" << (opt.callgrind ? ", callgrind instruction counts" : ", no callgrind") << ")\n"
-            << "editor ms: the whole run (start, load, the command with echo off (E), SAV, Q), median of the runs.\n"
-            << "peer: the tool doing the same work. plain ms: the peer reading the file and writing its result to\n"
-            << "  another. durable ms: the peer doing the durable work SAV does: it reads a copy of the file and\n"
-            << "  writes a temporary beside it (cp: copies to it), which the driver then fsyncs, renames over the copy,\n"
-            << "  and whose directory it fsyncs, right after the peer ends and within the timed interval (done in the\n"
-            << "  driver: sync and mv processes would add their own start-up to the peer's time and flatter the editor).\n"
-            << "vs durable: editor / durable peer, median of pairs [quartiles], target <= 0.8 for every case; the\n"
-            << "  cases that do not save (LA, L, LP) have nothing to make durable and are judged against the plain\n"
-            << "  peer. vs plain: editor / plain peer, for information. same: the saved file equals the peers' output.\n"
-            << "Runs are paired: round by round every program of a case runs once on each table, the same program\n"
-            << "  on the two tables one right after the other, the order of the programs and of the tables turning.\n"
-            << "E off ms, listing ms: what one more command adds (sessions of 1+N against 1 commands; 0 and 1 where a\n"
-            << "  command cannot repeat), echo off (E) and listing on, median ± half the interquartile range; passes:\n"
-            << "  the same in warm passes over the table's memory (the pass line below the table); targets: echo off\n"
-            << "  <= 15 passes, with listing <= 30 passes. Ir: callgrind instructions of one more command.\n"
-            << "peak MB: the editor's peak resident memory in its whole runs, targets < 16 MB ASCII, < 24 MB UTF-8.\n"
-            << "vs ASCII (UTF-8 table): the UTF-8 whole run / the ASCII whole run of the same case in the same round,\n"
-            << "  median [quartiles], target <= 1.5.\n"
-            << "Below each table: pass: a buffer of the table's size in the editor's memory (a record of 192 bytes\n"
-            << "  and its pointer a line, with room for 160 bytes of text; a block for a text stored in more),\n"
-            << "  touched once, then summed as 64-bit words, median of 501 passes; durable write: bench/durable_write.c,\n"
-            << "  run paired with load+SAV+Q, target load+SAV+Q <= 1.5 x; undo: the peak memory after " << kUndoChanges << "\n"
-            << "  changes of every line with undo kept, target <= the undo bound (64 MB) + twice the table's memory;\n"
-            << "  terminal: a session typing E, LA, Q on a pseudo-terminal, each once the prompt has shown, minus one\n"
-            << "  typing E, Q, against cat of LA's bytes (captured in batch mode) onto a pseudo-terminal, the three in\n"
-            << "  turn, the parent draining the terminal until the child ends (cat's time includes its start); target\n"
-            << "  <= 1.1 x cat; write calls (strace -c) of the LA session minus those of the one without, and cat's.\n";
+  std::cout
+      << "Tarnwick bench: " << opt.program << (opt.quick ? " (quick: " : " (") << opt.runs << " runs a figure"
+      << (opt.callgrind ? ", callgrind instruction counts" : ", no callgrind") << ")\n"
+      << "editor ms: the whole run (start, load, the command with echo off (E), SAV, Q), median of the runs.\n"
+      << "peer: the tool doing the same work. plain ms: the peer reading the file and writing its result to\n"
+      << "  another. durable ms: the peer doing the durable work SAV does: it reads a copy of the file and\n"
+      << "  writes a temporary beside it (cp: copies to it), which the driver then fsyncs, renames over the copy,\n"
+      << "  and whose directory it fsyncs, right after the peer ends and within the timed interval (done in the\n"
+      << "  driver: sync and mv processes would add their own start-up to the peer's time and flatter the editor).\n"
+      << "vs durable: editor / durable peer, median of pairs [quartiles], target <= 0.8 for every case; the\n"
+      << "  cases that do not save (LA, L, LP) have nothing to make durable and are judged against the plain\n"
+      << "  peer. vs plain: editor / plain peer, for information. same: the saved file equals the peers' output.\n"
+      << "Runs are paired: round by round every program of a case runs once on each table, the same program\n"
+      << "  on the two tables one right after the other, the order of the programs and of the tables turning.\n"
+      << "E off ms, listing ms: what one more command adds (sessions of 1+N against 1 commands; 0 and 1 where a\n"
+      << "  command cannot repeat), echo off (E) and listing on, median ± half the interquartile range; passes:\n"
+      << "  the same in warm passes over the table's memory (the pass line below the table); targets: echo off\n"
+      << "  <= 15 passes, with listing <= 30 passes. Ir: callgrind instructions of one more command.\n"
+      << "peak MB: the editor's peak resident memory in its whole runs, targets < 16 MB ASCII, < 24 MB UTF-8.\n"
+      << "vs ASCII (UTF-8 table): the UTF-8 whole run / the ASCII whole run of the same case in the same round,\n"
+      << "  median [quartiles], target <= 1.5.\n"
+      << "Below each table: pass: a buffer of the table's size in the editor's memory (a record of 192 bytes\n"
+      << "  and its pointer a line, with room for 160 bytes of text; a block for a text stored in more),\n"
+      << "  touched once, then summed as 64-bit words, median of 501 passes; durable write: bench/durable_write.c,\n"
+      << "  run paired with load+SAV+Q, target load+SAV+Q <= 1.5 x; undo: the peak memory after " << kUndoChanges
+      << "\n"
+      << "  changes of every line with undo kept, target <= the undo bound (64 MB) + twice the table's memory;\n"
+      << "  terminal: a session typing E, LA, Q on a pseudo-terminal, each once the prompt has shown, minus one\n"
+      << "  typing E, Q, against cat of LA's bytes (captured in batch mode) onto a pseudo-terminal, the three in\n"
+      << "  turn, the parent draining the terminal until the child ends (cat's time includes its start); target\n"
+      << "  <= 1.1 x cat; write calls (strace -c) of the LA session minus those of the one without, and cat's.\n";
 
   std::vector<std::vector<Case>> all;
   for (const Bench& b : benches) all.push_back(Cases(b.kind()));

@@ -349,7 +349,8 @@ int TemporaryProcess(const std::string& name) {
   const std::string_view rest = std::string_view(name).substr(at + kMark.size());
   const std::size_t dash = rest.find('-');
   if (dash == std::string_view::npos || dash == 0 || dash > 9 || dash + 1 == rest.size()) return 0;
-  if (rest.find_first_not_of("0123456789-") != std::string_view::npos || rest.find('-', dash + 1) != std::string_view::npos) {
+  if (rest.find_first_not_of("0123456789-") != std::string_view::npos ||
+      rest.find('-', dash + 1) != std::string_view::npos) {
     return 0;
   }
   int pid = 0;

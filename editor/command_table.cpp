@@ -24,6 +24,7 @@ using C = std::array<ArgumentCheck, kMaxChecks>;
 using namespace code;
 
 // Argument chains shared by several rows.
+// clang-format off
 constexpr C kGeneralList{ReleaseHelp, ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft};
 constexpr C kPageList{ParseLineRange, NothingLeft};
 constexpr C kMaskList{ParseLineRange, ParseDelimitedTexts, ParseSignedNumber, NothingLeft, CheckPatternMask};
@@ -36,11 +37,13 @@ constexpr C kSortKey{ParseSortKey, NothingLeft, KeepSortKey};
 constexpr C kScramble{ParseLineRange, ParseDelimitedTexts, ParseCount, NothingLeft};
 constexpr C kNoArguments{NothingLeft};
 constexpr C kNone{};
+// clang-format on
 
 }  // namespace
 
 // Searched in this order by LookUpCommand. std::to_array sizes the table from
 // its rows, so a row too many or too few does not compile.
+// clang-format off
 constexpr std::array<CommandRow, kCommandRows> kCommandTable = std::to_array<CommandRow>({
     // The empty line (short form of LF) and the list commands.
     {.name = "", .code = kL, .expansion = "LF", .checks = kGeneralList, .operation = ListLines,
@@ -136,6 +139,7 @@ constexpr std::array<CommandRow, kCommandRows> kCommandTable = std::to_array<Com
     {.name = "RED", .code = kREDO, .title = "REDO", .checks = kNoArguments, .operation = RedoChange},  // REDO
     {.name = "___", .code = kRejected, .checks = kNone},  // sentinel
 });
+// clang-format on
 
 namespace {
 

@@ -142,12 +142,8 @@ int AnswerOption(const Options& options, std::FILE* out, std::FILE* err) {
   std::FILE* stream = out;
   int status = 0;
   switch (options.action) {
-    case Options::Action::kHelp:
-      text = UsageText();
-      break;
-    case Options::Action::kVersion:
-      text = VersionText();
-      break;
+    case Options::Action::kHelp: text = UsageText(); break;
+    case Options::Action::kVersion: text = VersionText(); break;
     case Options::Action::kUnknown:
       text = "tarnwick: unknown option " + options.unknown + "; try --help\n";
       stream = err;
@@ -158,13 +154,12 @@ int AnswerOption(const Options& options, std::FILE* out, std::FILE* err) {
     case Options::Action::kScriptWithoutFile:
       text = std::string(options.action == Options::Action::kTooManyFiles  ? kOneFileAtMost
                          : options.action == Options::Action::kBadMaxLines ? kBadMaxLines
-                                                                            : kScriptNeedsFile) +
+                                                                           : kScriptNeedsFile) +
              "\n";
       stream = err;
       status = 2;
       break;
-    case Options::Action::kEdit:
-      return 0;
+    case Options::Action::kEdit: return 0;
   }
   std::fputs(text.c_str(), stream);
   // A full disk or a closed pipe must not pass for success.

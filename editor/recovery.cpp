@@ -38,9 +38,7 @@ std::string WriteAtFirstFreeName(EditorState& state, const std::string& place) {
 
 }  // namespace
 
-std::string RecoveryName(const std::string& place, int k) {
-  return k == 0 ? place : place + "." + std::to_string(k);
-}
+std::string RecoveryName(const std::string& place, int k) { return k == 0 ? place : place + "." + std::to_string(k); }
 
 void KeepUnsavedLines(EditorState& state) {
   try {

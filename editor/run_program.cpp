@@ -56,7 +56,8 @@ void RunOnce(EditorState& state) {
       ShowMessageWindow(state, "Not enough memory to read " + state.inputName.Str());
     }
     if (scriptFile) EndUnlessReadWhole(state, input);
-    if (!state.scriptMode) console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + state.inputName.Str());
+    if (!state.scriptMode)
+      console.WriteLine(" " + std::to_string(state.LineCount()) + kRecordsRead + state.inputName.Str());
     WriteLoadLosses(state, input);
     NoteLoadedFile(state, input);
     input.Close();

@@ -21,8 +21,7 @@ int RunProgram(Console& console, const std::vector<std::string>& parameters, con
 // The same on the given files (in-memory ones in tests); afterCommand, when
 // given, is called after every command the command loop dispatched.
 int RunProgram(Console& console, FileSystem& files, const std::vector<std::string>& parameters,
-               const std::string& programPath,
-               std::function<void(const EditorState&)> afterCommand = {}, int maxLines = kMaxLines,
-               bool script = false);
+               const std::string& programPath, std::function<void(const EditorState&)> afterCommand = {},
+               int maxLines = kMaxLines, bool script = false);
 
 }  // namespace tarnwick

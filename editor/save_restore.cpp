@@ -32,8 +32,7 @@ void WriteBackupLeft(EditorState& state, const WriteOutcome& outcome) {
 // disk since it was read, or the save would drop what its load left out.
 // False: not to be saved (" file not saved" has been written).
 bool AskBeforeSaving(EditorState& state, const std::string& name, WriteMode mode) {
-  if (ChangedOnDisk(state, name) &&
-      !AskYesNo(state, " the file has changed since it was read - save anyway? y/n > ")) {
+  if (ChangedOnDisk(state, name) && !AskYesNo(state, " the file has changed since it was read - save anyway? y/n > ")) {
     state.console.WriteLine(kFileNotSaved);
     return Refuse(state, reason::kChangedOnDisk);
   }

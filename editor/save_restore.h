@@ -10,9 +10,9 @@ namespace tarnwick {
 // was saved (the reason has been written), the file on disk is as it was and
 // modified stays on.
 bool SaveFile(EditorState& state);
-bool SaveCommand(EditorState& state, const CommandRow& row);    // SAV
-bool SaveAs(EditorState& state, const CommandRow& row);         // SA
-bool RestoreFile(EditorState& state, const CommandRow& row);    // RES
-bool QuitCommand(EditorState& state, const CommandRow& row);    // Q
+bool SaveCommand(EditorState& state, const CommandRow& row);  // SAV
+bool SaveAs(EditorState& state, const CommandRow& row);       // SA
+bool RestoreFile(EditorState& state, const CommandRow& row);  // RES
+bool QuitCommand(EditorState& state, const CommandRow& row);  // Q
 
 }  // namespace tarnwick

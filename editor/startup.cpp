@@ -155,7 +155,8 @@ void OpenScriptFile(EditorState& state, InputFile& input) {
   state.inputName = answer;
   if (CharPosFrom('.', 1, state.inputName.View()) < 0) state.inputName = AddDefaultExtension(state, state.inputName);
   state.outputName = state.inputName;
-  if (const int error = input.Open(state.inputName.Str())) RefuseScriptFile(state, state.inputName.Str(), std::strerror(error));
+  if (const int error = input.Open(state.inputName.Str()))
+    RefuseScriptFile(state, state.inputName.Str(), std::strerror(error));
 }
 
 void EndUnlessReadWhole(EditorState& state, InputFile& input) {
@@ -173,8 +174,7 @@ void EndUnlessReadWhole(EditorState& state, InputFile& input) {
   if (input.CutLines() == 1) {
     losses.push_back("line " + Grouped(input.FirstCutLine()) + kLineTooLong + longest);
   } else if (input.CutLines() > 1) {
-    losses.push_back(Grouped(input.CutLines()) + kLinesTooLong + longest + kFirstLine +
-                     Grouped(input.FirstCutLine()));
+    losses.push_back(Grouped(input.CutLines()) + kLinesTooLong + longest + kFirstLine + Grouped(input.FirstCutLine()));
   }
   if (input.EndMarkLine() > 0 && input.BytesAfterEndMark() > 0) {
     losses.push_back(Grouped(input.BytesAfterEndMark()) + kBytesAfterEndMark + Grouped(input.EndMarkLine()));
@@ -233,8 +233,7 @@ int LoadLines(EditorState& state, InputFile& input, LineTable& into) {
     console.WriteLine(" Lines read have reached maximum: " + std::to_string(state.maxLines));
     console.WriteLine(" Any balance ignored");
     if (!input.AtEnd()) {
-      console.WriteError("tarnwick: " + input.Name() + kMoreLinesThan + std::to_string(state.maxLines) +
-                         kRaiseTheCap);
+      console.WriteError("tarnwick: " + input.Name() + kMoreLinesThan + std::to_string(state.maxLines) + kRaiseTheCap);
     }
     PressEnter(state);
     console.EndLine();

@@ -170,8 +170,9 @@ void CheckTable(const LineTable& table, const char* name, bool numbered) {
   for (int i = 1; i <= table.Count(); ++i) {
     const LineRecord& line = table.Line(i);
     Check(line.text.Length() <= kLineCapacity, "a text longer than a line holds", i);
-    if (numbered && line.lineNumber != i) Fail(std::string(name) + ": line number " + std::to_string(line.lineNumber) +
-                                               " at position " + std::to_string(i));
+    if (numbered && line.lineNumber != i)
+      Fail(std::string(name) + ": line number " + std::to_string(line.lineNumber) + " at position " +
+           std::to_string(i));
     Check(!line.listMark, "a list mark left", i);
     Check(!line.deleteMark, "a delete mark left", i);
     Check(line.dataset == 0 || line.dataset == 1, "a dataset other than 0 or 1", i);
@@ -437,10 +438,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     CheckReasons(console.output);
     // Nothing left to type but interrupts and directives: the prompt that
     // comes next ends the input.
-    const bool lastCommand =
-        state.pendingCommand.Empty() && std::all_of(console.lines.begin(), console.lines.end(), [](const std::string& l) {
-          return l == MemoryConsole::kInterruptKey || IsDirective(l);
-        });
+    const bool lastCommand = state.pendingCommand.Empty() &&
+                             std::all_of(console.lines.begin(), console.lines.end(), [](const std::string& l) {
+                               return l == MemoryConsole::kInterruptKey || IsDirective(l);
+                             });
     if (lastCommand) {
       last.taken = true;
       last.modified = state.command.modified;

@@ -17,8 +17,8 @@ constexpr const char* kHelpDamaged = " help file missing or damaged";
 constexpr const char* kHelpFull = "help is full (MaxDocStrs)";
 constexpr std::string_view kPreambleEnd = "IMPORTANT";
 constexpr int kHelpTabWidth = 8;
-constexpr int kTextColumns = 74;   // columns 1-74 are shown
-constexpr int kKeywordColumn = 75; // columns 75-94 hold the keyword field
+constexpr int kTextColumns = 74;    // columns 1-74 are shown
+constexpr int kKeywordColumn = 75;  // columns 75-94 hold the keyword field
 
 bool Contains(TextView s, TextView part) { return s.find(part) != TextView::npos; }
 
@@ -91,8 +91,7 @@ std::unique_ptr<HelpIndex> ReadHelpIndex(EditorState& state, InputFile& file) {
 
 }  // namespace
 
-std::unique_ptr<HelpIndex> LoadHelpIndex(EditorState& state, std::unique_ptr<HelpIndex> current,
-                                         const char* fileName) {
+std::unique_ptr<HelpIndex> LoadHelpIndex(EditorState& state, std::unique_ptr<HelpIndex> current, const char* fileName) {
   if (current) return current;
   InputFile file(state.files);
   if (file.Open(fileName) != 0) return nullptr;

@@ -12,8 +12,7 @@ namespace tarnwick {
 // Gives current back unchanged when it holds an index; otherwise loads the
 // file and gives the new index, or none when loading fails (nothing stays
 // allocated then).
-std::unique_ptr<HelpIndex> LoadHelpIndex(EditorState& state, std::unique_ptr<HelpIndex> current,
-                                         const char* fileName);
+std::unique_ptr<HelpIndex> LoadHelpIndex(EditorState& state, std::unique_ptr<HelpIndex> current, const char* fileName);
 // The environment variable that may name the help file.
 constexpr const char* kHelpVariable = "TARNWICK_HELP";
 

@@ -33,7 +33,7 @@ constexpr std::string_view kEndMark = "!END";
 constexpr std::string_view kAllEndMark = "!PAGEND";
 constexpr int kPageLines = 27;  // a longer page leaves no room for the empty line
 constexpr int kRetryLength = 3;
-constexpr int kListedLetters = 2;  // a key not found lists the topics of its first letters
+constexpr int kListedLetters = 2;       // a key not found lists the topics of its first letters
 constexpr std::size_t kListWidth = 76;  // the width of a listing line
 
 bool Contains(const TextBase& s, TextView part) { return s.View().find(part) != TextView::npos; }
@@ -263,7 +263,8 @@ void LoadHelp(EditorState& state) {
   for (const std::string& place : places) {
     state.console.WriteLine("   " + place + (place == kHelpFileName ? kInCurrentDirectory : ""));
   }
-  if (variable == nullptr || *variable == '\0') state.console.WriteLine(std::string("   $") + kHelpVariable + kHelpVariableUnset);
+  if (variable == nullptr || *variable == '\0')
+    state.console.WriteLine(std::string("   $") + kHelpVariable + kHelpVariableUnset);
 }
 
 }  // namespace

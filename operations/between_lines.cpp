@@ -13,8 +13,7 @@ namespace {
 
 // Another line: the found text leaves the source (PP, IP) and goes in place
 // of the anchor (PP) or after it (IP, CP).
-void MoveBetweenLines(const CommandRow& row, const MovePlaces& at, TextView found, LineText& source,
-                      LineText& target) {
+void MoveBetweenLines(const CommandRow& row, const MovePlaces& at, TextView found, LineText& source, LineText& target) {
   if (row.takesMatch) source.Erase(at.found, at.foundLength);
   if (row.replacesAnchor) {
     target.Erase(at.anchor, at.anchorLength);

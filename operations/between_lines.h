@@ -8,9 +8,9 @@ namespace tarnwick {
 
 // Where the anchor and the found text stand, as columns of their lines.
 struct MovePlaces {
-  int anchor = 0;        // first column of the anchor in the target line
+  int anchor = 0;  // first column of the anchor in the target line
   int anchorLength = 0;
-  int found = 0;         // first column of the found text in the source line
+  int found = 0;  // first column of the found text in the source line
   int foundLength = 0;
 };
 

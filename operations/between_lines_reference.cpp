@@ -7,7 +7,8 @@ namespace tarnwick::reference {
 void MoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextBase& text) {
   std::u32string line;
   for (std::size_t k = 0; k < text.View().size(); ++k) line.push_back(text.View()[k]);
-  const std::u32string found = line.substr(static_cast<std::size_t>(at.found - 1), static_cast<std::size_t>(at.foundLength));
+  const std::u32string found =
+      line.substr(static_cast<std::size_t>(at.found - 1), static_cast<std::size_t>(at.foundLength));
   std::string removed(line.size(), 0);
   const auto flag = [&](int pos, int count, char value) {
     for (int k = pos; k < pos + count; ++k) removed[static_cast<std::size_t>(k - 1)] = value;

@@ -19,15 +19,13 @@ constexpr const char* kSubsetModeAbandoned = " subset mode abandoned";
 
 bool StayAfterX(EditorState& state, const CommandRow& /*row*/) {
   state.command.xStay = true;
-  Tell(state, std::string(" stay in ") + DatasetName(state.command.currentDataset) +
-                          " after x-commands");
+  Tell(state, std::string(" stay in ") + DatasetName(state.command.currentDataset) + " after x-commands");
   return true;
 }
 
 bool GoAfterX(EditorState& state, const CommandRow& /*row*/) {
   state.command.xStay = false;
-  Tell(state, std::string(" go to ") + DatasetName(OtherDataset(state.command.currentDataset)) +
-                          " with x-commands");
+  Tell(state, std::string(" go to ") + DatasetName(OtherDataset(state.command.currentDataset)) + " with x-commands");
   return true;
 }
 

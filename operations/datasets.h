@@ -26,13 +26,13 @@ inline constexpr CommandSet kSubsetOnlyBlocked{
 // SME and SMA: available only in subset mode.
 inline constexpr CommandSet kSubsetOnlyAllowed{CodeMask({code::kSME, code::kSMA})};
 
-bool StayAfterX(EditorState& state, const CommandRow& row);       // S
-bool GoAfterX(EditorState& state, const CommandRow& row);         // G
-bool SwitchDataset(EditorState& state, const CommandRow& row);    // X
-bool ExchangeDatasets(EditorState& state, const CommandRow& row); // DX
-bool CombineDatasets(EditorState& state, const CommandRow& row);  // PX
-bool EnterSubsetMode(EditorState& state, const CommandRow& row);  // SM
-bool LeaveSubsetMode(EditorState& state, const CommandRow& row);  // SME keeps the changes, SMA drops them
+bool StayAfterX(EditorState& state, const CommandRow& row);        // S
+bool GoAfterX(EditorState& state, const CommandRow& row);          // G
+bool SwitchDataset(EditorState& state, const CommandRow& row);     // X
+bool ExchangeDatasets(EditorState& state, const CommandRow& row);  // DX
+bool CombineDatasets(EditorState& state, const CommandRow& row);   // PX
+bool EnterSubsetMode(EditorState& state, const CommandRow& row);   // SM
+bool LeaveSubsetMode(EditorState& state, const CommandRow& row);   // SME keeps the changes, SMA drops them
 // Back to the full table from subset mode (which must be on), with the
 // subset's changes or without them.
 void ReturnFromSubset(EditorState& state, bool keep);

@@ -149,15 +149,10 @@ bool ReplaceText(EditorState& state, const CommandRow& row) {
     if (!Selected(state, text1, i, at)) continue;
     LineRecord& line = state.lines.Line(i);
     switch (row.replace) {
-      case ReplaceStep::kFirstShown:
-        ReplaceFirstShown(state, line, at);
-        break;
-      case ReplaceStep::kEveryOccurrence:
-        ReplaceEveryOccurrence(state, line);
-        break;
+      case ReplaceStep::kFirstShown: ReplaceFirstShown(state, line, at); break;
+      case ReplaceStep::kEveryOccurrence: ReplaceEveryOccurrence(state, line); break;
       case ReplaceStep::kTabsToBlanks:
-      case ReplaceStep::kBlanksToTabs:
-        break;  // done above
+      case ReplaceStep::kBlanksToTabs: break;  // done above
     }
   }
   if (command.echo) ListMarkedLines(state);

@@ -15,7 +15,7 @@ namespace {
 
 static_assert(kScramblePeriod > 1 && kScramblePeriod < 94);
 
-constexpr int kLowestShifted = 33;   // '!'
+constexpr int kLowestShifted = 33;    // '!'
 constexpr int kHighestShifted = 126;  // '~'
 constexpr int kCycle = kHighestShifted - kLowestShifted + 1;
 

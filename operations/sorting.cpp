@@ -20,9 +20,7 @@ namespace {
 
 constexpr std::string_view kNilSortStructure = "Nil sort structure";
 constexpr std::string_view kUnknownSortMode = "prog logic #4486";
-constexpr std::string_view kNotContiguous =
-    " line numbers are not contiguous (combine primary or use subset mode)";
-
+constexpr std::string_view kNotContiguous = " line numbers are not contiguous (combine primary or use subset mode)";
 
 bool KnownSortMode(SortMode mode) { return mode == SortMode::kLineNumber || mode == SortMode::kKey; }
 
@@ -150,7 +148,8 @@ KeyItem ItemOf(TextView key, KeyForm form, uint32_t position, bool descending) {
       std::memcpy(&tail, b + size - 4, 4);
       prefix = uint64_t{__builtin_bswap32(head)} << 32 | uint64_t{__builtin_bswap32(tail)} << (64 - 8 * size);
     } else if (size > 0) {
-      prefix = uint64_t{b[0]} << 56 | uint64_t{b[size / 2]} << (56 - 8 * (size / 2)) | uint64_t{b[size - 1]} << (64 - 8 * size);
+      prefix = uint64_t{b[0]} << 56 | uint64_t{b[size / 2]} << (56 - 8 * (size / 2)) |
+               uint64_t{b[size - 1]} << (64 - 8 * size);
     }
   } else if (form == KeyForm::kPairs && key.Width() == 2 && key.size() >= kPrefixBytes / 2) {
     bytes = std::min(2 * key.size(), kPrefixBytes + 1);
@@ -332,8 +331,7 @@ TextView SortKey(const EditorState& state, const LineRecord& line) {
 bool LineLess(EditorState& state, const LineRecord* a, const LineRecord* b) {
   if (a == nullptr || b == nullptr) TerminatingError(state, kNilSortStructure);
   switch (state.sort.sortMode) {
-    case SortMode::kLineNumber:
-      return a->lineNumber < b->lineNumber;
+    case SortMode::kLineNumber: return a->lineNumber < b->lineNumber;
     case SortMode::kKey: {
       // Characters compare by value (code point order); keys of one byte a
       // character as their bytes, which order as the values do.
@@ -387,8 +385,9 @@ void SortTable(EditorState& state, int first, int last, std::vector<bool>* equal
       }
     });
   } else {
-    SortByItems<unsigned char>(state, begin, n, byKey,
-                               [](TextView key, std::vector<unsigned char>& out) { AppendOrderedKey(key, false, out); });
+    SortByItems<unsigned char>(state, begin, n, byKey, [](TextView key, std::vector<unsigned char>& out) {
+      AppendOrderedKey(key, false, out);
+    });
   }
   if (equalKeys == nullptr) return;
   for (std::size_t k = 0; k + 1 < n; ++k) {

@@ -51,9 +51,9 @@ class Console {
   }
   virtual void Bell() = 0;
   virtual bool KeyWaiting() = 0;
-  virtual int ReadKey() = 0;  // one key without echo; -1 when none
-  virtual void Clear() = 0;   // clears the window, cursor to the top left
-  virtual int CursorRow() = 0;  // the cursor's row, counted from 1
+  virtual int ReadKey() = 0;                         // one key without echo; -1 when none
+  virtual void Clear() = 0;                          // clears the window, cursor to the top left
+  virtual int CursorRow() = 0;                       // the cursor's row, counted from 1
   virtual void MoveCursor(int column, int row) = 0;  // counted from 0
   virtual void ClearToEndOfLine() = 0;
   // The fatal message window: shows the message (with the bell) and waits

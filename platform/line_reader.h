@@ -21,8 +21,7 @@ class LineReader {
   // also handed to seen when given (the batch echo), the dropped CR aside.
   // kInterrupted: a signal arrived while waiting; what was read of the line
   // is discarded. kFailed: the read failed, Error() gives the code.
-  Result Read(std::size_t maxChars, std::string& line,
-              const std::function<void(std::string_view)>& seen = nullptr);
+  Result Read(std::size_t maxChars, std::string& line, const std::function<void(std::string_view)>& seen = nullptr);
   int Error() const { return error_; }
 
  private:

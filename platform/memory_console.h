@@ -18,7 +18,7 @@ class MemoryConsole : public Console {
   std::string output;             // everything written; read lines echoed with "\n"
   std::string messages;           // texts of the message window
   int bells = 0;
-  int row = 1;                    // cursor row, counted from 1
+  int row = 1;  // cursor row, counted from 1
   bool echoInput = true;
   // A typed line of just this: Ctrl-C pressed while that line was typed.
   static constexpr const char* kInterruptKey = "\x03";
@@ -27,8 +27,8 @@ class MemoryConsole : public Console {
   // For each cursor query in turn: what the terminal delivers while it waits,
   // keys typed and its answer (or no answer) in the order they arrive.
   std::deque<std::string> queryInput;
-  std::string typedAhead;  // keys kept from cursor queries, read first
-  std::vector<int> pauses;  // the pauses asked for, in tenths, none slept
+  std::string typedAhead;      // keys kept from cursor queries, read first
+  std::vector<int> pauses;     // the pauses asked for, in tenths, none slept
   int pageLines = kPageLines;  // as a terminal of some height gives it
   // Whether it plays batch mode (standard input no terminal) rather than a
   // terminal, and a script's run in batch mode (SetQuiet): no prompt and
@@ -116,8 +116,10 @@ class MemoryConsole : public Console {
     CursorReplyScanner scanner;
     bool answered = false;
     for (char c : queryInput.front()) {
-      if (!answered) answered = scanner.Take(c);
-      else scanner.Kept().push_back(c);
+      if (!answered)
+        answered = scanner.Take(c);
+      else
+        scanner.Kept().push_back(c);
     }
     queryInput.pop_front();
     if (!answered) scanner.GiveUp();

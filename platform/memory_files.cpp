@@ -105,8 +105,9 @@ std::string MemoryFileSystem::Resolve(const std::string& name, int& error) const
     const auto it = nodes_.find(current);
     if (it == nodes_.end() || it->second->kind != FileKind::kSymlink) return current;
     const std::string& target = it->second->linkTarget;
-    current = (!target.empty() && target[0] == '/') || DirectoryOf(current) == "." ? target
-                                                                                   : DirectoryOf(current) + "/" + target;
+    current = (!target.empty() && target[0] == '/') || DirectoryOf(current) == "."
+                  ? target
+                  : DirectoryOf(current) + "/" + target;
   }
   error = ELOOP;
   return current;

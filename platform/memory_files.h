@@ -18,8 +18,23 @@
 namespace tarnwick {
 
 enum class FileCall {
-  kOpen, kRead, kWrite, kSync, kTruncate, kSetPermissions, kSetOwner, kStatOpen, kClose,
-  kStat, kLinkStat, kReadLink, kRename, kRemove, kSyncDirectory, kCheckWritable, kListDirectory,
+  kOpen,
+  kRead,
+  kWrite,
+  kSync,
+  kTruncate,
+  kSetPermissions,
+  kSetOwner,
+  kStatOpen,
+  kClose,
+  kStat,
+  kLinkStat,
+  kReadLink,
+  kRename,
+  kRemove,
+  kSyncDirectory,
+  kCheckWritable,
+  kListDirectory,
 };
 
 class MemoryFileSystem final : public FileSystem {

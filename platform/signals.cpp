@@ -87,7 +87,8 @@ bool TakeContinueSignal() {
 void StopUntilContinued() {
   // The default action stops the program; the noting handler comes back
   // once it runs again.
-  struct sigaction stop {}, noting {};
+  struct sigaction stop {
+  }, noting{};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTSTP, &stop, &noting);

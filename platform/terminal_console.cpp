@@ -35,8 +35,7 @@ constexpr std::size_t kSuspendKeyRoom = 16;
 constexpr std::size_t kOutputBlock = 64 * 1024;
 
 long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -81,9 +80,12 @@ void TerminalConsole::Flush() {
   std::size_t done = 0;
   while (done < unwritten_.size()) {
     const ssize_t n = write(STDOUT_FILENO, unwritten_.data() + done, unwritten_.size() - done);
-    if (n > 0) done += static_cast<std::size_t>(n);
-    else if (n < 0 && errno == EINTR) continue;
-    else break;
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      break;
   }
   unwritten_.clear();
 }
@@ -166,8 +168,10 @@ bool TerminalConsole::TakeStop() {
   if (!TakeContinueSignal() && !stop) return false;
   // Keys the terminal holds would otherwise go to the shell, or be lost.
   KeepPendingInput();
-  if (stop) StopHere();
-  else ApplyModes();
+  if (stop)
+    StopHere();
+  else
+    ApplyModes();
   return true;
 }
 
@@ -381,8 +385,7 @@ void TerminalConsole::ShowMessage(std::string_view text) {
   LeaveKeyMode();
   const std::string body(text);
   const std::string rule(body.size() + 4, '-');
-  std::fprintf(stderr, "\a\n+%s+\n|  %s  |\n+%s+\n  Press Enter to close.", rule.c_str(), body.c_str(),
-               rule.c_str());
+  std::fprintf(stderr, "\a\n+%s+\n|  %s  |\n+%s+\n  Press Enter to close.", rule.c_str(), body.c_str(), rule.c_str());
   std::fflush(stderr);
   std::string ignored;
   reader_.Read(0, ignored);
@@ -398,7 +401,8 @@ void TerminalConsole::WriteError(std::string_view text) {
 void TerminalConsole::WriteNote(std::string_view text) {
   // Standard error gets it unless it is this very screen, where it would
   // stand twice.
-  struct stat out {}, err {};
+  struct stat out {
+  }, err{};
   const bool errorOnScreen = fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
                              S_ISCHR(out.st_mode) && S_ISCHR(err.st_mode) && out.st_rdev == err.st_rdev;
   if (!errorOnScreen) WriteError(text);

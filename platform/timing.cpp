@@ -9,13 +9,12 @@ namespace tarnwick {
 int32_t GetTicks() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   // The counter wraps like a 32-bit millisecond counter; differences stay right.
-  return static_cast<int32_t>(static_cast<uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
 }
 
 int32_t TenthsSince(int32_t ticks) {
-  const int32_t elapsed =
-      static_cast<int32_t>(static_cast<uint32_t>(GetTicks()) - static_cast<uint32_t>(ticks));
+  const int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(GetTicks()) - static_cast<uint32_t>(ticks));
   // Rounded to the nearest tenth, halves away from zero.
   return elapsed >= 0 ? (elapsed + 50) / 100 : -((-(elapsed + 0LL) + 50) / 100);
 }

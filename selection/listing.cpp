@@ -151,8 +151,10 @@ char* FormatAt(const EditorState& state, int lineNumber, TextView text, bool sig
   }
   for (std::size_t k = 0; k < shown.size() + fill; ++k) {
     Char c = k < shown.size() ? shown[k] : command.fillChar;
-    if (c == '\t') c = TabSign(state.charset);
-    else if (c == '\r') c = ReturnSign(state.charset);
+    if (c == '\t')
+      c = TabSign(state.charset);
+    else if (c == '\r')
+      c = ReturnSign(state.charset);
     end = PutEncoded(c, end);
   }
   return end;

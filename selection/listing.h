@@ -17,8 +17,7 @@ bool ListSample(EditorState& state, const CommandRow& row);       // LS, LSX
 // The end-of-command listing: the marked lines in table order, every mark
 // cleared, then the ruler.
 void ListMarkedLines(EditorState& state, ListingStyle style = {});
-std::string FormatListLine(const EditorState& state, int lineNumber, TextView text,
-                           ListingStyle style = {});
+std::string FormatListLine(const EditorState& state, int lineNumber, TextView text, ListingStyle style = {});
 void ShowRuler(EditorState& state);
 bool KillRequested(EditorState& state);
 void ClearListMarks(EditorState& state);

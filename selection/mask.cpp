@@ -33,22 +33,15 @@ constexpr Char kBlot = 0;
 constexpr MaskClass ClassOf(Char maskChar) {
   switch (maskChar) {
     case 'N':
-    case 'n':
-      return kDigitClass;
-    case 'A':
-      return kUpperClass;
-    case 'a':
-      return kLowerClass;
+    case 'n': return kDigitClass;
+    case 'A': return kUpperClass;
+    case 'a': return kLowerClass;
     case 'X':
-    case 'x':
-      return kAlnumClass;
-    case '?':
-      return kAnyClass;
+    case 'x': return kAlnumClass;
+    case '?': return kAnyClass;
     case 'E':
-    case 'e':
-      return kExactClass;
-    default:
-      return kBadClass;
+    case 'e': return kExactClass;
+    default: return kBadClass;
   }
 }
 
@@ -82,16 +75,11 @@ constexpr ClassTables kClassTables = MakeClassTables();
   if (charset != Charset::kUtf8 || IsKeptByte(c)) return false;
   const auto w = static_cast<wint_t>(c);
   switch (k) {
-    case kDigitClass:
-      return std::iswdigit(w) != 0;
-    case kUpperClass:
-      return std::iswupper(w) != 0;
-    case kLowerClass:
-      return std::iswlower(w) != 0;
-    case kAlnumClass:
-      return std::iswalpha(w) != 0 || std::iswdigit(w) != 0;
-    default:
-      return false;
+    case kDigitClass: return std::iswdigit(w) != 0;
+    case kUpperClass: return std::iswupper(w) != 0;
+    case kLowerClass: return std::iswlower(w) != 0;
+    case kAlnumClass: return std::iswalpha(w) != 0 || std::iswdigit(w) != 0;
+    default: return false;
   }
 }
 
@@ -307,9 +295,7 @@ inline bool None(PositionBits bits) { return (bits.low | bits.high) == 0; }
 inline int Lowest(PositionBits bits) {
   return bits.low != 0 ? __builtin_ctzll(bits.low) : 64 + __builtin_ctzll(bits.high);
 }
-inline void Clear(PositionBits& bits, int p) {
-  (p < 64 ? bits.low : bits.high) &= ~(uint64_t{1} << (p % 64));
-}
+inline void Clear(PositionBits& bits, int p) { (p < 64 ? bits.low : bits.high) &= ~(uint64_t{1} << (p % 64)); }
 
 // The set moved down by i positions: bit p of the result is bit p + i.
 inline PositionBits ShiftDown(PositionBits bits, int i) {
@@ -364,7 +350,8 @@ PositionBits FitBits(const unsigned char* in, int t, MaskClass k, unsigned char 
       });
     case kAnyClass: return Collect(in, t, k, exact, [](__m128i) { return _mm_set1_epi8(-1); });
     default:
-      return Collect(in, t, k, exact, [&](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(exact))); });
+      return Collect(in, t, k, exact,
+                     [&](__m128i x) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(exact))); });
   }
 #else
   return Collect(in, t, k, exact, 0);
@@ -410,7 +397,8 @@ inline WideUnits LoadNarrowed(const unsigned char*, const char* bytes, int t, un
   // room for sixteen bytes past t).
   if (t >= 16) {
     const auto move = [&](int c) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(in + c), _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + c)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(in + c),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + c)));
     };
     int c = 0;
     for (; c + 16 <= t; c += 16) move(c);
@@ -583,8 +571,10 @@ int FindByBits(EditorState& state, MaskPlan& plan, TextView text, int t, MatchPo
   const WideUnits wide = LoadNarrowed(copy, units, t, in);
   const T* const samples = SamplesAs<T>(plan);
   // Every start from 0 to last - 1.
-  PositionBits starts{last >= 64 ? ~uint64_t{0} : (uint64_t{1} << last) - 1,
-                      last >= 128 ? ~uint64_t{0} : last > 64 ? (uint64_t{1} << (last - 64)) - 1 : 0};
+  PositionBits starts{last >= 64 ? ~uint64_t{0} : (uint64_t{1} << last) - 1, last >= 128 ? ~uint64_t{0}
+                                                                             : last > 64
+                                                                                 ? (uint64_t{1} << (last - 64)) - 1
+                                                                                 : 0};
   PositionBits byClass[kExactClass];
   bool known[kExactClass] = {};
   unsigned vague = 0;
@@ -692,8 +682,8 @@ int FindMatches(EditorState& state, MaskPlan& plan, TextView text, MatchPosition
 // soonest).
 void OrderForBits(MaskPlan& plan) {
   const MaskClass* const classes = plan.classes;
-  plan.byBits = plan.e == 0 && plan.m <= kBitsText &&
-                std::find(classes, classes + plan.m, kBadClass) == classes + plan.m;
+  plan.byBits =
+      plan.e == 0 && plan.m <= kBitsText && std::find(classes, classes + plan.m, kBadClass) == classes + plan.m;
   plan.tested = 0;
   if (!plan.byBits) return;
   for (int share = 0; share < kShare[kAnyClass]; ++share) {
@@ -747,13 +737,11 @@ int ScanForMatches(EditorState& state, TextView mask, TextView sample, TextView 
 
 }  // namespace
 
-bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
-                     TextView text, MatchPositions& found) {
+bool FindMaskMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions& found) {
   return ScanForMatches(state, mask, sample, text, &found) != 0;
 }
 
-int FirstMaskMatch(EditorState& state, TextView sample, TextView mask,
-                   TextView text) {
+int FirstMaskMatch(EditorState& state, TextView sample, TextView mask, TextView text) {
   return ScanForMatches(state, mask, sample, text, nullptr);
 }
 

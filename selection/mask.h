@@ -15,11 +15,9 @@ using MatchPositions = std::bitset<256>;  // bit p set: a match starts at positi
 // A sample of another length than the mask, an empty mask or a character
 // that is no mask character ends the program (callers check first).
 // Checked against reference::FindMaskMatches (selection/mask_reference.h).
-bool FindMaskMatches(EditorState& state, TextView mask, TextView sample,
-                     TextView text, MatchPositions& found);
+bool FindMaskMatches(EditorState& state, TextView mask, TextView sample, TextView text, MatchPositions& found);
 // The leftmost match position, 0 when there is none.
-int FirstMaskMatch(EditorState& state, TextView sample, TextView mask,
-                   TextView text);
+int FirstMaskMatch(EditorState& state, TextView sample, TextView mask, TextView text);
 
 // The class of a mask character (selection/mask.cpp).
 enum MaskClass : unsigned char;
@@ -30,14 +28,14 @@ enum MaskClass : unsigned char;
 // characters as units of each width a scan has read them in.
 struct MaskPlan {
   TextView sample;
-  int m = 0;         // mask characters
-  int read = 0;      // of them read: at most kMaxText
-  int e = 0;         // the first E of the mask (1-based), 0 when there is none
-  int pivot = -1;    // the mask position a scan looks for first
+  int m = 0;             // mask characters
+  int read = 0;          // of them read: at most kMaxText
+  int e = 0;             // the first E of the mask (1-based), 0 when there is none
+  int pivot = -1;        // the mask position a scan looks for first
   bool anyOnly = false;  // every mask character is '?'
   bool byBits = false;   // no anchor, no bad character, at most 128 characters
-  uint8_t made = 0;  // bit 0, 1, 2: the units of one, two, four bytes are made
-  int tested = 0;    // of them not '?', in order (the rarest class first)
+  uint8_t made = 0;      // bit 0, 1, 2: the units of one, two, four bytes are made
+  int tested = 0;        // of them not '?', in order (the rarest class first)
   unsigned char order[128];
   // For each class of characters (digits, upper, lower, letters or digits)
   // the pages of characters last asked whether they hold one beyond ASCII,

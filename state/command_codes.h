@@ -4,6 +4,7 @@
 
 namespace tarnwick::code {
 
+// clang-format off
 enum : int {
   kRejected = 0,
   kL = 1, kLF = 2, kLT = 3, kLA = 4, kLP = 5, kLX = 6, kLPX = 7, kLH = 8, kLS = 9, kLSX = 10,
@@ -19,6 +20,7 @@ enum : int {
   kU = 52, kREDO = 53,
   kNotFound = 54,  // what a word that is in no row looks up to
 };
+// clang-format on
 
 // How many codes there are, 0 and kNotFound included: the size of a command set.
 inline constexpr int kCount = kNotFound + 1;

@@ -12,8 +12,8 @@ namespace tarnwick {
 
 struct CommandArguments {
   int code = code::kRejected;  // the code of the command running; kRejected when refused
-  int enteredCode = 0;  // what the command word looked up to before the enabled test
-  int firstLine = 0;    // 0 = no range given
+  int enteredCode = 0;         // what the command word looked up to before the enabled test
+  int firstLine = 0;           // 0 = no range given
   int lastLine = 0;
   // The relative cells the delimited texts were typed in (see
   // text/cells.h); behind a column number, columns counted from it. C keeps
@@ -50,8 +50,6 @@ struct CommandSettings {
 struct CommandRecord : CommandArguments, CommandSettings {};
 
 // Clears the per-command part and keeps the settings.
-inline void ResetCommandRecord(CommandRecord& record) {
-  static_cast<CommandArguments&>(record) = CommandArguments{};
-}
+inline void ResetCommandRecord(CommandRecord& record) { static_cast<CommandArguments&>(record) = CommandArguments{}; }
 
 }  // namespace tarnwick

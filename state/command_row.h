@@ -56,23 +56,23 @@ enum class ReplaceStep {
 
 // What SD, SDE and SDX do after sorting.
 enum class SortStep {
-  kSortOnly,        // SD
-  kListEqualKeys,   // SDE: list the lines whose key equals a neighbour's
-  kMoveEqualKeys,   // SDX: move those lines to the other dataset
+  kSortOnly,       // SD
+  kListEqualKeys,  // SDE: list the lines whose key equals a neighbour's
+  kMoveEqualKeys,  // SDX: move those lines to the other dataset
 };
 
 struct CommandRow {
   const char* name = "";
   int code = code::kRejected;
-  const char* expansion = "";  // what the word alone stands for (L, the empty line)
-  const char* title = "";      // the name a reason gives it, where the word looked up is cut (REDO)
+  const char* expansion = "";                      // what the word alone stands for (L, the empty line)
+  const char* title = "";                          // the name a reason gives it, where the word looked up is cut (REDO)
   std::array<ArgumentCheck, kMaxChecks> checks{};  // run in order until the first null
   Operation operation = nullptr;                   // null: the command is always rejected
 
   // Argument grammar.
   DelimiterRange delimiters = kAnyTexts;
-  bool textInWindow = false;   // a complete text 1 that starts at or right of the first shown column
-  bool keepsRangeTail = false;  // words after a dashed range stay for the later parsers
+  bool textInWindow = false;     // a complete text 1 that starts at or right of the first shown column
+  bool keepsRangeTail = false;   // words after a dashed range stay for the later parsers
   bool takesSearchWord = false;  // a single plain word argument is searched for, as /word/
 
   // Line selection and listing.
@@ -82,9 +82,9 @@ struct CommandRow {
 
   // Steps in which commands sharing one operation differ.
   ReplaceStep replace = ReplaceStep::kFirstShown;
-  bool rewritesLine = false;        // II: the line ends after the text and moves right with the window
-  bool takesMatch = false;          // PP, IP: the match leaves its place (CP copies it)
-  bool replacesAnchor = false;      // PP: the match goes in place of the anchor, else after it
+  bool rewritesLine = false;    // II: the line ends after the text and moves right with the window
+  bool takesMatch = false;      // PP, IP: the match leaves its place (CP copies it)
+  bool replacesAnchor = false;  // PP: the match goes in place of the anchor, else after it
   SortStep sort = SortStep::kSortOnly;
   bool decodes = false;             // DEC undoes ENC
   bool keepsSubsetChanges = false;  // SME: the subset's lines go back into the full table

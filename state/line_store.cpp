@@ -12,10 +12,10 @@ namespace tarnwick {
 // A block is one large page: a full table of records takes two or three.
 struct RecordBlock {
   static constexpr std::size_t kBytes = kLargePage;
-  void* free = nullptr;    // the first released slot
-  uint32_t live = 0;       // records handed out and not yet released
-  uint32_t used = 0;       // slots ever handed out
-  bool open = true;        // an allocator still hands out from it
+  void* free = nullptr;  // the first released slot
+  uint32_t live = 0;     // records handed out and not yet released
+  uint32_t used = 0;     // slots ever handed out
+  bool open = true;      // an allocator still hands out from it
 };
 
 namespace {

@@ -30,11 +30,11 @@ struct ShadowPlace {
 };
 
 struct LineRecord {
-  int32_t lineNumber = 0;  // shown in listings; equals the position after every command
+  int32_t lineNumber = 0;   // shown in listings; equals the position after every command
   int32_t sourceIndex = 0;  // subset copies only: position in the full table
   bool deleteMark = false;
   bool listMark = false;
-  uint8_t dataset = 1;  // 1 primary, 0 hidden
+  uint8_t dataset = 1;      // 1 primary, 0 hidden
   ShadowPlace shadowPlace;  // in the room the fields above leave before the text
   LineText text;
 };

@@ -41,8 +41,8 @@ constexpr const char* kScriptNeedsFile = "tarnwick: -s needs a file; try --help"
 
 // A script's file that cannot be read whole ends the run before any command:
 // "tarnwick: ", the name, ": " and one of these (numbers grouped by commas).
-constexpr const char* kLinesMoreThan = " lines, more than ";  // the lines in the file, this, the cap
-constexpr const char* kLineTooLong = " is longer than ";       // "line ", its number, this, 160, kCharacters
+constexpr const char* kLinesMoreThan = " lines, more than ";      // the lines in the file, this, the cap
+constexpr const char* kLineTooLong = " is longer than ";          // "line ", its number, this, 160, kCharacters
 constexpr const char* kLinesTooLong = " lines are longer than ";  // the count, this, 160, kCharacters, kFirstLine
 constexpr const char* kCharacters = " characters";
 constexpr const char* kFirstLine = ", the first is line ";

@@ -10,8 +10,7 @@ EditorState::EditorState(Console& c, FileSystem& f)
     : console(c),
       files(f),
       charset(c.Utf8() ? Charset::kUtf8 : Charset::kBytes),
-      random(static_cast<std::mt19937::result_type>(
-          std::chrono::system_clock::now().time_since_epoch().count())) {
+      random(static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count())) {
   SetInitialCommandSets(*this);
   lines.Reserve(kMaxLines);
 }

@@ -78,7 +78,7 @@ struct EditorState {
   int maxLines = kMaxLines;
 
   CommandRecord command;
-  UndoHistory history;  // of the table in use; the full table's is parked in subset mode
+  UndoHistory history;    // of the table in use; the full table's is parked in subset mode
   LineText argumentText;  // the command line with its command word blanked out
   LineText commandLine;
   LineText pendingCommand;

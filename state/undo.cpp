@@ -316,8 +316,8 @@ CompareScratch::Changed TextDifference(const KeptLines& shadow, int k, const Lin
 // alone, between primary and hidden, is kept as a dataset bit.
 void CompareFields(CompareScratch::Changed& c, const KeptLine& kept, const LineRecord& line, int32_t lineNumber) {
   c.fields = !SameFields(kept, line, lineNumber);
-  c.datasetOnly = c.fields && !c.text && kept.lineNumber == lineNumber && kept.sourceIndex == line.sourceIndex &&
-                  kept.dataset <= 1;
+  c.datasetOnly =
+      c.fields && !c.text && kept.lineNumber == lineNumber && kept.sourceIndex == line.sourceIndex && kept.dataset <= 1;
 }
 
 // The sizes of a change's log.
@@ -388,7 +388,6 @@ void KeptLines::Overwrite(KeptLine& kept, const LineRecord& line) {
   kept.width = static_cast<uint8_t>(text.Width());
   CopyFieldsInto(kept, line);
 }
-
 
 void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t total, std::size_t capacity) {
   if (bytes_.capacity() != capacity) {
@@ -628,7 +627,7 @@ struct InPlaceScan {
 // it at both ends (as EndsShared), or that it is the same.
 struct SameWidthEnds {
   bool differs;
-  std::size_t start;   // characters
+  std::size_t start;  // characters
   std::size_t end;
 };
 inline SameWidthEnds CompareSameWidth(const char* old, std::size_t oldBytes, const char* now, std::size_t nowBytes,
@@ -655,9 +654,9 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, std::size_t i, 
     // its text is touched (only the history clears that), so it gets it here.
     line.shadowPlace.at = static_cast<uint32_t>(i);
     if (kept.width == line.text.Width()) {
-      const SameWidthEnds ends = CompareSameWidth(shadow.Text(kept).Stored().data(),
-                                                  static_cast<std::size_t>(kept.length) * kept.width, line.text.Data(),
-                                                  size, kept.width);
+      const SameWidthEnds ends =
+          CompareSameWidth(shadow.Text(kept).Stored().data(), static_cast<std::size_t>(kept.length) * kept.width,
+                           line.text.Data(), size, kept.width);
       text = ends.differs;
       prefix = ends.start;
       suffix = ends.end;
@@ -696,7 +695,7 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, std::size_t i, 
 // differs. A line neither touched nor given other fields costs a few loads
 // and compares.
 TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<RecordRef>& entries, TableChange& change,
-                        const BeforeKeeping& beforeKeeping) {
+                                          const BeforeKeeping& beforeKeeping) {
   KeptLines& shadow = track.shadow;
   auto& changed = track.scratch.changed;
   const std::size_t n = entries.size();
@@ -988,8 +987,8 @@ void MakeRoomForChange(const UndoHistory& history, UndoTrack& track, std::size_t
     TakeRoom(log, undone.back.log, total);
   }
   track.redo.clear();
-  while (!track.undo.empty() && (static_cast<int>(track.undo.size()) >= history.keptChanges ||
-                                 track.bytes + bytes > history.keptBytes)) {
+  while (!track.undo.empty() &&
+         (static_cast<int>(track.undo.size()) >= history.keptChanges || track.bytes + bytes > history.keptBytes)) {
     track.bytes -= track.undo.front().bytes;
     TakeRoom(log, track.undo.front().back.log, total);
     track.undo.pop_front();

@@ -177,8 +177,8 @@ struct CompareScratch {
   std::vector<int32_t> newPlace;  // of each shadow line, -1 when its record is gone
   RoomVector<int32_t> oldPlace;   // of each table line in the shadow, -1 for a new record
   std::vector<TableChange::Run> runs;
-  RoomVector<const LineRecord*> records;   // the shadow's next record list
-  RoomVector<KeptLine> lines;              // and its next line list
+  RoomVector<const LineRecord*> records;  // the shadow's next record list
+  RoomVector<KeptLine> lines;             // and its next line list
 };
 
 // The history of one table: the full table's, or a subset's while subset
@@ -194,8 +194,8 @@ struct UndoTrack {
   int currentDataset = 1;
   std::deque<UndoEntry> undo;
   std::vector<UndoEntry> redo;
-  std::size_t bytes = 0;  // of the entries of both stacks
-  uint64_t version = 0;   // of the lines in use
+  std::size_t bytes = 0;      // of the entries of both stacks
+  uint64_t version = 0;       // of the lines in use
   uint64_t savedVersion = 0;  // of the lines last saved or loaded; never equal to a version when unknown
   CompareScratch scratch;
 };

@@ -37,6 +37,7 @@ TEST(ParseLineRange, RangesAsTyped) {
     bool valid = true;
     int firstLine = 0, lastLine = 0;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       // Worked examples.
       {.typed = "R 1-5 /cat/dog/", .firstLine = 1, .lastLine = 5},
@@ -76,6 +77,7 @@ TEST(ParseLineRange, RangesAsTyped) {
       {.typed = "LA 5-99999", .firstLine = 5, .lastLine = 100},
       {.typed = "LA 65541", .firstLine = 100, .lastLine = 100},
   };
+  // clang-format on
   for (const Case& c : cases) {
     test::Editor editor;
     AddBlankLines(editor.state, c.lines);
@@ -95,19 +97,19 @@ TEST(ParseLineRange, ConsumesByBlanking) {
   };
   const std::vector<Case> cases = {
       {"O 1-5 10/abc/", "      10/abc/"},  // blanked up to position 6: the column stays
-      {"RT 1-5 4", ""},                     // words after a dashed range are dropped
-      {"RT 1-5 >4", "        4"},           // ... unless a '>' separates them
+      {"RT 1-5 4", ""},                    // words after a dashed range are dropped
+      {"RT 1-5 >4", "        4"},          // ... unless a '>' separates them
       {"RT 5 4", "     4"},
-      {"RT 5>4", "      "},                 // the whole first word goes
-      {"ML 1-5 10", "10"},                  // ML keeps what followed the range
+      {"RT 5>4", "      "},  // the whole first word goes
+      {"ML 1-5 10", "10"},   // ML keeps what followed the range
       {"ML 1-* 10", " 10"},
-      {"ML 5 >10", "     >10"},             // after a single line the '>' stays
+      {"ML 5 >10", "     >10"},  // after a single line the '>' stays
       {"LA >/x/", "    /x/"},
       {"LA 5 > /x/", "     > /x/"},
       {"LA * /x/", "     /x/"},
       {"LA *", ""},
       {"R 1-5 /cat/dog/", "      /cat/dog/"},
-      {"R 12/a/b/", "  12/a/b/"},           // digits glued to a text are no range
+      {"R 12/a/b/", "  12/a/b/"},  // digits glued to a text are no range
       // A tab after the command word or the range separates like a blank.
       {"D\t1-3 /x/", "      /x/"},
       {"LA\t* /x/", "     /x/"},
@@ -137,6 +139,7 @@ TEST(ParseDelimitedTexts, TextsAndColumnsAsTyped) {
     int number1 = 0;
     bool text1Empty = false;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       // Worked examples.
       {.typed = "R 1-5 /cat/dog/", .text1 = {"cat", 3, 5}, .text2 = {"dog", 7, 9}},
@@ -196,6 +199,7 @@ TEST(ParseDelimitedTexts, TextsAndColumnsAsTyped) {
       {.typed = "D\t1-3 /x/", .text1 = {"x", 8, 8}},
       {.typed = "O\t5 3/x/", .text1 = {"x", 3, 3}, .number1 = 3},
   };
+  // clang-format on
   for (const Case& c : cases) {
     test::Editor editor;
     AddBlankLines(editor.state, 20);
@@ -228,6 +232,7 @@ TEST(ParseDelimitedTexts, WideCharactersAsThemselves) {
     std::string text1 = "", text2 = "";
     int firstLine = 0, lastLine = 20;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {.typed = "R 1 жaжXж", .text1 = "a", .text2 = "X", .firstLine = 1, .lastLine = 1},
       {.typed = "D 2中", .valid = false},
@@ -240,6 +245,7 @@ TEST(ParseDelimitedTexts, WideCharactersAsThemselves) {
       {.typed = "R /\xff/x/", .text1 = "\xff", .text2 = "x"},
       {.typed = "D 2-3 ⸯx/y/", .valid = false},  // U+2E2F ends in '/': it is the one delimiter
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     test::Editor editor;
@@ -275,16 +281,13 @@ TEST(ParseDelimitedTexts, ColumnsAreTheCellsTyped) {
     Span text1, text2 = {};
   };
   const std::vector<Case> cases = {
-      {"O 1   /中/", {3, 4}},
-      {"O 1   /中x/y/", {3, 5}, {7, 7}},
-      {"O 1   /x中/", {3, 5}},
-      {"O 1   /e\u0301/", {3, 3}},             // the accent takes no cell
-      {"O 1   /\u0301x/", {3, 3}},             // it stands on the delimiter
-      {"O 1   /\u0301/", {3, 2}},              // a text of no cell
-      {"O 1   中x中", {4, 4}},                   // a wide delimiter
-      {"O 1   /😀/x/", {3, 4}, {6, 6}},
-      {"O 1  \t/x/", {4, 4}},                  // the tab runs to screen cell 8
-      {"O 1 10/中/", {10, 11}},                 // from the column number on
+      {"O 1   /中/", {3, 4}},          {"O 1   /中x/y/", {3, 5}, {7, 7}},
+      {"O 1   /x中/", {3, 5}},         {"O 1   /e\u0301/", {3, 3}},  // the accent takes no cell
+      {"O 1   /\u0301x/", {3, 3}},                                   // it stands on the delimiter
+      {"O 1   /\u0301/", {3, 2}},                                    // a text of no cell
+      {"O 1   中x中", {4, 4}},                                       // a wide delimiter
+      {"O 1   /😀/x/", {3, 4}, {6, 6}}, {"O 1  \t/x/", {4, 4}},       // the tab runs to screen cell 8
+      {"O 1 10/中/", {10, 11}},                                      // from the column number on
       {"II   /中/ 3", {2, 3}},
   };
   for (const Case& c : cases) {
@@ -346,8 +349,8 @@ TEST(Arguments, SomethingAndNothingLeft) {
     bool nothingLeft;
   };
   const std::vector<Case> cases = {
-      {"", false, true},          {"    ", false, true}, {" \t ", false, true},
-      {" \r", false, false},      {"  x", true, false},  {"   5  ", true, false},
+      {"", false, true},     {"    ", false, true}, {" \t ", false, true},
+      {" \r", false, false}, {"  x", true, false},  {"   5  ", true, false},
   };
   for (const Case& c : cases) {
     test::Editor editor;
@@ -366,10 +369,8 @@ TEST(Arguments, AuxiliaryOperations) {
     const char* text;
     const char* result;
   };
-  for (const BlankCase& c : std::vector<BlankCase>{{"ab", "xabyab", "x  yab"},
-                                                   {"", "abc", "abc"},
-                                                   {"q", "abc", "abc"},
-                                                   {"  ", "a  b", "a  b"}}) {
+  for (const BlankCase& c : std::vector<BlankCase>{
+           {"ab", "xabyab", "x  yab"}, {"", "abc", "abc"}, {"q", "abc", "abc"}, {"  ", "a  b", "a  b"}}) {
     Text s = c.text;
     BlankOut(c.part, s);
     EXPECT_EQ(s.Str(), c.result) << c.part << " in " << c.text;
@@ -428,8 +429,7 @@ TEST(Arguments, AuxiliaryOperations) {
 // A command whose arguments are rejected runs no operation: no line changes,
 // the settings stay and the user sees " invalid command".
 TEST(Arguments, RejectedCommandChangesNoLine) {
-  for (const char* typed : {"D 1-3 /a/b/", "D 5-3", "R 1-5 /a/b/ junk", "R 1-5 /a/", "O /a/", "D -2",
-                            "NL 5 /a/b/c/"}) {
+  for (const char* typed : {"D 1-3 /a/b/", "D 5-3", "R 1-5 /a/b/ junk", "R 1-5 /a/", "O /a/", "D -2", "NL 5 /a/b/c/"}) {
     test::Editor editor;
     for (int i = 1; i <= 10; ++i) {
       LineRecord& line = editor.state.lines.Append();
@@ -459,11 +459,8 @@ TEST(ParseLineRange, CountAfterARange) {
   };
   const std::vector<Case> cases = {
       {"RT 1-5 4", kValid, 1, 5, 8},  // the 4 is dropped with the range
-      {"RT 1-5 >4", kValid, 1, 5, 4},
-      {"RT 5 4", kValid, 5, 5, 4},
-      {"RT 5>4", kValid, 5, 5, 8},
-      {"RT >4", kValid, 0, 100, 4},
-      {"RT 4", kValid, 4, 4, 8},  // a lone number is the line
+      {"RT 1-5 >4", kValid, 1, 5, 4}, {"RT 5 4", kValid, 5, 5, 4}, {"RT 5>4", kValid, 5, 5, 8},
+      {"RT >4", kValid, 0, 100, 4},   {"RT 4", kValid, 4, 4, 8},  // a lone number is the line
   };
   for (const Case& c : cases) {
     test::Editor editor;

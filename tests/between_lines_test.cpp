@@ -37,6 +37,7 @@ TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
   const std::string x152(152, 'x');
   const std::string x153(153, 'x');
   const std::string z156(156, 'z');
+  // clang-format off
   const std::vector<Case> cases = {
       {.name = "PP 0: the digits take the anchor's place", .code = kPP, .texts = {"ab 34 Total"}, .first = 1,
        .last = 1, .pattern = "12", .mask = "NN", .anchor = "Total", .window = 1, .expected = {"ab  34"},
@@ -91,6 +92,7 @@ TEST(MoveMatch, SameLineOtherLinesAndSkippedSources) {
        .first = 1, .last = 3, .pattern = "12", .mask = "NN", .anchor = "Total", .offset = 1, .window = 1,
        .expected = {"", "Total", "Total12"}, .listed = {1, 2, 3}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::Editor editor;

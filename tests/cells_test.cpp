@@ -64,11 +64,11 @@ TEST(Cells, CellsTakenAsTheReferenceMeasures) {
   const std::u32string wide = {U'a', U'\t', U'\u4E2D', U'\u0301', U'\U0001F600', U'\u0436', kKept};
   // Lines stored two bytes a character, mostly of characters that take one
   // cell, with those at the edges of the ranges measured eight at a time.
-  const std::u32string pairs = {U'a',      U'\t',     U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u0436',
-                                U'\u00e9', U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u0436', U'\u00e9',
-                                U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'b',
-                                U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'c',     U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u009f',
-                                U'\u00a0', U'\u00ad', U'\u02ff', U'\u0300', U'\u036f', U'\u0370', U'\u0378',
+  const std::u32string pairs = {U'a',      U'\t',     U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u0436', U'\u00e9',
+                                U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'\u0436', U'\u00e9',
+                                U'\u0436', U'\u00e9', U'\u0436', U'\u00e9', U'b',      U'\u0436', U'\u00e9', U'\u0436',
+                                U'\u00e9', U'\u0436', U'\u00e9', U'c',      U'\u0436', U'\u00e9', U'\u0436', U'\u00e9',
+                                U'\u009f', U'\u00a0', U'\u00ad', U'\u02ff', U'\u0300', U'\u036f', U'\u0370', U'\u0378',
                                 U'\u0482', U'\u0483', U'\u0489', U'\u048a', U'\u052f', U'\u0530', U'\u4E2D', kKept};
   std::mt19937 random(7);
   for (int round = 0; round < 6000; ++round) {
@@ -100,7 +100,7 @@ TEST(Cells, ColumnsUnderTypedCells) {
     ColumnSpan expected;
     Charset charset = Charset::kUtf8;
   };
-  const std::u32string cjk = U"中文字符测试 88";  // cells 1-12, a blank in 13, 8 in 14 and 15
+  const std::u32string cjk = U"中文字符测试 88";            // cells 1-12, a blank in 13, 8 in 14 and 15
   const std::u32string emoji = U"Emoji \U0001F600 here 5";  // the emoji in cells 7-8
   const std::u32string accent = U"e\u0301x";
   const std::u32string tabs = U"echo\t\t7/tcp";  // tabs in cells 5-10 and 11-18
@@ -179,14 +179,11 @@ TEST(Cells, FitCellsCutsWholeCharactersAndFills) {
     std::u32string expected;
   };
   const std::vector<Case> cases = {
-      {U"ab", 6, 4, U"ab  "},
-      {U"abcde", 6, 3, U"abc"},
-      {U"a中b", 6, 2, U"a "},  // the wide character does not fit half
-      {U"a中b", 6, 3, U"a中"},
-      {U"e\u0301x", 6, 1, U"e\u0301"},  // the accent goes with its letter
-      {U"\tx", 6, 2, U"\t"},  // the tab from cell 6 takes two
-      {U"\tx", 7, 2, U"\tx"},
-      {U"", 6, 2, U"  "},
+      {U"ab", 6, 4, U"ab  "},  {U"abcde", 6, 3, U"abc"},
+      {U"a中b", 6, 2, U"a "},                                    // the wide character does not fit half
+      {U"a中b", 6, 3, U"a中"}, {U"e\u0301x", 6, 1, U"e\u0301"},  // the accent goes with its letter
+      {U"\tx", 6, 2, U"\t"},                                     // the tab from cell 6 takes two
+      {U"\tx", 7, 2, U"\tx"},  {U"", 6, 2, U"  "},
   };
   for (const Case& c : cases) {
     Text text(TextView{c.text});

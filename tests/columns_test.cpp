@@ -213,7 +213,7 @@ TEST(ColumnOperations, TypedUnderWideCharactersAccentsAndTabs) {
     std::string text1, expected;
   };
   const std::string cjk = "中文字符测试 88";  // cells 1-12, a blank, 8 in 14 and 15
-  const std::string tabs = "echo\t\t7/tcp";    // tabs in cells 5-10 and 11-18
+  const std::string tabs = "echo\t\t7/tcp";   // tabs in cells 5-10 and 11-18
   const std::vector<Case> cases = {
       {"O /XX/ under 88 behind six wide characters", kO, cjk, 14, 15, "XX", "中文字符测试 XX"},
       {"O /XX/ over a wide character replaces it", kO, cjk, 1, 2, "XX", "XX文字符测试 88"},
@@ -274,6 +274,7 @@ TEST(MakeLines, SourceFilterAndListing) {
     std::vector<int> listed = {};
   };
   const std::vector<std::string> five = {"src", "x1", "y2", "x3", ""};
+  // clang-format off
   const std::vector<Case> cases = {
       {.name = "ML 2-4 1", .texts = five, .first = 2, .last = 4, .source = 1, .echo = true,
        .expected = {"src", "src", "src", "src", ""}, .listed = {2, 3, 4}},
@@ -288,6 +289,7 @@ TEST(MakeLines, SourceFilterAndListing) {
       {.name = "ML leaves hidden lines alone, echo off", .texts = five, .datasets = {1, 0, 1, 1, 1}, .first = 2,
        .last = 4, .source = 1, .expected = {"src", "x1", "src", "src", ""}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::Editor editor;

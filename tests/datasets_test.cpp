@@ -39,9 +39,7 @@ std::vector<std::string> Numbered(int n) {
 }
 
 // Ten lines, 3, 5 and 9 hidden.
-void AddTenWithThreeHidden(EditorState& state) {
-  AddLines(state, Numbered(10), {1, 1, 0, 1, 0, 1, 1, 1, 0, 1});
-}
+void AddTenWithThreeHidden(EditorState& state) { AddLines(state, Numbered(10), {1, 1, 0, 1, 0, 1, 1, 1, 0, 1}); }
 
 std::vector<int> LineNumbers(const EditorState& state) {
   std::vector<int> numbers;
@@ -91,7 +89,7 @@ TEST(SubsetMode, HiddenLinesEditedThenKeptOrDropped) {
     EXPECT_EQ(Texts(editor.state), texts);
     EXPECT_EQ(Datasets(editor.state), datasets);
     EXPECT_EQ(editor.console.output, std::string(" entering subset mode\n") +
-                                  (leaveCode == kSME ? " exiting subset mode\n" : " subset mode abandoned\n"));
+                                         (leaveCode == kSME ? " exiting subset mode\n" : " subset mode abandoned\n"));
   }
 }
 

@@ -57,6 +57,7 @@ TEST(DeleteLines, RangesFiltersAndTheCountMessage) {
     std::string message = "";
   };
   const std::vector<std::string> ten = Numbered(10);
+  // clang-format off
   const std::vector<Case> cases = {
       {.name = "D 1-* removes every line", .texts = ten, .first = 1, .last = 10, .message = " 10 lines deleted\n"},
       {.name = "D 3 closes up", .texts = ten, .first = 3, .last = 3,
@@ -72,6 +73,7 @@ TEST(DeleteLines, RangesFiltersAndTheCountMessage) {
       {.name = "D * removes the last line", .texts = {"a", "b", "c"}, .first = 3, .last = 3, .kept = {"a", "b"},
        .message = " 1 line deleted\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::Editor editor;
@@ -148,6 +150,7 @@ TEST(NewLines, PlacesAndListsNewLines) {
     std::vector<int> listed = {};  // positions shown by the listing
   };
   const std::vector<std::string> six = {"l1", "l2", "l3", "l4", "", "l6"};
+  // clang-format off
   const std::vector<Case> cases = {
       {.name = "NL alone: one empty line before line 1", .texts = {"a", "b"}, .last = -1,
        .expected = {"", "a", "b"}, .listed = {1, 2}},
@@ -170,6 +173,7 @@ TEST(NewLines, PlacesAndListsNewLines) {
       {.name = "NL 1-* 1: after every line", .texts = {"a", "b"}, .first = 1, .last = 2, .text2 = "n", .count = 1,
        .expected = {"a", "n", "b", "n"}, .listed = {1, 2, 3, 4}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::Editor editor;

@@ -78,8 +78,8 @@ TEST(Prompts, YesNoReplies) {
   struct Case {
     const char* reply;
     bool yes;
-  } cases[] = {{"y", true}, {"Y", true}, {"yes", true}, {"YES", true}, {"yellow", true},
-               {"n", false}, {"", false}, {"x", false}, {" y", false}};
+  } cases[] = {{"y", true},  {"Y", true}, {"yes", true}, {"YES", true}, {"yellow", true},
+               {"n", false}, {"", false}, {"x", false},  {" y", false}};
   for (const Case& c : cases) {
     test::Editor editor;
     editor.console.lines.push_back(c.reply);
@@ -106,7 +106,8 @@ TEST(Prompts, TerminatingErrorEndsWithStatusByReply) {
     } catch (const ProgramExit& exit) {
       EXPECT_EQ(exit.status, status);
     }
-    EXPECT_EQ(editor.console.output, std::string("\nTerminating Error: Logic 6894\nPress Enter to Halt...") + reply + "\n");
+    EXPECT_EQ(editor.console.output,
+              std::string("\nTerminating Error: Logic 6894\nPress Enter to Halt...") + reply + "\n");
     EXPECT_EQ(editor.console.messages, status == 999 ? "Logic 6894\n" : "");
   }
 }

@@ -65,10 +65,23 @@ TEST(FastPaths, MoveWithinLineInOnePass) {
       {"PP over the found text itself", true, true, U"abc", {1, 3, 1, 3}, U"abc"},
       {"an empty anchor", true, true, U"abcd", {3, 0, 1, 1}, U"bacd"},
       {"wide characters", true, true, U"\u0431\U0001F600 x", {3, 1, 1, 2}, U"\u0431\U0001F600x"},
-      {"kept bytes", true, false, std::u32string{kE9, U'a', U' ', U'b'}, {3, 1, 1, 1}, std::u32string{U'a', U' ', kE9, U'b'}},
-      {"a full line keeps its end when the match moves", true, false, Repeat(U'a', 150) + U" " + Repeat(U'b', 9),
-       {151, 1, 1, 3}, Repeat(U'a', 147) + U" aaa" + Repeat(U'b', 9)},
-      {"a copy into a full line is cut at 160", false, false, Repeat(U'a', 159) + U"b", {1, 1, 159, 2},
+      {"kept bytes",
+       true,
+       false,
+       std::u32string{kE9, U'a', U' ', U'b'},
+       {3, 1, 1, 1},
+       std::u32string{U'a', U' ', kE9, U'b'}},
+      {"a full line keeps its end when the match moves",
+       true,
+       false,
+       Repeat(U'a', 150) + U" " + Repeat(U'b', 9),
+       {151, 1, 1, 3},
+       Repeat(U'a', 147) + U" aaa" + Repeat(U'b', 9)},
+      {"a copy into a full line is cut at 160",
+       false,
+       false,
+       Repeat(U'a', 159) + U"b",
+       {1, 1, 159, 2},
        U"aab" + Repeat(U'a', 157)},
   };
   for (const Case& c : cases) {
@@ -200,7 +213,8 @@ void ExpectAsTheRule(const std::u32string& line, const std::u32string& oldText, 
   ASSERT_EQ(within.View(), twoSteps.View()) << round;
   // And by a replacer made once for a command, from the texts as stored.
   LineText byReplacer(line);
-  ASSERT_EQ(RepeatedReplacer(newStored.View(), oldStored.View()).Within(byReplacer, limit, first, last), shown) << round;
+  ASSERT_EQ(RepeatedReplacer(newStored.View(), oldStored.View()).Within(byReplacer, limit, first, last), shown)
+      << round;
   ASSERT_EQ(byReplacer.View(), twoSteps.View()) << round;
 }
 
@@ -250,14 +264,14 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       ExpectAsTheRule(line, oldText, newText, limit, round);
     }
   }
-
 }
 
 // Runs of one character shortened (blanks by fewer blanks), on lines rich
 // in that character, some cut short by a limit.
 TEST(FastPaths, RunsShortenedInOnePass) {
   RandomTexts texts(19);
-  const std::u32string runAlphabets[] = {U"  a", U"\u0431\u0431 ", U"\U0001F600\U0001F600x", std::u32string{kE9, kE9, U'a'}};
+  const std::u32string runAlphabets[] = {U"  a", U"\u0431\u0431 ", U"\U0001F600\U0001F600x",
+                                         std::u32string{kE9, kE9, U'a'}};
   for (const std::u32string& alphabet : runAlphabets) {
     for (int round = 0; round < 5000; ++round) {
       const std::u32string line = texts.Next(alphabet, 160);
@@ -277,7 +291,8 @@ TEST(FastPaths, RunsShortenedInOnePass) {
       Text fast(line);
       Text slow(line);
       const long n = ReplaceFirstRepeatedly(Repeat(alphabet[0], m - 1), Repeat(alphabet[0], m), fast, -1);
-      const long expected = reference::ReplaceFirstRepeatedly(Repeat(alphabet[0], m - 1), Repeat(alphabet[0], m), slow, -1);
+      const long expected =
+          reference::ReplaceFirstRepeatedly(Repeat(alphabet[0], m - 1), Repeat(alphabet[0], m), slow, -1);
       ASSERT_EQ(fast.View(), slow.View()) << round;
       ASSERT_EQ(n, expected) << round;
     }

@@ -50,8 +50,8 @@ Read ReadAll(const std::string& content, Charset charset = Charset::kBytes) {
 }
 
 TEST(InputFile, LinesAndLineEnds) {
-  const std::size_t edge = InputFile::kBlockSize;  // the first byte of the second block read
-  const std::string block(edge - 1, 'a');  // a CR as the last byte of the first block, its LF in the next
+  const std::size_t edge = InputFile::kBlockSize;   // the first byte of the second block read
+  const std::string block(edge - 1, 'a');           // a CR as the last byte of the first block, its LF in the next
   const std::string cyrillic = "\xD0\x96\xD0\x96";  // two characters of two bytes
   struct Case {
     std::string content;
@@ -76,7 +76,9 @@ TEST(InputFile, LinesAndLineEnds) {
       // A short line that goes on in the next block.
       {std::string(edge - 6, 'x') + "\r\nabcdefghij\r\n", {std::string(160, 'x'), "abcdefghij"}, true},
       // A character whose bytes lie in two blocks.
-      {std::string(edge - 5, 'x') + "\r\n" + cyrillic + "\r\n", {std::string(160, 'x'), cyrillic}, true,
+      {std::string(edge - 5, 'x') + "\r\n" + cyrillic + "\r\n",
+       {std::string(160, 'x'), cyrillic},
+       true,
        Charset::kUtf8},
       {"a" + cyrillic + "\r\n" + cyrillic + "b", {"a" + cyrillic, cyrillic + "b"}, true, Charset::kUtf8},
   };
@@ -328,8 +330,8 @@ TEST(FileSystems, ANameWithANulByteNamesNoFile) {
     const std::string bad = name + std::string(1, '\0') + "old";
     FileInfo info;
     std::string target;
-    for (const OpenMode mode : {OpenMode::kRead, OpenMode::kCreateNew, OpenMode::kTruncate, OpenMode::kAppend,
-                                OpenMode::kUpdate}) {
+    for (const OpenMode mode :
+         {OpenMode::kRead, OpenMode::kCreateNew, OpenMode::kTruncate, OpenMode::kAppend, OpenMode::kUpdate}) {
       EXPECT_EQ(files.Open(bad, mode, 0644, h), EINVAL);
     }
     EXPECT_EQ(files.Stat(bad, info), EINVAL);

@@ -54,19 +54,32 @@ TEST(FuzzHarness, TakesTheInputFormat) {
     std::string input;
     int result;
   } cases[] = {
-      {"", 0},                                                      // nothing typed, no file
-      {"Q", 0},                                                     // typed lines alone
+      {"", 0},                                                       // nothing typed, no file
+      {"Q", 0},                                                      // typed lines alone
       {std::string("one\ntwo\n\x1e") + "R 1 /one/ONE/\nSAV\nQ", 0},  // bytes
-      {std::string("\xc3\xa9t\xc3\xa9\n\x1f") + "L\nQ", 0},         // UTF-8
-      {"one\ntwo\n\x1eR 2 /two/TWO/", 0},                           // edits kept at the end of the input
-      {"one\ntwo\n\x1eSM\nR 1 /one/1/", 0},                         // in subset mode too
-      {"one\ntwo\n\x1e\x1d" "kK\nLA\nQ", 0},                        // a key stops the listing
-      {"one\ntwo\n\x1e\x1d" "i\nLA\n\x03\nQ", 0},                   // Ctrl-C during it, at the prompt
-      {"one\ntwo\n\x1e\x1d" "qL\x1b" "[5;1R\nH ALL\n\nQ", 0},       // a cursor query's reply
-      {"one\ntwo\n\x1e\x1d" "fw1n\nR 1 /one/1/\nSAV\nQ\nn", 0},     // a full disk at SAV
-      {"one\ntwo\n\x1e\x1d" "fr1m\nRES\ny\nQ", 0},                  // memory out reading it again
-      {"one\ntwo\n\x1e\x1d" "fw1i\nR 1 /one/1/", 0},                // the recovery file fails
-      {std::string(4097, 'x') + "\x1eQ", -1},                       // too large a file
+      {std::string("\xc3\xa9t\xc3\xa9\n\x1f") + "L\nQ", 0},          // UTF-8
+      {"one\ntwo\n\x1eR 2 /two/TWO/", 0},                            // edits kept at the end of the input
+      {"one\ntwo\n\x1eSM\nR 1 /one/1/", 0},                          // in subset mode too
+      {"one\ntwo\n\x1e\x1d"
+       "kK\nLA\nQ",
+       0},  // a key stops the listing
+      {"one\ntwo\n\x1e\x1d"
+       "i\nLA\n\x03\nQ",
+       0},  // Ctrl-C during it, at the prompt
+      {"one\ntwo\n\x1e\x1d"
+       "qL\x1b"
+       "[5;1R\nH ALL\n\nQ",
+       0},  // a cursor query's reply
+      {"one\ntwo\n\x1e\x1d"
+       "fw1n\nR 1 /one/1/\nSAV\nQ\nn",
+       0},  // a full disk at SAV
+      {"one\ntwo\n\x1e\x1d"
+       "fr1m\nRES\ny\nQ",
+       0},  // memory out reading it again
+      {"one\ntwo\n\x1e\x1d"
+       "fw1i\nR 1 /one/1/",
+       0},                                     // the recovery file fails
+      {std::string(4097, 'x') + "\x1eQ", -1},  // too large a file
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 40));

@@ -67,17 +67,16 @@ const std::string kPreamble = Lines({"Tarnwick help", "IMPORTANT: columns matter
 TEST(HelpLoader, ColumnsKeywordsAndLineEnds) {
   TempDir dir;
   test::Editor editor(SystemFiles());
-  const std::string file = dir.Write(
-      "h.hlp",
-      "skipped\r" + Lines({"the IMPORTANT line", "after it, skipped too"}, "\n") +
-          Line("title never shown", "^FIRST") + "\r\n" +  //
-          "text with trailing blanks    \r" +              // bare CR
-          std::string(74, ' ') + "\n" +                    // blanks only: no text
-          Line("a\tb", "^T") + "\r\n" +                    // the tab moves the keyword field
-          "\tc" + std::string(65, ' ') + "^TAB" + "\r\n" + // the tab counts 8 columns
-          Line("keyword with blanks", "^A ^B   ") + "\r\n" +
-          Line("too long", "!PAG" + std::string(20, ' ') + "ignored") + "\r\n" +
-          Line("blank keyword", "    ") + "\r\n" + Line("last", "!END"));  // no line end at the end
+  const std::string file =
+      dir.Write("h.hlp", "skipped\r" + Lines({"the IMPORTANT line", "after it, skipped too"}, "\n") +
+                             Line("title never shown", "^FIRST") + "\r\n" +    //
+                             "text with trailing blanks    \r" +               // bare CR
+                             std::string(74, ' ') + "\n" +                     // blanks only: no text
+                             Line("a\tb", "^T") + "\r\n" +                     // the tab moves the keyword field
+                             "\tc" + std::string(65, ' ') + "^TAB" + "\r\n" +  // the tab counts 8 columns
+                             Line("keyword with blanks", "^A ^B   ") + "\r\n" +
+                             Line("too long", "!PAG" + std::string(20, ' ') + "ignored") + "\r\n" +
+                             Line("blank keyword", "    ") + "\r\n" + Line("last", "!END"));  // no line end at the end
   const auto index = Load(editor.state, file);
   ASSERT_TRUE(index);
   struct Expected {
@@ -176,7 +175,8 @@ const std::string kSmallHelp =
     kPreamble + Lines({Line("", "^?"), Line("intro", "!END"), Line("first topic", "^FIRST"), Line("done", "!END")});
 
 const std::string kNotFound =
-    "\"Help\" cannot be loaded\n looked for the help file in:\n   tarnwick.hlp (in the current directory)\n   $TARNWICK_HELP is not set\n";
+    "\"Help\" cannot be loaded\n looked for the help file in:\n   tarnwick.hlp (in the current directory)\n   "
+    "$TARNWICK_HELP is not set\n";
 
 TEST(HelpCommand, LoadsOnceUntilReleased) {
   TempDir dir;
@@ -258,7 +258,8 @@ TEST(HelpCommand, ReadsTheFirstPlaceThatHoldsAFile) {
   editor.state.programFile = program;
   HelpCommand(editor.state, Row(kH));
   EXPECT_FALSE(editor.state.help);
-  EXPECT_EQ(editor.console.output, "\a help file missing or damaged\n\n Press Enter to continue... \n\"Help\" cannot be loaded\n");
+  EXPECT_EQ(editor.console.output,
+            "\a help file missing or damaged\n\n Press Enter to continue... \n\"Help\" cannot be loaded\n");
   unsetenv(kHelpVariable);
 }
 
@@ -346,19 +347,15 @@ TEST(ShowHelp, ChoosesTheShortestKeywordAndRetries) {
     std::string shown;  // the first line of the topic; empty: none found
   };
   const std::vector<Case> cases = {
-      {"", "intro"},          // the shortest first keyword, the earliest on ties
-      {"   ", "intro"},
-      {"save", "save"},       // ^SAVE is shorter than ^SAVEAS
-      {" Save ", "save"},     // squashed and in capitals
-      {"saveas", "saveas"},
-      {"SAVEX", "save"},      // not found: SAV
-      {"sav e", "save"},      // "SAV E" not found: SAV
-      {"za", "one"},          // equal lengths: the earlier topic
-      {"zb", "one"},
-      {"low", ""},            // keywords in small letters are never found
-      {"LOW", ""},
-      {"nothing", ""},        // NOT is not found either
-      {"xyz", ""},            // three characters: no retry
+      {"", "intro"},                            // the shortest first keyword, the earliest on ties
+      {"   ", "intro"},     {"save", "save"},   // ^SAVE is shorter than ^SAVEAS
+      {" Save ", "save"},                       // squashed and in capitals
+      {"saveas", "saveas"}, {"SAVEX", "save"},  // not found: SAV
+      {"sav e", "save"},                        // "SAV E" not found: SAV
+      {"za", "one"},                            // equal lengths: the earlier topic
+      {"zb", "one"},        {"low", ""},        // keywords in small letters are never found
+      {"LOW", ""},          {"nothing", ""},    // NOT is not found either
+      {"xyz", ""},                              // three characters: no retry
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -384,7 +381,7 @@ TEST(ShowHelp, AKeyNotFoundListsTheTopicsOfItsFirstLetters) {
       {"sample end", "!END"},
       {"saveas", "^SA^SAVEAS"},
       {"saveas end", "!END"},
-      {"again", "^SAV"},        // listed once
+      {"again", "^SAV"},  // listed once
       {"again end", "!END"},
       {"small", "^Sample^sa"},  // never found, so never listed
       {"small end", "!END"},
@@ -411,9 +408,8 @@ TEST(ShowHelp, AKeyNotFoundListsTheTopicsOfItsFirstLetters) {
       {"qqqq", noHelp},
       {"?x", " topics beginning with ?: ?\n" + noHelp},
       // A list longer than a listing line goes on under its first keyword.
-      {"w-",
-       " topics beginning with W: W0 W1 W2 W3 WA WB WC WD WE WF WG WH WI WJ WK WL WM\n" + std::string(25, ' ') +
-           " WN WO WP WQ WR WS WT WU WV WW WX WY WZ\n" + noHelp},
+      {"w-", " topics beginning with W: W0 W1 W2 W3 WA WB WC WD WE WF WG WH WI WJ WK WL WM\n" + std::string(25, ' ') +
+                 " WN WO WP WQ WR WS WT WU WV WW WX WY WZ\n" + noHelp},
       {"save", "[clear]\n save\n save end\n\n"},  // found: no list
   };
   for (const Case& c : cases) {
@@ -437,7 +433,8 @@ TEST(ShowHelp, AllModeRunsOnAndIsUndoneHoweverHelpIsLeft) {
   const std::string firstPage = "[clear]\n all\n all end\n\n" + kPrompt;
 
   HelpRun run = RunHelp(*index, "all", {"h", "h"});
-  EXPECT_EQ(run.output, firstPage + "h\n[move 0,4][erase] b\n b end\n\n" + kPrompt + "h\n[move 0,7][erase] c\n c end\n\n");
+  EXPECT_EQ(run.output,
+            firstPage + "h\n[move 0,4][erase] b\n b end\n\n" + kPrompt + "h\n[move 0,7][erase] c\n c end\n\n");
   EXPECT_EQ(Keywords(*index), loaded);
 
   run = RunHelp(*index, "ALL", {""});  // Enter at the first page prompt
@@ -464,8 +461,8 @@ TEST(ShowHelp, PagesOf27And28Lines) {
     std::string page = " topic\n" + std::string(static_cast<std::size_t>(length - 2), '\n') + " page end\n";
     if (length <= 27) page += "\n";
     const int promptRow = 2 + length + (length <= 27 ? 1 : 0);
-    EXPECT_EQ(run.output, "[clear]\n" + page + kPrompt + "h\n[move 0," + std::to_string(promptRow - 1) +
-                              "][erase] last\n\n");
+    EXPECT_EQ(run.output,
+              "[clear]\n" + page + kPrompt + "h\n[move 0," + std::to_string(promptRow - 1) + "][erase] last\n\n");
   }
 }
 
@@ -504,8 +501,8 @@ TEST(ShowHelp, RepliesAtThePagePrompt) {
     std::string next;
   };
   const std::vector<Case> cases = {
-      {"", ""},  {"copy", "H COPY"},          {"  Copy  ", "H COPY"}, {"help save", "HELP SAVE"},
-      {"h   sa", "H SA"}, {"x y", ""}, {"h a b", ""},    {"HH", "H HH"},
+      {"", ""},           {"copy", "H COPY"}, {"  Copy  ", "H COPY"}, {"help save", "HELP SAVE"},
+      {"h   sa", "H SA"}, {"x y", ""},        {"h a b", ""},          {"HH", "H HH"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -535,8 +532,8 @@ TEST(ShowHelp, RepliesAtThePagePrompt) {
 // arrive before its answer and must reach the reply, in order, while the
 // answer is neither shown nor read as typed.
 TEST(ShowHelp, KeysTypedBeforeTheCursorAnswerAreTheReply) {
-  auto index = MakeIndex({{std::nullopt, "^?"}, {"page 1", "!PAG"}, {"page 2", "!END"},
-                          {std::nullopt, "^SORT"}, {"sorting", "!END"}});
+  auto index = MakeIndex(
+      {{std::nullopt, "^?"}, {"page 1", "!PAG"}, {"page 2", "!END"}, {std::nullopt, "^SORT"}, {"sorting", "!END"}});
   const std::string firstPage = "[clear]\n page 1\n\n" + kPrompt;
   struct Case {
     std::string arriving;  // during the cursor query
@@ -605,8 +602,7 @@ TEST(ShowHelp, BrokenTopicsEndTheProgram) {
 
 TEST(MakeHelpCommand, OneWordOrTwoStartingWithH) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", ""}, {"COPY", "H COPY"}, {"H SAVE", "H SAVE"}, {"HELP SAVE", "HELP SAVE"},
-      {"X Y", ""}, {"H A B", ""},
+      {"", ""}, {"COPY", "H COPY"}, {"H SAVE", "H SAVE"}, {"HELP SAVE", "HELP SAVE"}, {"X Y", ""}, {"H A B", ""},
   };
   for (const auto& [reply, next] : cases) {
     LineText command = "old";
@@ -790,8 +786,7 @@ TEST_F(ShippedHelp, PagesFitTheScreenAndAllReachesTheEnd) {
     EXPECT_LE(i - start + 1, 27) << "page of H ALL from index line " << start;
     start = i + 1;
   }
-  EXPECT_TRUE(keyword(count).find("!END") != std::string::npos ||
-              keyword(count - 1).find("!END") != std::string::npos);
+  EXPECT_TRUE(keyword(count).find("!END") != std::string::npos || keyword(count - 1).find("!END") != std::string::npos);
   // H ALL ends after the last topic, with one prompt for every other page.
   std::vector<std::string> replies(100, "h");
   const HelpRun run = RunHelp(*index_, "ALL", replies);

@@ -20,7 +20,7 @@ TEST(Interrupt, AtAPromptTheLineIsDroppedAndThePromptComesAgain) {
   test::AddLines(editor.state, {"apple", "pear"});
   RunCommandLoop(editor.state);
   EXPECT_EQ(editor.console.output, ">\n>R 1 /a/A/\n" + test::ListedAt(1, 1, "Apple") + test::kRuler +
-                                ">Q\n save current file? y/n > \n>Q\n save current file? y/n > n\n");
+                                       ">Q\n save current file? y/n > \n>Q\n save current file? y/n > n\n");
   EXPECT_EQ(test::Texts(editor.state), (std::vector<std::string>{"Apple", "pear"}));
   EXPECT_EQ(editor.state.command.code, code::kQ);
 }

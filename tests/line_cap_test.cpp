@@ -55,7 +55,8 @@ TEST(LineCap, AtTheDefaultCapTheRestIsNamedAndASaveOverTheFileAsks) {
   const std::string content = NumberedLines(20000);
   s.Run(content, {"", "R 1 /line/LINE/", "I", "SAV", "n", "SA short.txt", "I", "Q"}, kMaxLines);
   EXPECT_TRUE(s.Shows(" Lines read have reached maximum: 16380\n Any balance ignored\n"));
-  EXPECT_EQ(s.console.messages, "tarnwick: big.txt has more than 16380 lines; --max-lines raises the cap up to 99999\n");
+  EXPECT_EQ(s.console.messages,
+            "tarnwick: big.txt has more than 16380 lines; --max-lines raises the cap up to 99999\n");
   EXPECT_TRUE(s.Shows(">I\n file: big.txt (not read whole)   dataset: primary"));
   EXPECT_TRUE(s.Shows(std::string(">SAV\n") + kNotReadWholeQuestion + "n\n" + kFileNotSaved + "\n" + kInvalidCommand));
   EXPECT_TRUE(s.files.Content("big.txt") == content);
@@ -76,15 +77,16 @@ TEST(LineCap, TheBannerAndTheLimitsNameTheCap) {
 // command are read up to the cap, beyond 32767.
 TEST(LineCap, A99999LineTableIsListedAndItsLinesNamed) {
   Session s;
-  s.Run(NumberedLines(99999), {"", "L 99998-*", "L 9999-10000", "L 40000", "40000     X", "L 40000-40001",
-                               "D 65536-65537", "L 65536", "L 200000", "NL 1 1", "Q", "n"},
+  s.Run(NumberedLines(99999),
+        {"", "L 99998-*", "L 9999-10000", "L 40000", "40000     X", "L 40000-40001", "D 65536-65537", "L 65536",
+         "L 200000", "NL 1 1", "Q", "n"},
         kLargestMaxLines);
   EXPECT_EQ(s.status, 0);
   EXPECT_TRUE(s.Shows("   ( Maximum sized file  = 99999 lines      )\n"));
   EXPECT_TRUE(s.Shows(" 99999 records read - big.txt\n"));
   EXPECT_EQ(s.console.messages, "");  // read whole
-  EXPECT_TRUE(s.Shows(">L 99998-*\n" + test::Listed(99998, "line 99998") + test::Listed(99999, "line 99999") +
-                      test::kRuler));
+  EXPECT_TRUE(
+      s.Shows(">L 99998-*\n" + test::Listed(99998, "line 99998") + test::Listed(99999, "line 99999") + test::kRuler));
   EXPECT_TRUE(s.Shows(">L 9999-10000\n" + test::Listed(9999, "line 9999") + test::Listed(10000, "line 10000")));
   EXPECT_TRUE(s.Shows(">L 40000\n" + test::Listed(40000, "line 40000") + test::kRuler));
   // A line number followed by text rewrites that line.
@@ -104,10 +106,18 @@ TEST(LineCap, TypedLineNumbersAreReadUpToTheCap) {
     int largest;
     int value;
   } cases[] = {
-      {"40000", kLargestNumber, kLargestNumber}, {"40000", 99999, 40000},  {"99999", 99999, 99999},
-      {"100000", 99999, 99999},                  {"40000", 20000, 32767},  {"25000", 20000, 25000},
-      {"-40000", 99999, -40000},                 {"0040000 x", 99999, 40000}, {"32767", 99999, 32767},
-      {"32768", 99999, 32768},                   {"999999999999", 99999, 99999}, {"12", 99999, 12},
+      {"40000", kLargestNumber, kLargestNumber},
+      {"40000", 99999, 40000},
+      {"99999", 99999, 99999},
+      {"100000", 99999, 99999},
+      {"40000", 20000, 32767},
+      {"25000", 20000, 25000},
+      {"-40000", 99999, -40000},
+      {"0040000 x", 99999, 40000},
+      {"32767", 99999, 32767},
+      {"32768", 99999, 32768},
+      {"999999999999", 99999, 99999},
+      {"12", 99999, 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " up to " + std::to_string(c.largest));

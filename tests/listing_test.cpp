@@ -22,8 +22,7 @@ using test::Row;
 
 using namespace code;  // command codes by name
 
-const std::string kRulerAt1 =
-    "      1...5...10...15...20...25...30...35...40...45...50...55...60...65...70\n";
+const std::string kRulerAt1 = "      1...5...10...15...20...25...30...35...40...45...50...55...60...65...70\n";
 const std::string kRulerAt100 = "      0..105..110..115..120..125..130..135..140..145..150..155..160\n";
 
 // The command as the parsers leave it: no range means firstLine 0 and
@@ -52,7 +51,8 @@ std::vector<int> ListedNumbers(const std::string& output) {
   while (at < output.size()) {
     const std::size_t end = output.find('\n', at);
     const std::string line = output.substr(at, end - at);
-    if (line.size() == 76 && line[5] == ' ' && line.substr(0, 6) != "      ") numbers.push_back(std::stoi(line.substr(0, 5)));
+    if (line.size() == 76 && line[5] == ' ' && line.substr(0, 6) != "      ")
+      numbers.push_back(std::stoi(line.substr(0, 5)));
     at = end + 1;
   }
   return numbers;
@@ -69,6 +69,7 @@ TEST(FormatListLine, SeventySixCharactersFromTheWindowColumn) {
   };
   std::string columns;  // "1234567890" repeated to 160 characters
   for (int c = 1; c <= 160; ++c) columns.push_back(static_cast<char>('0' + c % 10));
+  // clang-format off
   const std::vector<Case> cases = {
       {.what = "hello at line 12", .code = kL, .number = 12, .text = "hello",
        .expected = "   12 hello" + std::string(65, '-')},
@@ -87,6 +88,7 @@ TEST(FormatListLine, SeventySixCharactersFromTheWindowColumn) {
       {.what = "LH looks only at the window", .code = kLH, .windowColumn = 3, .number = 1,
        .text = "\t\tx\t", .expected = "    1 x\xAC" + std::string(68, '-')},
   };
+  // clang-format on
   for (const Case& c : cases) {
     test::Editor editor;
     editor.state.command.windowColumn = c.windowColumn;
@@ -109,7 +111,8 @@ TEST(ShowRuler, AlignedWithTheTextColumns) {
 
 TEST(ListLines, ListsSelectionWithContextThenTheRuler) {
   test::Editor editor;
-  AddLines(editor.state, {"one", "two ab", "three", "four", "five ab", "six", "seven", "eight"}, {1, 1, 1, 0, 1, 1, 1, 1});
+  AddLines(editor.state, {"one", "two ab", "three", "four", "five ab", "six", "seven", "eight"},
+           {1, 1, 1, 0, 1, 1, 1, 1});
   SetRange(editor.state);
   editor.state.command.text1 = "ab";
   editor.state.command.number2 = -1;
@@ -251,7 +254,10 @@ TEST(ListLines, LhWritesGlyphsOnAUtf8Console) {
   AddLines(editor.state, {"a\tb\r"});
   SetRange(editor.state);
   ListLines(editor.state, Row(kLH));
-  EXPECT_EQ(editor.console.output, "    1 a\xC2\xAC" "b\xC2\xBB" + std::string(66, '-') + "\n" + kRulerAt1);
+  EXPECT_EQ(editor.console.output,
+            "    1 a\xC2\xAC"
+            "b\xC2\xBB" +
+                std::string(66, '-') + "\n" + kRulerAt1);
 
   editor.console.output.clear();
   SetRange(editor.state);

@@ -48,11 +48,11 @@ namespace tarnwick::mapped {
 
 // The scripts the letters are mapped to.
 enum class Script : uint8_t {
-  kCyrillic,   // two bytes a letter; cased, so masks work as on ASCII
-  kDeseret,    // four bytes a letter; cased
-  kCjk,        // three bytes; letters without case
-  kEmoji,      // four bytes; no letters at all to the locale
-  kKeptBytes,  // bytes that are no UTF-8, kept one column each
+  kCyrillic,         // two bytes a letter; cased, so masks work as on ASCII
+  kDeseret,          // four bytes a letter; cased
+  kCjk,              // three bytes; letters without case
+  kEmoji,            // four bytes; no letters at all to the locale
+  kKeptBytes,        // bytes that are no UTF-8, kept one column each
   kCyrillicKept,     // capitals Cyrillic, small letters kept bytes: both in one line
   kCyrillicDeseret,  // capitals Cyrillic, small letters Deseret; cased
 };
@@ -76,9 +76,7 @@ inline bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c
 // ASCII characters whose place among mapped letters differs from their place
 // among ASCII letters: the punctuation between and after the letters, and
 // DEL, which sorts above every ASCII letter but below every mapped one.
-inline bool SortsAmongLetters(unsigned char c) {
-  return (c >= '[' && c <= '`') || (c >= '{' && c <= '~') || c == 0x7F;
-}
+inline bool SortsAmongLetters(unsigned char c) { return (c >= '[' && c <= '`') || (c >= '{' && c <= '~') || c == 0x7F; }
 
 struct LetterMap {
   Script script = Script::kCyrillic;
@@ -248,8 +246,10 @@ inline bool IsListingLine(std::string_view line) {
   bool digit = false;
   for (std::size_t k = 0; k < 5; ++k) {
     const char c = line[k];
-    if (c >= '0' && c <= '9') digit = true;
-    else if (c != ' ' || digit) return false;  // blanks, then digits
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c != ' ' || digit)
+      return false;  // blanks, then digits
   }
   return digit;
 }
@@ -282,7 +282,8 @@ inline std::string CompareListedLine(const LetterMap& map, std::string_view byte
   std::u32string expected;
   for (std::size_t k = 0; k <= run; ++k) {
     const std::string_view shown = text.substr(0, text.size() - k);
-    if (FillAfter(CellsTaken(shown, 6, Charset::kBytes), static_cast<unsigned char>(text.back()), Charset::kBytes) != k) {
+    if (FillAfter(CellsTaken(shown, 6, Charset::kBytes), static_cast<unsigned char>(text.back()), Charset::kBytes) !=
+        k) {
       continue;
     }
     expected.clear();
@@ -369,9 +370,9 @@ inline std::string CompareRuns(const LetterMap& map, const SessionResult& bytes,
 
 // What mapping a typed line found out about it.
 struct LineFacts {
-  bool refused = false;  // escapes, scrambling, a random sample or a name asked for: the run is not compared
-  bool masked = false;   // a command that reads a mask
-  bool sorts = false;    // SD, SDE, SDX
+  bool refused = false;       // escapes, scrambling, a random sample or a name asked for: the run is not compared
+  bool masked = false;        // a command that reads a mask
+  bool sorts = false;         // SD, SDE, SDX
   bool typedColumns = false;  // O, A, II or MT placing a text where it was typed, without a column number
 };
 
@@ -480,7 +481,8 @@ inline std::string CheckRun(const MappedRun& run) {
 }
 
 inline std::string Describe(const MappedRun& run) {
-  std::string out = std::string("map: ") + ScriptName(run.map.script) + "\nfile:\n" + ShownBytes(run.file) + "\ntyped:\n";
+  std::string out =
+      std::string("map: ") + ScriptName(run.map.script) + "\nfile:\n" + ShownBytes(run.file) + "\ntyped:\n";
   for (const TypedLine& line : run.typed) out += "  " + ShownBytes(ByteLine(line)) + "\n";
   return out;
 }
@@ -632,7 +634,8 @@ class RunMaker {
       line.push_back({Text(d, Chance(5) ? 60 : 6), true});
       // The escapes are words of the command language: never mapped, and
       // only between delimiters that are no letters.
-      if (!IsAsciiLetter(static_cast<unsigned char>(d)) && Chance(3)) line.push_back({Chance(50) ? "&&Tab" : "&&Car", false});
+      if (!IsAsciiLetter(static_cast<unsigned char>(d)) && Chance(3))
+        line.push_back({Chance(50) ? "&&Tab" : "&&Car", false});
       line.push_back({delimiter, true});
     }
   }
@@ -726,7 +729,9 @@ inline TypedLine RunMaker::ListCommand() {
       line.push_back({Signed(), false});
       break;
     }
-    case 5: line = {{std::string(Chance(50) ? "LF" : "LT") + (Chance(50) ? " " + std::to_string(LineNumber()) : ""), false}}; break;
+    case 5:
+      line = {{std::string(Chance(50) ? "LF" : "LT") + (Chance(50) ? " " + std::to_string(LineNumber()) : ""), false}};
+      break;
     case 6: {
       line = {{"LH " + Range() + Pad(), false}};
       if (Chance(50)) Texts(line, 1);
@@ -748,7 +753,11 @@ inline TypedLine RunMaker::ListCommand() {
       line.push_back({Signed(), false});
       break;
     }
-    case 10: line = {{"L " + std::to_string(LineNumber()) + " ", false}}; Texts(line, 1); line.push_back({Signed(), false}); break;
+    case 10:
+      line = {{"L " + std::to_string(LineNumber()) + " ", false}};
+      Texts(line, 1);
+      line.push_back({Signed(), false});
+      break;
     default:
       // Sample sizes beyond the lines: every line of the dataset is drawn,
       // whatever the random draws.
@@ -767,16 +776,22 @@ inline TypedLine RunMaker::EditCommand() {
       Texts(line, 2);
       break;
     }
-    case 2: line = {{std::string(Chance(60) ? "RT " : "IT ") + Range() + (Chance(50) ? "> " + std::to_string(Between(0, 9)) : ""), false}}; break;
+    case 2:
+      line = {
+          {std::string(Chance(60) ? "RT " : "IT ") + Range() + (Chance(50) ? "> " + std::to_string(Between(0, 9)) : ""),
+           false}};
+      break;
     case 3: line = {{"RT", false}}; break;
     case 4: {
       // O and the number form of II: the text typed at its columns.
-      line = {{"O " + Range() + Pad() + "  " + (columnNumbers_ || Chance(30) ? std::to_string(Between(1, 40)) : ""), false}};
+      line = {{"O " + Range() + Pad() + "  " + (columnNumbers_ || Chance(30) ? std::to_string(Between(1, 40)) : ""),
+               false}};
       Texts(line, Chance(30) ? 2 : 1);
       break;
     }
     case 5: {
-      line = {{"A " + Range() + Pad() + "  " + (columnNumbers_ || Chance(30) ? std::to_string(Between(1, 40)) : ""), false}};
+      line = {{"A " + Range() + Pad() + "  " + (columnNumbers_ || Chance(30) ? std::to_string(Between(1, 40)) : ""),
+               false}};
       line.push_back({"/", false});
       std::string t = Text('/', 3);
       t += '*';
@@ -793,13 +808,18 @@ inline TypedLine RunMaker::EditCommand() {
                 {Text('\n', Chance(10) ? 150 : 12), true}};
       } else {
         // The long form: II, a column in front of the texts, the line.
-        line = {{"II " + Range() + Pad() + (columnNumbers_ || Chance(50) ? std::to_string(Between(1, 30)) : ""), false}};
+        line = {
+            {"II " + Range() + Pad() + (columnNumbers_ || Chance(50) ? std::to_string(Between(1, 30)) : ""), false}};
         Texts(line, Chance(30) ? 2 : 1);
         line.push_back({" " + number, false});
       }
       break;
     }
-    case 7: line = {{"C " + Range() + (Chance(50) ? "> " : "") + std::to_string(Between(1, 20)) + "-" + std::to_string(Between(1, 30)) + " " + std::to_string(Between(1, 40)), false}}; break;
+    case 7:
+      line = {{"C " + Range() + (Chance(50) ? "> " : "") + std::to_string(Between(1, 20)) + "-" +
+                   std::to_string(Between(1, 30)) + " " + std::to_string(Between(1, 40)),
+               false}};
+      break;
     case 8: {
       line = {{"ML " + Range() + Pad(), false}};
       if (Chance(60)) Texts(line, 1);

@@ -75,16 +75,11 @@ TEST(FindMaskMatches, NonOverlappingFromLeftToRight) {
     std::vector<int> positions;
   };
   const std::vector<Case> cases = {
-      {"00", "NN", "1234", {1, 3}},
-      {"00", "NN", "12345", {1, 3}},
-      {"aa", "EE", "aaa", {1}},
-      {"aa", "EE", "aaaa", {1, 3}},
-      {"0x", "NE", "1x2x", {1, 3}},
-      {"0x", "Ne", "1x2x", {1, 3}},
-      {"Q1", "En", "xQ2yQ1", {2, 5}},
-      {"A12", "ANN", "A12 B34 c56 D7", {1, 5}},
-      {"z", "E", "abc", {}},
-      {"-", "E", "a-b-c-", {2, 4, 6}},
+      {"00", "NN", "1234", {1, 3}},   {"00", "NN", "12345", {1, 3}},
+      {"aa", "EE", "aaa", {1}},       {"aa", "EE", "aaaa", {1, 3}},
+      {"0x", "NE", "1x2x", {1, 3}},   {"0x", "Ne", "1x2x", {1, 3}},
+      {"Q1", "En", "xQ2yQ1", {2, 5}}, {"A12", "ANN", "A12 B34 c56 D7", {1, 5}},
+      {"z", "E", "abc", {}},          {"-", "E", "a-b-c-", {2, 4, 6}},
   };
   for (const Case& c : cases) {
     test::Editor editor;
@@ -152,7 +147,8 @@ TEST(FindMaskMatches, AgreeWithTheRule) {
   test::Editor editor;
   const std::u32string maskChars = U"?ANaXxnEEe";
   const std::u32string longMaskChars = U"?????????aNxe";
-  const std::vector<std::u32string> alphabets = {U"aB1 a", U"a\u00c4\u00df1 \u0431", std::u32string{U'a', U'1', ByteChar(0xE9)}};
+  const std::vector<std::u32string> alphabets = {U"aB1 a", U"a\u00c4\u00df1 \u0431",
+                                                 std::u32string{U'a', U'1', ByteChar(0xE9)}};
   std::mt19937 random(41);
   const auto pick = [&](const std::u32string& from) {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
@@ -174,7 +170,8 @@ TEST(FindMaskMatches, AgreeWithTheRule) {
       // Stored as a text stores them: one byte a character where they all fit.
       const Text stored(text), storedSample(sample), storedMask(mask);
       MatchPositions found;
-      EXPECT_EQ(FindMaskMatches(editor.state, storedMask.View(), storedSample.View(), stored.View(), found), !expected.empty());
+      EXPECT_EQ(FindMaskMatches(editor.state, storedMask.View(), storedSample.View(), stored.View(), found),
+                !expected.empty());
       ASSERT_EQ(Positions(found), expected) << round;
       ASSERT_EQ(FirstMaskMatch(editor.state, storedSample.View(), storedMask.View(), stored.View()),
                 expected.empty() ? 0 : expected.front())
@@ -254,7 +251,8 @@ TEST(FindMaskMatches, ABadCharacterEndsTheProgramOnlyWhenReached) {
     editor.console.lines.push_back("");  // Enter at "Press Enter to Halt..."
     const Text stored(text), storedSample(sample), storedMask(mask);
     if (reached) {
-      EXPECT_THROW(FirstMaskMatch(editor.state, storedSample.View(), storedMask.View(), stored.View()), ProgramExit) << round;
+      EXPECT_THROW(FirstMaskMatch(editor.state, storedSample.View(), storedMask.View(), stored.View()), ProgramExit)
+          << round;
     } else {
       EXPECT_EQ(FirstMaskMatch(editor.state, storedSample.View(), storedMask.View(), stored.View()), 0) << round;
     }
@@ -336,14 +334,16 @@ TEST(FindMaskMatches, TextsOfEveryWidthInBothCharsets) {
       for (int k = 0; k < 4; ++k) {
         // Texts of the other alphabets now and then, so that one plan meets
         // several widths.
-        const std::u32string& from = k == 3 ? alphabets[static_cast<std::size_t>(round / 7) % alphabets.size()] : alphabet;
+        const std::u32string& from =
+            k == 3 ? alphabets[static_cast<std::size_t>(round / 7) % alphabets.size()] : alphabet;
         const std::size_t length = round % 5 == 0 ? 128 : std::uniform_int_distribution<std::size_t>(0, 140)(random);
         std::u32string text(length, U' ');
         for (Char& c : text) c = pick(from);
         const std::vector<int> expected = ReferenceMatches(mask, sample, text, charset);
         const Text stored(text);
         MatchPositions found;
-        EXPECT_EQ(FindMaskMatches(state, storedMask.View(), storedSample.View(), stored.View(), found), !expected.empty());
+        EXPECT_EQ(FindMaskMatches(state, storedMask.View(), storedSample.View(), stored.View(), found),
+                  !expected.empty());
         ASSERT_EQ(Positions(found), expected) << round << " " << k;
         const int first = expected.empty() ? 0 : expected.front();
         ASSERT_EQ(FirstMaskMatch(state, storedSample.View(), storedMask.View(), stored.View()), first) << round;

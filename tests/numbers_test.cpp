@@ -21,12 +21,12 @@ TEST(Numbers, TakeSignedNumber) {
   const std::vector<Case> cases = {
       {"12 34", 12, "34"},
       {"-5  x", -5, "x"},
-      {"- 5", -5, ""},                 // a blank between sign and digits is allowed
+      {"- 5", -5, ""},  // a blank between sign and digits is allowed
       {"  7 8", 7, "8"},
-      {"  7  8\t 9", 7, "8 9"},        // a leading blank squashes the whole text
+      {"  7  8\t 9", 7, "8 9"},  // a leading blank squashes the whole text
       {" -5 x", -5, "x"},
       {"abc", 0, "abc"},
-      {"-abc", 0, "abc"},              // the minus sign stays deleted
+      {"-abc", 0, "abc"},  // the minus sign stays deleted
       {"--5", 0, "-5"},
       {"- x", 0, "x"},
       {"-  -5", 0, "-5"},
@@ -34,15 +34,15 @@ TEST(Numbers, TakeSignedNumber) {
       {"", 0, ""},
       {"   ", 0, ""},
       {" a  b", 0, "a b"},
-      {"\t5", 0, "\t5"},               // a tab does not start a number
-      {"32768 1", 0, "1"},             // too large: the digits still go
+      {"\t5", 0, "\t5"},    // a tab does not start a number
+      {"32768 1", 0, "1"},  // too large: the digits still go
       {"99999999999999999999 z", 0, "z"},
       {"32767", 32767, ""},
       {"-32767", -32767, ""},
-      {"000000000012 x", 12, "x"},     // leading zeros are not too many digits
+      {"000000000012 x", 12, "x"},  // leading zeros are not too many digits
       {"0", 0, ""},
       {"12abc", 12, "abc"},
-      {"5\t6", 5, "\t6"},              // only blanks after the digits are removed
+      {"5\t6", 5, "\t6"},  // only blanks after the digits are removed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");
@@ -63,8 +63,8 @@ TEST(Numbers, TextToInt) {
   };
   const std::vector<Case> cases = {
       {"  42", 42},
-      {"42 ", 0},                     // nothing may follow
-      {"\t42", 0},                    // only blanks are skipped
+      {"42 ", 0},   // nothing may follow
+      {"\t42", 0},  // only blanks are skipped
       {"4 2", 0},
       {"$1F", 31},
       {"$1f", 31},
@@ -84,10 +84,10 @@ TEST(Numbers, TextToInt) {
       {"2147483648", 0},
       {"-2147483649", 0},
       {"99999999999999999999", 0},
-      {"$FFFFFFFF", -1},              // eight hex digits are a 32-bit pattern
+      {"$FFFFFFFF", -1},  // eight hex digits are a 32-bit pattern
       {"$80000000", INT32_MIN},
       {" -$7FFFFFFF", -INT32_MAX},
-      {"$123456789", 0},              // more than eight hex digits
+      {"$123456789", 0},  // more than eight hex digits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\"");
@@ -102,20 +102,9 @@ TEST(Numbers, ZeroPadded) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {7, 3, "007"},
-      {-5, 4, "-005"},
-      {-5, 3, "-05"},
-      {-5, 2, "-5"},       // fills the field exactly: unchanged
-      {-5, 1, "*"},
-      {-100, 3, "***"},
-      {1234, 3, "***"},
-      {123, 3, "123"},
-      {5, 0, ""},
-      {5, -1, ""},
-      {0, 1, "0"},
-      {0, 3, "000"},
-      {32767, 7, "0032767"},
-      {-32767, 8, "-0032767"},
+      {7, 3, "007"}, {-5, 4, "-005"},  {-5, 3, "-05"},   {-5, 2, "-5"},  // fills the field exactly: unchanged
+      {-5, 1, "*"},  {-100, 3, "***"}, {1234, 3, "***"}, {123, 3, "123"},       {5, 0, ""},
+      {5, -1, ""},   {0, 1, "0"},      {0, 3, "000"},    {32767, 7, "0032767"}, {-32767, 8, "-0032767"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.n) + " in " + std::to_string(c.width));

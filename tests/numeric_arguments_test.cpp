@@ -21,7 +21,6 @@ using argument_chain::RunTyped;
 constexpr bool kInvalid = false;
 constexpr bool kValid = true;
 
-
 TEST(NumericArguments, CountsAndSignedNumbers) {
   struct Case {
     const char* typed = "";
@@ -29,6 +28,7 @@ TEST(NumericArguments, CountsAndSignedNumbers) {
     bool valid = true;
     int firstLine = 0, lastLine = 0, number2 = 0, number3 = 0;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       // Worked examples.
       {.typed = "LP 1-50 /A12/ANN/ >2", .firstLine = 1, .lastLine = 50, .number2 = 2},
@@ -98,6 +98,7 @@ TEST(NumericArguments, CountsAndSignedNumbers) {
       {.typed = "ML 1-5 x", .lines = 20, .valid = false},
       {.typed = "ML 1-5 /a/ 7", .lines = 20, .firstLine = 1, .lastLine = 5, .number3 = 7},
   };
+  // clang-format on
   for (const Case& c : cases) {
     test::Editor editor;
     AddBlankLines(editor.state, c.lines);
@@ -232,8 +233,8 @@ TEST(CheckPatternMask, SampleMustFitItsMask) {
       {"LP 1-9 /-?!/?Ee/", kValid},
       {"LP 1-9 /x/Q/", kInvalid},  // not a mask character
       {"LP 1-9 /x/y/", kInvalid},
-      {"LP 1-9 ///", kInvalid},     // an empty mask
-      {"LP 1-9", kInvalid},         // no sample at all
+      {"LP 1-9 ///", kInvalid},  // an empty mask
+      {"LP 1-9", kInvalid},      // no sample at all
       {"LP 1-9 /" + std::string(31, 'a') + "/" + std::string(31, 'a') + "/", kValid},
       {"LP 1-9 /" + std::string(32, 'a') + "/" + std::string(32, 'a') + "/", kInvalid},
       {"PP 1-9 /A1/AN/x/ 2", kValid},

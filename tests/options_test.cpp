@@ -66,7 +66,7 @@ TEST(Options, ArgumentListsOutputStatusAndFile) {
   const std::string version = VersionText();
   const struct Case {
     std::vector<std::string> args;
-    std::string out;     // the whole output, or empty when a file was opened
+    std::string out;  // the whole output, or empty when a file was opened
     std::string err;
     int status;
     std::string opened;  // the file the editor loaded, if any
@@ -127,8 +127,9 @@ TEST(Options, ArgumentListsOutputStatusAndFile) {
 // What the usage and the version say.
 TEST(Options, UsageAndVersionTexts) {
   const std::string usage = UsageText();
-  for (const char* part : {"Usage: tarnwick [--help | --version] [-s] [--max-lines N] [--] [FILE]", "-s, --script", "--max-lines N", "batch mode", "recovery file",
-                           "TARNWICK_HELP", "../share/tarnwick", "Exit status:", "  2      an unknown option"}) {
+  for (const char* part : {"Usage: tarnwick [--help | --version] [-s] [--max-lines N] [--] [FILE]", "-s, --script",
+                           "--max-lines N", "batch mode", "recovery file", "TARNWICK_HELP", "../share/tarnwick",
+                           "Exit status:", "  2      an unknown option"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(VersionText().substr(0, 13), "Tarnwick 3.2\n");

@@ -150,9 +150,9 @@ int RunAsForegroundJob(Fn job) {
     tcsetpgrp(STDIN_FILENO, getpgrp());
     termios now{};
     tcgetattr(STDIN_FILENO, &now);
-    const bool same = now.c_lflag == before.c_lflag && now.c_iflag == before.c_iflag &&
-                      now.c_oflag == before.c_oflag && now.c_cc[VMIN] == before.c_cc[VMIN] &&
-                      now.c_cc[VSUSP] == before.c_cc[VSUSP] && now.c_cc[VEOL] == before.c_cc[VEOL];
+    const bool same = now.c_lflag == before.c_lflag && now.c_iflag == before.c_iflag && now.c_oflag == before.c_oflag &&
+                      now.c_cc[VMIN] == before.c_cc[VMIN] && now.c_cc[VSUSP] == before.c_cc[VSUSP] &&
+                      now.c_cc[VEOL] == before.c_cc[VEOL];
     const std::string report = same ? "\n[stopped: modes restored]\n" : "\n[stopped: modes changed]\n";
     if (write(STDOUT_FILENO, report.data(), report.size()) < 0) return 124;
     // The shell reads its command line in the terminal's own modes.

@@ -76,7 +76,7 @@ class HookConsole : public MemoryConsole {
 struct Outcome {
   int status = -1;
   std::string output;
-  std::string file;   // notes.txt afterwards
+  std::string file;  // notes.txt afterwards
   bool recovery = false;
   bool restarted = false;  // NF started a new run
   bool atPrompt = false;   // the command loop went on after the question

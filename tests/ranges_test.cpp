@@ -39,6 +39,7 @@ TEST(ResolveRange, ClampsAndPagesForwardAndBackward) {
     int first = 0, last = 0, currentAfter = 0;
     int pageLines = Console::kPageLines;  // as the console gives it
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {.what = "LF from the start", .code = kLF, .lastLine = 100, .currentLine = 1, .first = 1, .last = 27,
        .currentAfter = 27},
@@ -88,6 +89,7 @@ TEST(ResolveRange, ClampsAndPagesForwardAndBackward) {
       {.what = "L does not page on a short terminal", .code = kL, .lastLine = 100, .currentLine = 7, .first = 1,
        .last = 100, .currentAfter = 7, .pageLines = 21},
   };
+  // clang-format on
   for (const Case& c : cases) {
     test::Editor editor;
     editor.console.pageLines = c.pageLines;
@@ -170,14 +172,11 @@ TEST(MarkWithContext, MarksContextLinesOfTheCurrentDatasetOnBothSides) {
     std::vector<int> marked;
   };
   const std::vector<Case> cases = {
-      {5, 0, {5}},
-      {5, 3, {5, 6, 8}},            // line 7 is hidden
-      {5, -3, {2, 3, 4, 5}},
-      {9, 5, {9, 10}},              // cut at the last line
-      {2, -5, {1, 2}},              // cut at line 1
-      {10, 32767, {10}},            // no overflow past the end
-      {1, -32767, {1}},
-      {7, 1, {8}},                  // a hidden line itself is not marked
+      {5, 0, {5}},           {5, 3, {5, 6, 8}},  // line 7 is hidden
+      {5, -3, {2, 3, 4, 5}}, {9, 5, {9, 10}},    // cut at the last line
+      {2, -5, {1, 2}},                           // cut at line 1
+      {10, 32767, {10}},                         // no overflow past the end
+      {1, -32767, {1}},      {7, 1, {8}},        // a hidden line itself is not marked
   };
   for (const Case& c : cases) {
     test::Editor editor;

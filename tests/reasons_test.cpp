@@ -152,8 +152,7 @@ TEST(Reasons, EveryRefusalSaysWhy) {
     EXPECT_EQ(terminal.messages, "") << row.typed;
     // Batch mode: the screen as it always was, ending with the rejection
     // line; the reason on standard error, naming the line.
-    EXPECT_EQ(batch.screen, terminal.screen.substr(0, terminal.screen.size() - below.size()) + rejection)
-        << row.typed;
+    EXPECT_EQ(batch.screen, terminal.screen.substr(0, terminal.screen.size() - below.size()) + rejection) << row.typed;
     EXPECT_EQ(batch.messages,
               "tarnwick: line " + std::to_string(row.setup.size() + 1) + ": " + row.typed + ": " + row.reason + "\n")
         << row.typed;

@@ -68,8 +68,8 @@ TEST(Recovery, EveryEndButTheUsersChoiceKeepsTheEdits) {
       {{"R 1 /a/A/"}, 0, 1, true},  // the input ended
       {{"L"}, SIGHUP, 129, false},
       {{"L"}, 0, 0, false},
-      {{"R 1 /a/A/", "Q", "n"}, 0, 0, false},           // an explicit no
-      {{"R 1 /a/A/", "Q", "q"}, 0, 0, false},           // Q at the question
+      {{"R 1 /a/A/", "Q", "n"}, 0, 0, false},          // an explicit no
+      {{"R 1 /a/A/", "Q", "q"}, 0, 0, false},          // Q at the question
       {{"R 1 /a/A/", "NF", "n"}, SIGHUP, 129, false},  // a new file, nothing changed yet
   };
   for (const Case& c : cases) {
@@ -99,7 +99,8 @@ TEST(Recovery, HomeWhenTheFilesDirectoryCannotTakeIt) {
   editor.state.crLfLineEnds = true;
   KeepUnsavedLines(editor.state);
   EXPECT_EQ(ReadFile(dir / "home" / "tarnwick.hup"), "kept\r\n\r\ntoo\r\n");
-  EXPECT_EQ(editor.console.messages, "tarnwick: unsaved changes written to " + (dir / "home" / "tarnwick.hup").string() + "\n");
+  EXPECT_EQ(editor.console.messages,
+            "tarnwick: unsaved changes written to " + (dir / "home" / "tarnwick.hup").string() + "\n");
 
   // A recovery name that is the output file itself under another name is
   // never written through: the next free name beside it is taken.
@@ -120,8 +121,8 @@ TEST(Recovery, HomeWhenTheFilesDirectoryCannotTakeIt) {
   editor.console.messages.clear();
   KeepUnsavedLines(editor.state);
   EXPECT_EQ(editor.console.messages, "tarnwick: unsaved changes could not be written to " +
-                                  (dir / "gone" / "notes.txt.hup").string() + " or " +
-                                  (dir / "no home" / "tarnwick.hup").string() + "\n");
+                                         (dir / "gone" / "notes.txt.hup").string() + " or " +
+                                         (dir / "no home" / "tarnwick.hup").string() + "\n");
 }
 
 // Memory running out outside any command (here in the file-name dialogue,
@@ -277,9 +278,9 @@ TEST(Recovery, TheStartSaysWhenAnEarlierRunLeftUnsavedChanges) {
   EXPECT_EQ(RunProgram(console, files, {"notes.txt"}, "/bin/tarnwick"), 0);
   const std::string note = "; RES does not read it, open it as a file to use it\n";
   EXPECT_NE(console.output.find(" 2 records read - notes.txt\n"
-                                " notes.txt.hup holds unsaved changes of an earlier run (2026-12-25 14:03)" + note +
-                                " notes.txt.hup.3 holds unsaved changes of an earlier run (2026-12-25 14:04)" + note +
-                                "\n At any time enter H for help or Q to quit\n"),
+                                " notes.txt.hup holds unsaved changes of an earlier run (2026-12-25 14:03)" +
+                                note + " notes.txt.hup.3 holds unsaved changes of an earlier run (2026-12-25 14:04)" +
+                                note + "\n At any time enter H for help or Q to quit\n"),
             std::string::npos)
       << console.output;
   EXPECT_EQ(console.output.find("hup.1"), std::string::npos);

@@ -32,6 +32,7 @@ TEST(CheckTabWidth, WidthAndFilterTexts) {
     int width = 0;
     std::string text1 = "", text2 = "";
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {.code = kRT, .accepted = true, .width = 8, .text1 = "\t", .text2 = Blanks(8)},
       {.code = kRT, .typed = 4, .accepted = true, .width = 4, .text1 = "\t", .text2 = Blanks(4)},
@@ -40,6 +41,7 @@ TEST(CheckTabWidth, WidthAndFilterTexts) {
       {.code = kIT, .accepted = true, .width = 8, .text1 = Blanks(8), .text2 = "\t"},
       {.code = kIT, .typed = 1, .accepted = true, .width = 1, .text1 = " ", .text2 = "\t"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + " width " + std::to_string(c.typed));
     test::Editor editor;
@@ -72,6 +74,7 @@ TEST(ReplaceText, PerLineRules) {
   for (int k = 0; k < 20; ++k) twentyAGrown += "abc" + std::string(6, '.');
   twentyAGrown = twentyAGrown.substr(0, 160);
 
+  // clang-format off
   const std::vector<Case> cases = {
       {.name = "R: the first shown occurrence only", .code = kR, .text1 = "cat", .text2 = "dog",
        .line = "a cat and a cat", .expected = "a dog and a cat", .visited = true},
@@ -129,6 +132,7 @@ TEST(ReplaceText, PerLineRules) {
       {.name = "IT 4: too few blanks in a row is not visited", .code = kIT, .width = 4, .line = "a   b",
        .expected = "a   b"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::Editor editor;
@@ -175,7 +179,11 @@ TEST(ReplaceText, TwoStepModeOnWideCharacters) {
       {"d" + sixty, "d", "dd", "dd" + sixty},
       {"d" + fiftyEight + "中", "d", "dd", "dd" + fiftyEight},  // 161 characters cut to 160, between two
       {"èa", "a", "a", "èa"},
-      {"a\xff\xff" "b", "\xff", "\xff\xff", "a\xff\xff\xff\xff" "b"},  // kept bytes
+      {"a\xff\xff"
+       "b",
+       "\xff", "\xff\xff",
+       "a\xff\xff\xff\xff"
+       "b"},  // kept bytes
       {"😀a😀", "😀", "😀😀", "😀😀a😀😀"},
   };
   for (const Case& c : cases) {

@@ -53,8 +53,8 @@ struct EditorOnNotes : test::Editor {
 };
 
 std::string Error(int position, int error, const std::string& name) {
-  return " An I/O error has occurred at " + std::to_string(position) + ". The result code is " +
-         std::to_string(error) + " (" + std::strerror(error) + ") - " + name + "\n";
+  return " An I/O error has occurred at " + std::to_string(position) + ". The result code is " + std::to_string(error) +
+         " (" + std::strerror(error) + ") - " + name + "\n";
 }
 
 TEST(SaveFailures, LeaveTheFileTheSessionAndTheChanges) {
@@ -86,10 +86,16 @@ TEST(SaveFailures, LeaveTheFileTheSessionAndTheChanges) {
       {"SAV appended, out of memory", Setup::kAppended, "SAV", {}, FileCall::kWrite, 2, ENOMEM, true, 387},
       {"SAV in place (hard link), write", Setup::kHardLinked, "SAV", {}, FileCall::kWrite, 6, ENOSPC, false, 387},
       {"SAV in place (hard link), backup", Setup::kHardLinked, "SAV", {}, FileCall::kWrite, 1, ENOSPC, false, 387},
-      {"SAV in place (locked dir), truncate", Setup::kLockedDirectory, "SAV", {}, FileCall::kTruncate, 1, EIO,
-       false, 387},
-      {"SAV in place (locked dir), close", Setup::kLockedDirectory, "SAV", {}, FileCall::kClose, 3, EIO, false,
+      {"SAV in place (locked dir), truncate",
+       Setup::kLockedDirectory,
+       "SAV",
+       {},
+       FileCall::kTruncate,
+       1,
+       EIO,
+       false,
        387},
+      {"SAV in place (locked dir), close", Setup::kLockedDirectory, "SAV", {}, FileCall::kClose, 3, EIO, false, 387},
       {"SA new file, write", Setup::kOtherNew, "SA other.txt", {}, FileCall::kWrite, 2, ENOSPC, false, 387},
       {"SA append, open", Setup::kOtherAppend, "SA other.txt", {""}, FileCall::kOpen, 1, EACCES, false, 537},
       {"SA append, write", Setup::kOtherAppend, "SA other.txt", {""}, FileCall::kWrite, 2, ENOSPC, false, 387},
@@ -174,8 +180,8 @@ TEST(SaveFailures, BackupKeptWhenItCannotBeRestored) {
   EditorOnNotes editor(BigContent());
   editor.files.MakeHardLink("notes.txt", "also.txt");
   editor.Run({"R 1 /a/A/"});
-  editor.files.FailAt(FileCall::kWrite, 6, ENOSPC);   // the table over the file
-  editor.files.FailAt(FileCall::kWrite, 8, EIO);      // putting the old content back
+  editor.files.FailAt(FileCall::kWrite, 6, ENOSPC);  // the table over the file
+  editor.files.FailAt(FileCall::kWrite, 8, EIO);     // putting the old content back
   const std::string out = editor.Said({"SAV"});
   EXPECT_NE(out.find(Error(387, ENOSPC, "notes.txt")), std::string::npos) << out;
   const std::size_t at = out.find(" the previous content of the file is kept in ");
@@ -313,7 +319,8 @@ TEST(Saving, AskedWhenTheFileChangedOnDisk) {
 TEST(Saving, NamesTooLongAreRefusedNotCut) {
   EditorOnNotes editor;
   const std::string name(200, 'n');
-  EXPECT_EQ(editor.Said({"SA " + name}), std::string(kFileNotSaved) + "\n" + kInvalidCommand + "\n   File name too long\n");
+  EXPECT_EQ(editor.Said({"SA " + name}),
+            std::string(kFileNotSaved) + "\n" + kInvalidCommand + "\n   File name too long\n");
   EXPECT_EQ(editor.state.outputName.Str(), "notes.txt");
   EXPECT_EQ(editor.files.Names(), std::vector<std::string>{"notes.txt"});
 
@@ -462,9 +469,10 @@ TEST(Quit, PausesThroughTheConsoleAfterItsSave) {
 // saved there whole, or nothing at all stands at the name afterwards (no
 // empty file, no temporary) and the session goes on with the change unsaved.
 TEST(SaveAsNewName, EachStepFailingLeavesNothingAtTheName) {
-  const FileCall calls[] = {FileCall::kOpen,  FileCall::kWrite,    FileCall::kSync,      FileCall::kClose,
-                            FileCall::kStat,  FileCall::kLinkStat, FileCall::kRename,    FileCall::kRemove,
-                            FileCall::kSyncDirectory, FileCall::kCheckWritable, FileCall::kListDirectory};
+  const FileCall calls[] = {FileCall::kOpen,          FileCall::kWrite,        FileCall::kSync,
+                            FileCall::kClose,         FileCall::kStat,         FileCall::kLinkStat,
+                            FileCall::kRename,        FileCall::kRemove,       FileCall::kSyncDirectory,
+                            FileCall::kCheckWritable, FileCall::kListDirectory};
   int failedSaves = 0;
   for (const FileCall call : calls) {
     for (int nth = 1; nth <= 3; ++nth) {
@@ -532,8 +540,9 @@ TEST(Saving, ADirectoryThatCannotBeSyncedAfterTheRenameIsSaidAndTheSaveStands) {
   EditorOnNotes editor;
   editor.Run({"R 1 /one/ONE/"});
   editor.files.FailAt(FileCall::kSyncDirectory, 1, EIO);
-  EXPECT_EQ(editor.Said({"SAV"}), " 2 records written - notes.txt\n"
-                               " saved, but the directory could not be synced: Input/output error\n");
+  EXPECT_EQ(editor.Said({"SAV"}),
+            " 2 records written - notes.txt\n"
+            " saved, but the directory could not be synced: Input/output error\n");
   EXPECT_EQ(editor.files.Content("notes.txt"), "ONE\r\ntwo\r\n");
   EXPECT_FALSE(editor.state.command.modified);
   EXPECT_EQ(editor.state.savedName.Str(), "notes.txt");
@@ -553,7 +562,7 @@ TEST(Saving, TemporariesOfProcessesThatAreGoneAreRemovedAtTheNextSave) {
       ".notes.txt.tarnwick-123456",        // no process in the name
       "notes.txt.tarnwick-777-4",          // not a hidden name
       ".notes.txt.tarnwick-777-5x",
-      "sub/.other.tarnwick-777-6",         // another directory
+      "sub/.other.tarnwick-777-6",  // another directory
   };
   for (const std::string& name : kept) files.SetFile(name, "kept");
   files.MakeSymlink(".link.tarnwick-777-7", "notes.txt");
@@ -573,10 +582,17 @@ TEST(Saving, TemporaryNamesNameTheirProcess) {
     const char* name;
     int pid;
   } cases[] = {
-      {".notes.txt.tarnwick-321-77", 321}, {"..tarnwick-5-1", 0},           {".a.tarnwick-5-1", 5},
-      {".a.tarnwick-5-", 0},               {".a.tarnwick--1", 0},           {".a.tarnwick-5-1-2", 0},
-      {".a.tarnwick-backup-5-1", 0},       {".a.tarnwick-1234567890-1", 0}, {"a.tarnwick-5-1", 0},
-      {".a.tarnwick-x.tarnwick-9-1", 9},   {".a.tarnwick-5", 0},
+      {".notes.txt.tarnwick-321-77", 321},
+      {"..tarnwick-5-1", 0},
+      {".a.tarnwick-5-1", 5},
+      {".a.tarnwick-5-", 0},
+      {".a.tarnwick--1", 0},
+      {".a.tarnwick-5-1-2", 0},
+      {".a.tarnwick-backup-5-1", 0},
+      {".a.tarnwick-1234567890-1", 0},
+      {"a.tarnwick-5-1", 0},
+      {".a.tarnwick-x.tarnwick-9-1", 9},
+      {".a.tarnwick-5", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(TemporaryProcess(c.name), c.pid) << c.name;
 }

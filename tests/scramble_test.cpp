@@ -32,14 +32,14 @@ TEST(Scramble, ShiftsVisibleCharactersByPosition) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"~", 0, false, "!"},          // wraps from 126 to 33
-      {"!", 0, true, "~"},           // and back
-      {"!!", 0, false, "\"}"},       // even position steps down past 33
+      {"~", 0, false, "!"},     // wraps from 126 to 33
+      {"!", 0, true, "~"},      // and back
+      {"!!", 0, false, "\"}"},  // even position steps down past 33
       {"}", 0, true, "|"},
       {"aaaaaaaa", 0, false, "b_d]f[a`"},  // position 7 (k = 0) unchanged
       {"aaaaaaaa", 0, true, "`c^e\\gab"},
-      {"aaaaa", 3, false, "b_daa"},  // only the first three positions
-      {"aaa", 10, false, "b_d"},     // a length beyond the text: the whole text
+      {"aaaaa", 3, false, "b_daa"},    // only the first three positions
+      {"aaa", 10, false, "b_d"},       // a length beyond the text: the whole text
       {"a b\tc", 0, false, "b e\th"},  // blanks and tabs stay
       {"\x7f\x80\xff", 0, false, "\x7f\x80\xff"},
       {"", 0, false, ""},

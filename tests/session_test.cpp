@@ -103,8 +103,8 @@ class Session : public testing::TestWithParam<fs::path> {};
 
 TEST_P(Session, TranscriptAndFiles) {
   const fs::path source = GetParam();
-  const fs::path scratch = fs::temp_directory_path() /
-                           ("tarnwick-session-" + std::to_string(getpid()) + "-" + source.filename().string());
+  const fs::path scratch =
+      fs::temp_directory_path() / ("tarnwick-session-" + std::to_string(getpid()) + "-" + source.filename().string());
   fs::remove_all(scratch);
   fs::create_directories(scratch);
   if (fs::exists(source / "in")) fs::copy(source / "in", scratch, fs::copy_options::recursive);

@@ -54,10 +54,11 @@ int Status(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(
 // The program on notes.txt in dir, on a pseudo-terminal.
 class Terminal : public tarnwick::test::PseudoTerminal {
  public:
-  explicit Terminal(const fs::path& dir) : PseudoTerminal([dir] {
-    ExecProgram(dir);
-    return 127;
-  }) {}
+  explicit Terminal(const fs::path& dir)
+      : PseudoTerminal([dir] {
+          ExecProgram(dir);
+          return 127;
+        }) {}
 };
 
 const std::string kNotes = "apple\r\nbanana\r\n";
@@ -251,8 +252,7 @@ TEST(Questions, OnATerminalNoSingleKeyDropsTheEdits) {
     t.Type("q\n");
     ASSERT_TRUE(t.WaitFor(" exit from help to save file? y/n > ")) << t.Screen();
     t.Type("\n");
-    ASSERT_TRUE(t.WaitFor(" please answer y or n") && t.WaitFor(" exit from help to save file? y/n > "))
-        << t.Screen();
+    ASSERT_TRUE(t.WaitFor(" please answer y or n") && t.WaitFor(" exit from help to save file? y/n > ")) << t.Screen();
     if (then == Then::kNo) {
       t.Type("n\n");
       EXPECT_EQ(t.Wait(), 0) << t.Screen();

@@ -57,16 +57,29 @@ TEST(SortLines, KeyColumnsDirectionAndTies) {
   const std::string pad(9, '.');
   const std::vector<Case> cases = {
       {"SD 10 5 D: descending on 10..14, equal keys keep their order",
-       {pad + "bbbbbX1", pad + "aaaaa", pad + "bbbbbX2", pad + "ccccc", pad + "bbbbbX3"}, 10, 5, true,
+       {pad + "bbbbbX1", pad + "aaaaa", pad + "bbbbbX2", pad + "ccccc", pad + "bbbbbX3"},
+       10,
+       5,
+       true,
        {pad + "ccccc", pad + "bbbbbX1", pad + "bbbbbX2", pad + "bbbbbX3", pad + "aaaaa"}},
       {"SD 150 20 keeps to columns 150..160",
        {std::string(149, 'x') + "b" + std::string(10, 'z'), std::string(149, 'y') + "a" + std::string(10, 'z')},
-       150, 11, false,
+       150,
+       11,
+       false,
        {std::string(149, 'y') + "a" + std::string(10, 'z'), std::string(149, 'x') + "b" + std::string(10, 'z')}},
       {"lines ending before the key start sort first, in their order",
-       {"abcz", "ab", "abcy", "", "a"}, 4, 160, false, {"ab", "", "a", "abcy", "abcz"}},
+       {"abcz", "ab", "abcy", "", "a"},
+       4,
+       160,
+       false,
+       {"ab", "", "a", "abcy", "abcz"}},
       {"a key that is a prefix of another is smaller; bytes compare unsigned",
-       {"\xe9", "abc", "ab", "B", "~"}, 1, 160, false, {"B", "ab", "abc", "~", "\xe9"}},
+       {"\xe9", "abc", "ab", "B", "~"},
+       1,
+       160,
+       false,
+       {"B", "ab", "abc", "~", "\xe9"}},
       {"descending with empty keys last", {"x", "", "y", ""}, 1, 160, true, {"y", "x", "", ""}},
   };
   for (const Case& c : cases) {
@@ -201,8 +214,9 @@ TEST(SortLines, MatchesAStableSortOfTheKeys) {
     const bool descending = coin(random) == 1;
 
     auto key = [&](const std::string& t) {
-      return t.size() < static_cast<std::size_t>(start) ? std::string() : t.substr(static_cast<std::size_t>(start - 1),
-                                                                                  static_cast<std::size_t>(length));
+      return t.size() < static_cast<std::size_t>(start)
+                 ? std::string()
+                 : t.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
     };
     std::vector<std::string> expected = texts;
     std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
@@ -235,7 +249,8 @@ TEST(SortLines, MatchesAStableSortOfWideKeys) {
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     const std::u32string& alphabet = round % 3 == 2 ? fourBytes : twoBytes;
-    std::uniform_int_distribution<int> lineCount(1, 400), lineLength(0, 20), keyStart(1, 25), keyLength(1, 12), coin(0, 1);
+    std::uniform_int_distribution<int> lineCount(1, 400), lineLength(0, 20), keyStart(1, 25), keyLength(1, 12),
+        coin(0, 1);
     std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
     std::vector<std::u32string> texts(static_cast<std::size_t>(lineCount(random)));
     for (std::u32string& t : texts) {
@@ -280,9 +295,9 @@ TEST(SortLines, MatchesAStableSortOfWideKeys) {
 TEST(SortTable, OrdersAsLineLess) {
   std::mt19937 random(20240609);
   // The last two mostly of one letter, so that long keys often begin alike.
-  const std::u32string alphabets[] = {U" ab", std::u32string{U' ', U'a', ByteChar(0xE9), U'\0'},
-                                      U"a\u00e9\u0431\uffff", U"a\u0431\U0001F600", U"aaaaaaab",
-                                      U"\u0431\u0431\u0431\u0431\u0431\u0431a\U0001F600"};
+  const std::u32string alphabets[] = {
+      U" ab",      std::u32string{U' ', U'a', ByteChar(0xE9), U'\0'}, U"a\u00e9\u0431\uffff", U"a\u0431\U0001F600",
+      U"aaaaaaab", U"\u0431\u0431\u0431\u0431\u0431\u0431a\U0001F600"};
   for (int round = 0; round < 800; ++round) {
     SCOPED_TRACE(round);
     const std::u32string& alphabet = alphabets[static_cast<std::size_t>((round / 3) % 6)];
@@ -290,7 +305,8 @@ TEST(SortTable, OrdersAsLineLess) {
     // alone, and then comparisons where the first bytes tie), on lines from
     // few letters, so that equal keys are common.
     const bool longKeys = round % 3 == 0;
-    std::uniform_int_distribution<int> lineCount(1, 300), lineLength(0, longKeys ? 40 : 14), keyStart(1, 12), coin(0, 1);
+    std::uniform_int_distribution<int> lineCount(1, 300), lineLength(0, longKeys ? 40 : 14), keyStart(1, 12),
+        coin(0, 1);
     std::uniform_int_distribution<int> keyLength(1, longKeys ? 30 : round % 3 == 1 ? 12 : 8);
     std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
     test::Editor editor;

@@ -22,12 +22,9 @@ class Field {
   Field(int capacity, std::string_view s) : capacity_(capacity) { Get() = s; }
   TextBase& Get() {
     switch (capacity_) {
-      case kLineCapacity:
-        return line_;
-      case kShortCapacity:
-        return short_;
-      default:
-        return text_;
+      case kLineCapacity: return line_;
+      case kShortCapacity: return short_;
+      default: return text_;
     }
   }
 
@@ -46,29 +43,19 @@ TEST(StringHelpers, CharacterAndTextTests) {
     bool expected;
   };
   const std::vector<Case> cases = {
-      {"IsAllDigits", IsAllDigits, "", false},
-      {"IsAllDigits", IsAllDigits, "0123456789", true},
-      {"IsAllDigits", IsAllDigits, "12a", false},
-      {"IsAllDigits", IsAllDigits, " 1", false},
-      {"IsAllDigits", IsAllDigits, "-1", false},
-      {"IsAllLetters", IsAllLetters, "", false},
-      {"IsAllLetters", IsAllLetters, "AaZz", true},
-      {"IsAllLetters", IsAllLetters, "ab1", false},
+      {"IsAllDigits", IsAllDigits, "", false},       {"IsAllDigits", IsAllDigits, "0123456789", true},
+      {"IsAllDigits", IsAllDigits, "12a", false},    {"IsAllDigits", IsAllDigits, " 1", false},
+      {"IsAllDigits", IsAllDigits, "-1", false},     {"IsAllLetters", IsAllLetters, "", false},
+      {"IsAllLetters", IsAllLetters, "AaZz", true},  {"IsAllLetters", IsAllLetters, "ab1", false},
       {"IsAllLetters", IsAllLetters, "@[`{", false},  // the neighbours of A, Z, a, z
       {"IsAllLetters", IsAllLetters, "\xe9", false},  // no letters beyond ASCII
-      {"IsBlankText", IsBlankText, "", true},
-      {"IsBlankText", IsBlankText, " \t\r ", true},
-      {"IsBlankText", IsBlankText, " x ", false},
-      {"IsBlankText", IsBlankText, "\n", false},
-      {"IsSquashed", IsSquashed, "", true},
-      {"IsSquashed", IsSquashed, "a b c", true},
+      {"IsBlankText", IsBlankText, "", true},        {"IsBlankText", IsBlankText, " \t\r ", true},
+      {"IsBlankText", IsBlankText, " x ", false},    {"IsBlankText", IsBlankText, "\n", false},
+      {"IsSquashed", IsSquashed, "", true},          {"IsSquashed", IsSquashed, "a b c", true},
       {"IsSquashed", IsSquashed, "a\r", true},  // carriage returns are kept
-      {"IsSquashed", IsSquashed, " a", false},
-      {"IsSquashed", IsSquashed, "a ", false},
-      {"IsSquashed", IsSquashed, "\ta", false},
-      {"IsSquashed", IsSquashed, "a\tb", false},
-      {"IsSquashed", IsSquashed, "a  b", false},
-      {"IsSquashed", IsSquashed, " ", false},
+      {"IsSquashed", IsSquashed, " a", false},       {"IsSquashed", IsSquashed, "a ", false},
+      {"IsSquashed", IsSquashed, "\ta", false},      {"IsSquashed", IsSquashed, "a\tb", false},
+      {"IsSquashed", IsSquashed, "a  b", false},     {"IsSquashed", IsSquashed, " ", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.helper) + " \"" + c.text + "\"");
@@ -91,10 +78,15 @@ TEST(StringHelpers, LettersOfTheCharacterSet) {
     Char c;
     bool inBytes, inUtf8;
   } cases[] = {
-      {'a', true, true},          {'Z', true, true},           {'5', false, false},
-      {'_', false, false},        {0x436, false, true},        // ж
-      {0x4E2D, false, true},      {0x10428, false, true},      // 中, a Deseret letter
-      {0x1F600, false, false},    {0xAC, false, false},        // an emoji, the not sign
+      {'a', true, true},
+      {'Z', true, true},
+      {'5', false, false},
+      {'_', false, false},
+      {0x436, false, true},  // ж
+      {0x4E2D, false, true},
+      {0x10428, false, true},  // 中, a Deseret letter
+      {0x1F600, false, false},
+      {0xAC, false, false},            // an emoji, the not sign
       {ByteChar(0xE9), false, false},  // a kept byte (é in Latin-1)
   };
   for (const auto& c : cases) {
@@ -180,16 +172,16 @@ TEST(StringHelpers, Words) {
       {"", 0, 1, ""},
       {"   ", 0, 1, ""},
       {" \t \t", 0, 1, ""},
-      {"any text", 2, 0, ""},   // word 0 does not exist
+      {"any text", 2, 0, ""},  // word 0 does not exist
       {"any text", 2, -1, ""},
       {"one", 1, 1, "one"},
       {"\tone  two", 2, 2, "two"},
       {"\tone  two", 2, 1, "one"},
       {"\tone  two", 2, 3, ""},
-      {"a b c", 3, 3, "c"},     // already squashed: the last word runs to the end
+      {"a b c", 3, 3, "c"},  // already squashed: the last word runs to the end
       {"a b c", 3, 2, "b"},
       {"  x  ", 1, 1, "x"},
-      {"a\r b", 2, 1, "a\r"},   // a carriage return is part of a word
+      {"a\r b", 2, 1, "a\r"},  // a carriage return is part of a word
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\" word " + std::to_string(c.n));
@@ -225,9 +217,9 @@ TEST(StringHelpers, InPlaceChanges) {
       {"CollapseBlanks", CollapseBlanks, "\t\ta  b\t", "\t\ta b\t"},  // tabs stay
       {"CollapseBlanks", CollapseBlanks, " a ", " a "},
       {"CollapseBlanks", CollapseBlanks, Blanks(255), " "},
-      {"CollapseBlanks",
-       CollapseBlanks,
-       "a" + Blanks(33) + "b" + Blanks(32) + "c" + Blanks(8) + "d" + Blanks(7) + "e" + Blanks(4) + "f" + Blanks(34) + "g",
+      {"CollapseBlanks", CollapseBlanks,
+       "a" + Blanks(33) + "b" + Blanks(32) + "c" + Blanks(8) + "d" + Blanks(7) + "e" + Blanks(4) + "f" + Blanks(34) +
+           "g",
        "a b c d e f g"},
       {"SquashUpper", SquashUpper, "\t mixed  Case\tword ", "MIXED CASE WORD"},
       {"SquashUpper", SquashUpper, " y\xe9 ", "Y\xe9"},

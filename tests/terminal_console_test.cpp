@@ -8,7 +8,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-
 #include <cstdlib>
 #include <string>
 
@@ -45,11 +44,11 @@ TEST(TerminalConsole, NoEchoFromTheKeyTestUntilALineIsRead) {
     {
       TerminalConsole console;
       console.KeyWaiting();
-      if (Echoing()) result |= 1;    // a key pressed now would show in the listing
+      if (Echoing()) result |= 1;  // a key pressed now would show in the listing
       console.KeyWaiting();
-      if (Echoing()) result |= 2;    // also between two tests
+      if (Echoing()) result |= 2;  // also between two tests
       if (console.ReadLine(160) != "abc") result |= 4;
-      if (!Echoing()) result |= 8;   // the typed line is echoed again
+      if (!Echoing()) result |= 8;  // the typed line is echoed again
     }
     _exit(result);
   }
@@ -76,17 +75,10 @@ TEST(PageLinesForRows, AFullPageWhereItFitsElseWhatLeavesRoomForTheRulerAndThePr
     int rows;
     int lines;
   } cases[] = {
-      {0, 27},    // unknown: the full page
-      {-1, 27},
-      {1, 5},     // never fewer than 5
-      {8, 5},
-      {9, 6},
-      {24, 21},
-      {25, 22},
-      {29, 26},
-      {30, 27},   // the full page fits from here on
-      {31, 27},
-      {100, 27},
+      {0, 27},                                                      // unknown: the full page
+      {-1, 27}, {1, 5},                                             // never fewer than 5
+      {8, 5},   {9, 6},    {24, 21}, {25, 22}, {29, 26}, {30, 27},  // the full page fits from here on
+      {31, 27}, {100, 27},
   };
   for (const auto& c : cases) EXPECT_EQ(PageLinesForRows(c.rows), c.lines) << c.rows;
 }
@@ -127,7 +119,7 @@ TEST(TerminalConsole, KeysTypedBeforeTheCursorAnswerAreReadNext) {
       TerminalConsole console;
       if (console.CursorRow() != 7) result |= 1;
       if (console.ReadLine(160) != "sort") result |= 2;  // typed ahead, then on
-      if (console.CursorRow() != 1) result |= 4;        // no answer: the first row
+      if (console.CursorRow() != 1) result |= 4;         // no answer: the first row
       if (console.ReadLine(160) != "h") result |= 8;
     }
     return result;

@@ -79,7 +79,8 @@ TEST(TerminalScreen, AStoppedListingEndsWithWholeLinesAndTheRulerOnItsOwnLine) {
   std::string lines;
   for (int i = 1; i <= 16380; ++i) {
     char line[96];
-    std::snprintf(line, sizeof line, "row %05d lorem ipsum dolor sit amet consectetur adipiscing elit sed do eius\r\n", i);
+    std::snprintf(line, sizeof line, "row %05d lorem ipsum dolor sit amet consectetur adipiscing elit sed do eius\r\n",
+                  i);
     lines += line;
   }
   WriteFile(dir / "notes.txt", lines);
@@ -256,8 +257,7 @@ TEST(TerminalScreen, EndOfInputAtThePromptEndsTheScreenLine) {
     const std::string& screen = t.Screen();
     ASSERT_GE(screen.size(), 2u);
     EXPECT_EQ(screen.substr(screen.size() - 2), "\r\n") << screen;
-    EXPECT_EQ(ReadFile(dir / "stderr.txt"),
-              edited ? "tarnwick: unsaved changes written to notes.txt.hup\n" : "");
+    EXPECT_EQ(ReadFile(dir / "stderr.txt"), edited ? "tarnwick: unsaved changes written to notes.txt.hup\n" : "");
   }
 }
 

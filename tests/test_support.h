@@ -107,8 +107,7 @@ using Utf8Editor = EditorOn<Utf8Console>;
 inline std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // Appends lines numbered by position; dataset 1 unless datasets says otherwise.
-inline void AddLines(EditorState& state, const std::vector<std::string>& texts,
-                     const std::vector<int>& datasets = {}) {
+inline void AddLines(EditorState& state, const std::vector<std::string>& texts, const std::vector<int>& datasets = {}) {
   for (std::size_t k = 0; k < texts.size(); ++k) {
     LineRecord& line = state.lines.Append();
     line.text = texts[k];

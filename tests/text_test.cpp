@@ -35,9 +35,15 @@ TEST(Text, DecodesCountsAndWritesBack) {
       {"Cyrillic", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", Charset::kUtf8, 6, 2},
       {"Greek", "\xCE\xB1\xCE\xB2\xCE\xB3", Charset::kUtf8, 3, 2},
       {"CJK", "\xE6\x9D\xB1\xE4\xBA\xAC", Charset::kUtf8, 2, 2},
-      {"emoji", "a\xF0\x9F\x98\x80" "b", Charset::kUtf8, 3, 4},
+      {"emoji",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       Charset::kUtf8, 3, 4},
       {"euro", "\xE2\x82\xAC", Charset::kUtf8, 1, 2},
-      {"lone continuation byte", "a\x80" "b", Charset::kUtf8, 3, 1},
+      {"lone continuation byte",
+       "a\x80"
+       "b",
+       Charset::kUtf8, 3, 1},
       {"truncated sequence", "a\xE2\x82", Charset::kUtf8, 3, 1},
       {"truncated before a character", "\xE2\x82\xC3\xA9", Charset::kUtf8, 3, 2},
       {"overlong slash", "\xC0\xAF", Charset::kUtf8, 2, 1},
@@ -74,7 +80,7 @@ void ExpectDecodedAsTheRules(std::string_view bytes, int capacity) {
 // block to the next, and the cut at the capacity must come out as the
 // rules say.
 TEST(Text, DecodingManyBytesAtOnce) {
-  const std::string zhe = "\xD0\x96";     // a two-byte character
+  const std::string zhe = "\xD0\x96";       // a two-byte character
   const std::string euro = "\xE2\x82\xAC";  // three bytes
   const std::string smile = "\xF0\x9F\x98\x80";
   const std::string a15(15, 'a');
@@ -84,17 +90,30 @@ TEST(Text, DecodingManyBytesAtOnce) {
   };
   const std::vector<Case> cases = {
       {"all ASCII", std::string(40, 'x')},
-      {"two-byte characters only", [&] { std::string s; for (int k = 0; k < 70; ++k) s += zhe; return s; }()},
+      {"two-byte characters only",
+       [&] {
+         std::string s;
+         for (int k = 0; k < 70; ++k) s += zhe;
+         return s;
+       }()},
       {"a pair across two blocks", a15 + zhe + std::string(30, 'b')},
       {"a pair at the very end", std::string(31, 'c') + zhe},
       {"a lead at the end without its continuation", std::string(31, 'c') + "\xD0"},
       {"a lone continuation byte in a block", "ab" + zhe + "\x96" + std::string(20, 'd')},
-      {"a lead without its continuation in a block", "ab\xD0" "c" + zhe + std::string(20, 'd')},
+      {"a lead without its continuation in a block",
+       "ab\xD0"
+       "c" +
+           zhe + std::string(20, 'd')},
       {"overlong leads C0 and C1", "\xC0\xAF\xC1\x80" + zhe + std::string(20, 'e')},
       {"a three-byte character in a block", zhe + euro + zhe + std::string(20, 'f')},
       {"a four-byte character in a block", zhe + smile + zhe + std::string(20, 'f')},
       {"bytes F5 to FF", zhe + "\xF5\xFE\xFF" + std::string(20, 'g')},
-      {"cut at 160 inside a run of pairs", [&] { std::string s; for (int k = 0; k < 200; ++k) s += zhe; return s; }()},
+      {"cut at 160 inside a run of pairs",
+       [&] {
+         std::string s;
+         for (int k = 0; k < 200; ++k) s += zhe;
+         return s;
+       }()},
       {"cut at 160 just before a four-byte character", std::string(159, 'h') + zhe + smile},
       // The last sixteen or fewer bytes of a line are decoded as one block.
       {"a last block of pairs", std::string(17, 'i') + zhe + zhe + zhe + "jk"},
@@ -118,9 +137,9 @@ TEST(Text, DecodingManyBytesAtOnce) {
 
   // Random lines of the bytes that matter to the rules.
   std::mt19937 random(99);
-  const std::vector<std::string> pieces = {"a", " ", "~", zhe, "\xC3\xA9", "\xDF\xBF", "\xC2\x80", euro, smile,
-                                           "\x80", "\xBF", "\xC0", "\xC1", "\xD0", "\xE0", "\xED\xA0\x80", "\xF4\x90",
-                                           "\xFF"};
+  const std::vector<std::string> pieces = {
+      "a",    " ",    "~",    zhe,    "\xC3\xA9", "\xDF\xBF", "\xC2\x80",     euro,       smile,
+      "\x80", "\xBF", "\xC0", "\xC1", "\xD0",     "\xE0",     "\xED\xA0\x80", "\xF4\x90", "\xFF"};
   for (int round = 0; round < 20000; ++round) {
     std::string bytes;
     const int count = static_cast<int>(random() % 200);
@@ -164,7 +183,9 @@ TEST(Text, CutsAtTheCapacityInCharacters) {
 TEST(Text, EditingWholeCharacters) {
   Text t = Decoded("\xC3\xABx");  // ëx
   t.Insert(2, "ab");
-  EXPECT_EQ(t.Str(), "\xC3\xAB" "abx");
+  EXPECT_EQ(t.Str(),
+            "\xC3\xAB"
+            "abx");
   t.Erase(1, 1);
   EXPECT_EQ(t.Str(), "abx");
   EXPECT_EQ(t.Width(), 2);  // no change narrows the storage; a new value does
@@ -192,7 +213,9 @@ TEST(Text, EditingWholeCharacters) {
 }
 
 TEST(Text, ViewsCompareAndSearchByCharacter) {
-  const Text wide = Decoded("a\xC3\xA9" "b");
+  const Text wide = Decoded(
+      "a\xC3\xA9"
+      "b");
   Text narrow("xab");
   EXPECT_EQ(wide.View().find(TextView("b")), 2u);
   EXPECT_EQ(wide.View().find(Char{0xE9}), 1u);
@@ -201,7 +224,8 @@ TEST(Text, ViewsCompareAndSearchByCharacter) {
   narrow.Erase(2, 1);
   narrow.Insert(1, "a");
   EXPECT_TRUE(narrow.View() == wide.View());
-  EXPECT_FALSE(wide.View() == TextView("a\xC3\xA9" "b"));  // bytes are not the characters
+  EXPECT_FALSE(wide.View() == TextView("a\xC3\xA9"
+                                       "b"));  // bytes are not the characters
 }
 
 // Texts of each storage width searched for patterns of each width, drawn
@@ -257,8 +281,10 @@ TEST(Text, EveryByteStringRoundTrips) {
     for (const Charset charset : {Charset::kBytes, Charset::kUtf8}) {
       Text t;
       AssignDecoded(t, bytes, charset);
-      if (t.Length() < kMaxText) ASSERT_EQ(t.Str(), bytes);
-      else ASSERT_EQ(bytes.substr(0, t.Str().size()), t.Str());
+      if (t.Length() < kMaxText)
+        ASSERT_EQ(t.Str(), bytes);
+      else
+        ASSERT_EQ(bytes.substr(0, t.Str().size()), t.Str());
     }
   }
 }
@@ -288,7 +314,14 @@ TEST(Text, EveryChangeTouchesTheText) {
       {"ReplaceAll wide", "abc", [](LineText& t) { t.ReplaceAll('a', Char{0x416}); }, true},
       {"Truncate", "abc", [](LineText& t) { t.Truncate(1); }, true},
       {"Clear", "abc", [](LineText& t) { t.Clear(); }, true},
-      {"View, At, Sub, Str", "abc", [](LineText& t) { (void)t.View(); (void)t.At(1); (void)t.Sub(1, 2); (void)t.Str(); }, false},
+      {"View, At, Sub, Str", "abc",
+       [](LineText& t) {
+         (void)t.View();
+         (void)t.At(1);
+         (void)t.Sub(1, 2);
+         (void)t.Str();
+       },
+       false},
       {"Truncate beyond the end", "abc", [](LineText& t) { t.Truncate(5); }, false},
       {"Erase nothing", "abc", [](LineText& t) { t.Erase(4, 2); }, false},
       {"Append to a full text", std::string(kLineCapacity, 'a'), [](LineText& t) { t.Append('b'); }, false},
@@ -329,7 +362,7 @@ TEST(Text, WideTextsEncodeAsCharacterByCharacter) {
     const int ascii = pick(random), pairs = pick(random);  // how often each kind comes
     for (Char& c : chars) {
       const int p = pick(random);
-      const std::u32string& kind = p < ascii                ? kinds[0]
+      const std::u32string& kind = p < ascii               ? kinds[0]
                                    : p < ascii + pairs / 2 ? kinds[1]
                                    : p % 7 == 0            ? kinds[3]
                                                            : kinds[2];

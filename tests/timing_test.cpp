@@ -27,8 +27,8 @@ TEST(Timing, PausesAreWholeTenthsOfTheAbsoluteValue) {
 TEST(Timing, TenthsSinceAReading) {
   const int32_t ticks = GetTicks();
   EXPECT_EQ(TenthsSince(ticks), 0);
-  EXPECT_EQ(TenthsSince(ticks - 1000), 10);  // one second earlier
-  EXPECT_EQ(TenthsSince(ticks + 1000), -10); // a reading from the future counts negative
+  EXPECT_EQ(TenthsSince(ticks - 1000), 10);   // one second earlier
+  EXPECT_EQ(TenthsSince(ticks + 1000), -10);  // a reading from the future counts negative
 }
 
 }  // namespace

@@ -127,17 +127,10 @@ TEST(UnderwriteField, RepliesStandOverTheCellsAbove) {
     const char* result;
   };
   const std::vector<Case> cases = {
-      {"中文.txt", "X", "X文.txt"},
-      {"中文.txt", " X", "X文.txt"},
-      {"中文.txt", "XY", "XY文.txt"},
-      {"中文.txt", "X ", "X文.txt"},
-      {"中文.txt", "**", "文.txt"},
-      {"中文.txt", "  *", "中 .txt"},
-      {"ab.txt", "中", "中.txt"},
-      {"ab.txt", " 中", "a中txt"},
-      {"e\u0301.txt", "X", "X.txt"},
-      {"abc", "   中", "abc中"},
-      {"中文.txt", "ab.doc", "ab.doc"},
+      {"中文.txt", "X", "X文.txt"},  {"中文.txt", " X", "X文.txt"},    {"中文.txt", "XY", "XY文.txt"},
+      {"中文.txt", "X ", "X文.txt"}, {"中文.txt", "**", "文.txt"},     {"中文.txt", "  *", "中 .txt"},
+      {"ab.txt", "中", "中.txt"},    {"ab.txt", " 中", "a中txt"},      {"e\u0301.txt", "X", "X.txt"},
+      {"abc", "   中", "abc中"},     {"中文.txt", "ab.doc", "ab.doc"},
   };
   for (const Case& c : cases) {
     test::Utf8Console console;

@@ -26,8 +26,8 @@ namespace tarnwick {
 namespace {
 
 const std::vector<std::string> kFile = {
-    "apple 12 red",  "pear 7\tgreen", "plum 30 blue",  "apple 12 red",  "cherry 5 dark", "fig 8\tpurple",
-    "kiwi 44 brown", "lime 3   green", "date 19 brown", "melon 2 yellow", "Total 100",    "grape 61 violet",
+    "apple 12 red",  "pear 7\tgreen",  "plum 30 blue",  "apple 12 red",   "cherry 5 dark", "fig 8\tpurple",
+    "kiwi 44 brown", "lime 3   green", "date 19 brown", "melon 2 yellow", "Total 100",     "grape 61 violet",
 };
 
 // A file of the given lines in a scratch directory of its own.
@@ -68,8 +68,8 @@ struct Snapshot {
 };
 
 Snapshot Take(const EditorState& state) {
-  Snapshot s{test::Texts(state), test::Datasets(state), {}, state.command.currentLine,
-             state.command.currentDataset, state.subsetMode};
+  Snapshot s{test::Texts(state),        test::Datasets(state),        {},
+             state.command.currentLine, state.command.currentDataset, state.subsetMode};
   for (int i = 1; i <= state.LineCount(); ++i) s.numbers.push_back(state.lines.Line(i).lineNumber);
   return s;
 }
@@ -172,11 +172,13 @@ TEST(Undo, RandomSessionsGoBackToTheFileAndForwardToTheEnd) {
       const std::string n = std::to_string(1 + pick(count > 0 ? count : 1));
       const std::string w1 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
       const std::string w2 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
+      // clang-format off
       const std::string commands[] = {
           "R " + n + " /" + w1 + "/" + w2 + "/", "RA /" + w1 + "/" + w2 + "/", "D " + n, "NL " + n + " 2",
           "SD " + std::to_string(1 + pick(8)) + " 3", "SDX 1 4", "LX /" + w1 + "/", "DX", "PX", "X",
           "ENC " + n, "DEC " + n, "O " + n + "     /" + w1 + "Q/", "C 1-3 " + n + " 9", "LF " + n, "RT", "IT 1-* 2",
           "LSX 2", "SM", "SME", "SMA"};
+      // clang-format on
       const std::string command = commands[pick(static_cast<int>(std::size(commands)))];
       Dispatch(editor.state, command);
       log += command + "; ";
@@ -282,8 +284,15 @@ TEST(Undo, ChangesOfMostLinesComeBackWhetherTheyGrowOrShrink) {
 TEST(Undo, EveryVersionComesBackAfterChangesOfMostLinesAndOfFew) {
   std::mt19937 random(77);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const std::vector<std::string> texts = {"apple 12 red", "gr\xc3\xbc\xc3\x9f" "e 7\tblau", "\xd0\xbc\xd0\xb8\xd1\x80 30 x",
-                                          "fig  8   e ", "\xf0\x9f\x8d\x8e pear e", "", "  e", "kiwi 44 brown e e e"};
+  const std::vector<std::string> texts = {"apple 12 red",
+                                          "gr\xc3\xbc\xc3\x9f"
+                                          "e 7\tblau",
+                                          "\xd0\xbc\xd0\xb8\xd1\x80 30 x",
+                                          "fig  8   e ",
+                                          "\xf0\x9f\x8d\x8e pear e",
+                                          "",
+                                          "  e",
+                                          "kiwi 44 brown e e e"};
   const std::vector<std::string> words = {"e", "ee", "\xc3\xbc", "\xd0\xb8", "\xf0\x9f\x8d\x8e", " ", "x", ""};
   for (int session = 0; session < 20; ++session) {
     SCOPED_TRACE("session " + std::to_string(session));
@@ -299,9 +308,20 @@ TEST(Undo, EveryVersionComesBackAfterChangesOfMostLinesAndOfFew) {
       const std::string w1 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
       const std::string w2 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
       const std::string n = std::to_string(1 + pick(editor.state.LineCount() > 0 ? editor.state.LineCount() : 1));
-      const std::string commands[] = {"RA /" + w1 + "/" + w2 + "/", "RA /e/" + w2 + "/", "R 1-* /" + w1 + "/" + w2 + "/",
-                                      "R " + n + " /" + w1 + "/" + w2 + "/", "RT", "IT 1-* 2", "O 1-*     /" + w2 + "/",
-                                      "PP 1-* /?" "?/ /", "IP 1-* /?" "?/ /", "D " + n, "NL " + n + " 1", "SD 2 3"};
+      const std::string commands[] = {"RA /" + w1 + "/" + w2 + "/",
+                                      "RA /e/" + w2 + "/",
+                                      "R 1-* /" + w1 + "/" + w2 + "/",
+                                      "R " + n + " /" + w1 + "/" + w2 + "/",
+                                      "RT",
+                                      "IT 1-* 2",
+                                      "O 1-*     /" + w2 + "/",
+                                      "PP 1-* /?"
+                                      "?/ /",
+                                      "IP 1-* /?"
+                                      "?/ /",
+                                      "D " + n,
+                                      "NL " + n + " 1",
+                                      "SD 2 3"};
       const std::string command = commands[pick(static_cast<int>(std::size(commands)))];
       const std::size_t changes = editor.state.history.track.undo.size();
       Dispatch(editor.state, command);
@@ -432,12 +452,13 @@ TEST(Undo, AChangeCostsWhatItChanged) {
   // The way back from an empty table keeps every line (its fields and its
   // text, "line 1" the shortest); the way forward again almost nothing.
   Dispatch(editor.state, "D 1-*");
-  EXPECT_GT(track.undo.back().bytes, std::size_t{kMaxLines} * (sizeof(TableChange::LineHeader) + sizeof(TableChange::LineFields) + std::string("line 1").size()));
+  EXPECT_GT(track.undo.back().bytes,
+            std::size_t{kMaxLines} *
+                (sizeof(TableChange::LineHeader) + sizeof(TableChange::LineFields) + std::string("line 1").size()));
   Dispatch(editor.state, "U");
   EXPECT_LT(track.redo.back().bytes, small);
   EXPECT_EQ(editor.state.LineCount(), kMaxLines);
 }
-
 
 // Dispatches a command and checks that the history's shadow holds the table.
 void DispatchChecked(EditorState& state, const std::string& command) {
@@ -454,16 +475,24 @@ void DispatchChecked(EditorState& state, const std::string& command) {
 TEST(Undo, RandomSessionsOfEveryKindGoBackThroughEveryVersion) {
   std::mt19937 random(4711);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const std::vector<std::string> texts = {"apple 12 red", "gr\xc3\xbc\xc3\x9f" "e 7\tblau", "\xd0\xbc\xd0\xb8\xd1\x80 30 x",
-                                          "fig  8   e ", "\xf0\x9f\x8d\x8e pear e", "", "  e", "kiwi 44 brown e e e",
+  const std::vector<std::string> texts = {"apple 12 red",
+                                          "gr\xc3\xbc\xc3\x9f"
+                                          "e 7\tblau",
+                                          "\xd0\xbc\xd0\xb8\xd1\x80 30 x",
+                                          "fig  8   e ",
+                                          "\xf0\x9f\x8d\x8e pear e",
+                                          "",
+                                          "  e",
+                                          "kiwi 44 brown e e e",
                                           "a long line of text with many e in it, longer than sixteen bytes"};
-  const std::vector<std::string> words = {"e", "ee", "\xc3\xbc", "\xd0\xb8", "\xf0\x9f\x8d\x8e", " ", "x", "",
-                                          "eeeeeeeeeeeeeeeeeeee"};
+  const std::vector<std::string> words = {
+      "e", "ee", "\xc3\xbc", "\xd0\xb8", "\xf0\x9f\x8d\x8e", " ", "x", "", "eeeeeeeeeeeeeeeeeeee"};
   for (int session = 0; session < 24; ++session) {
     SCOPED_TRACE("session " + std::to_string(session));
     std::vector<std::string> lines;
     const int count = 5 + pick(60);
-    for (int k = 0; k < count; ++k) lines.push_back(texts[static_cast<std::size_t>(pick(static_cast<int>(texts.size())))]);
+    for (int k = 0; k < count; ++k)
+      lines.push_back(texts[static_cast<std::size_t>(pick(static_cast<int>(texts.size())))]);
     ScratchFile file(lines);
     test::Utf8Editor editor(SystemFiles());
     editor.state.random.seed(static_cast<unsigned>(session));
@@ -480,11 +509,13 @@ TEST(Undo, RandomSessionsOfEveryKindGoBackThroughEveryVersion) {
       const std::string w2 = words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))];
       const int n = editor.state.LineCount() > 0 ? editor.state.LineCount() : 1;
       const std::string a = std::to_string(1 + pick(n));
+      // clang-format off
       const std::string commands[] = {
           "RA /" + w1 + "/" + w2 + "/", "R " + a + " /" + w1 + "/" + w2 + "/", "R 1-* /e/" + w2 + "/", "RT", "IT 1-* 2",
           "ENC 1-*", "DEC " + a, "SD", "SD 2 3 D", "SD 1 160 D", "SDX 1 3", "LX /" + w1 + "/", "LX 1-*", "X", "DX",
           "PX", "LSX 3", "D " + a, "D 2-*", "NL " + a + " 3", "NL 1 20", "O 1-*     /" + w2 + "/", "SM", "SME", "SMA",
           "LF " + a, "L", "SAV", "R 1-* //  /"};
+      // clang-format on
       const std::string command = commands[pick(static_cast<int>(std::size(commands)))];
       DispatchChecked(editor.state, command);
       log += command + "; ";
@@ -548,8 +579,10 @@ TEST(Undo, RandomSessionsWithinTheBoundGoBackAsFarAsTheChangesKept) {
     for (int step = 0; step < 25; ++step) {
       const std::string a = std::to_string(1 + pick(editor.state.LineCount() > 0 ? editor.state.LineCount() : 1));
       const std::vector<std::vector<std::string>> steps = {
-          {"RA /line/LINE/"}, {"RA /LINE/line/"}, {"R " + a + " /e/eeeeeeeeeeeeeeeeeeeeeeeee/"}, {"SD 6 3 D"},
-          {"LX /1/"}, {"PX"}, {"D " + a}, {"NL " + a + " 2"}, {"SM", "R 1-* /i/I/", "SME"}, {"SM", "SD", "SMA"}};
+          {"RA /line/LINE/"}, {"RA /LINE/line/"}, {"R " + a + " /e/eeeeeeeeeeeeeeeeeeeeeeeee/"},
+          {"SD 6 3 D"},       {"LX /1/"},         {"PX"},
+          {"D " + a},         {"NL " + a + " 2"}, {"SM", "R 1-* /i/I/", "SME"},
+          {"SM", "SD", "SMA"}};
       const uint64_t version = editor.state.history.track.version;
       for (const std::string& command : steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))]) {
         DispatchChecked(editor.state, command);
@@ -573,8 +606,8 @@ TEST(Undo, RandomSessionsWithinTheBoundGoBackAsFarAsTheChangesKept) {
       ASSERT_LE(undone, changes);
     }
     EXPECT_EQ(Show(Take(editor.state)).substr(Show(Take(editor.state)).find('\n')),
-              Show(versions[static_cast<std::size_t>(changes - undone)]).substr(
-                  Show(versions[static_cast<std::size_t>(changes - undone)]).find('\n')));
+              Show(versions[static_cast<std::size_t>(changes - undone)])
+                  .substr(Show(versions[static_cast<std::size_t>(changes - undone)]).find('\n')));
     for (int k = 0; k < undone; ++k) DispatchChecked(editor.state, "REDO");
     EXPECT_EQ(test::Texts(editor.state), versions.back().texts);
     EXPECT_EQ(test::Datasets(editor.state), versions.back().datasets);
@@ -768,10 +801,8 @@ TEST(Undo, TheShadowCheckFindsEveryDifference) {
       {"a text", [](EditorState& s) { s.lines.Line(3).text = "changed"; }, "text"},
       {"a kept line fewer", [](EditorState& s) { s.history.track.shadow.Lines().pop_back(); }, "kept lines for"},
       {"a room", [](EditorState& s) { s.history.track.shadow.Lines()[1].room = 0; }, "room"},
-      {"a room beyond the store", [](EditorState& s) { s.history.track.shadow.Lines()[1].offset = 1u << 30; },
-       "room"},
-      {"the unused bytes", [](EditorState& s) { s.history.track.shadow.Release(s.history.track.shadow[0]); },
-       "unused"},
+      {"a room beyond the store", [](EditorState& s) { s.history.track.shadow.Lines()[1].offset = 1u << 30; }, "room"},
+      {"the unused bytes", [](EditorState& s) { s.history.track.shadow.Release(s.history.track.shadow[0]); }, "unused"},
       {"the parked table", [](EditorState& s) { s.parkedTable.Line(1).text = "changed"; }, "parked table"},
   };
   for (const Case& c : cases) {

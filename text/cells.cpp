@@ -90,7 +90,7 @@ int CellsTaken(TextView s, int at, Charset charset, TabCells tabs) {
 }
 
 int LayOutCells(TextView s, int at, Charset charset, CellSpan* spans, int stop, std::size_t* laidOut) {
-  bool any = false;  // a character of some width laid out before
+  bool any = false;         // a character of some width laid out before
   std::size_t leading = 0;  // characters of no width before the first of some width
   std::size_t i = 0;
   for (; i < s.size(); ++i) {

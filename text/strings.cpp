@@ -67,7 +67,6 @@ void Unpacked(TextView s, T* out) {
   for (std::size_t i = 0; i < s.size(); ++i) out[i] = static_cast<T>(s[i]);
 }
 
-
 // Characters of room a buffer of the replacements has beyond kMaxText, so
 // that a stretch is moved and a run written sixteen bytes at a time.
 constexpr int kSlack = 16;
@@ -78,7 +77,8 @@ static_assert(kMaxText + kSlack >= (kMaxText + 63) / 64 * 64);
 template <typename T>
 inline uint32_t EqualMarks(const char* at, __m128i spread) {
   const auto* from = reinterpret_cast<const __m128i*>(at);
-  if constexpr (sizeof(T) == 1) return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(from), spread)));
+  if constexpr (sizeof(T) == 1)
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(from), spread)));
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(from), spread),
                                                                  _mm_cmpeq_epi16(_mm_loadu_si128(from + 1), spread))));
 }
@@ -148,7 +148,6 @@ inline void FillBlocks(T* to, const T* block, int count) {
     __asm__ volatile("");
   }
 }
-
 
 // n / d and n % d for n below 256 and d from 1 to 255, as a multiplication
 // by d's reciprocal: ceil(65536 / d) gives them exactly there, since n / d
@@ -245,7 +244,7 @@ long ShortenMarkedRuns(const T* buffer, int length, int m, int k, const uint64_t
     n += kept - read;
     read = at;
   };
-  int start = -1;  // of the marks of a run that goes on from the word before
+  int start = -1;       // of the marks of a run that goes on from the word before
   uint64_t before = 0;  // the mark of the character before the word
   for (int w = 0; w < words; ++w) {
     const uint64_t x = bits[w];
@@ -322,7 +321,8 @@ void StoreResult(const T* chars, int length, TextBase& s) {
     std::memcpy(s.StoredForChange(), chars, static_cast<std::size_t>(length) * sizeof(T));
     s.SetLength(length);
   } else {
-    s.Assign(TextView(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(length), static_cast<int>(sizeof(T))));
+    s.Assign(
+        TextView(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(length), static_cast<int>(sizeof(T))));
   }
 }
 
@@ -455,7 +455,6 @@ inline T UnitAt(const char* at, int i) {
   std::memcpy(&x, at + static_cast<std::size_t>(i) * sizeof(T), sizeof(T));
   return x;
 }
-
 
 // Whether the n bytes at a and b are the same (n >= 4): eight or four at a
 // time, the last piece the one that ends at n (overlapping the one before).
@@ -601,7 +600,8 @@ int TextFinder::Within(TextView s, int first, int last) const {
   for (int p = first; p <= last - m_ + 1; ++p) {
     if (CharAt(s, static_cast<std::size_t>(p - 1)) != lead) continue;
     int k = 1;
-    while (k < m_ && CharAt(s, static_cast<std::size_t>(p - 1 + k)) == CharAt(pattern_, static_cast<std::size_t>(k))) ++k;
+    while (k < m_ && CharAt(s, static_cast<std::size_t>(p - 1 + k)) == CharAt(pattern_, static_cast<std::size_t>(k)))
+      ++k;
     if (k == m_) return p;
   }
   return 0;
@@ -649,8 +649,7 @@ Text ExtractWord(TextView s, int n) {
     if (word == n) {
       if (wordStart > static_cast<int>(words.size())) return {};
       const int end = blank < 0 ? static_cast<int>(words.size()) + 1 : blank;
-      return Text(words.substr(static_cast<std::size_t>(wordStart - 1),
-                               static_cast<std::size_t>(end - wordStart)));
+      return Text(words.substr(static_cast<std::size_t>(wordStart - 1), static_cast<std::size_t>(end - wordStart)));
     }
     if (blank < 0) return {};
     wordStart = blank + 1;
@@ -877,7 +876,9 @@ namespace {
 template <typename T>
 inline bool BlankCell(const T* in, int p, int count) {
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kEight = sizeof(T) == 1 ? 0x2020202020202020ULL : sizeof(T) == 2 ? 0x0020002000200020ULL : 0x0000002000000020ULL;
+    constexpr uint64_t kEight = sizeof(T) == 1   ? 0x2020202020202020ULL
+                                : sizeof(T) == 2 ? 0x0020002000200020ULL
+                                                 : 0x0000002000000020ULL;
     const char* at = reinterpret_cast<const char*>(in + p);
     std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
     uint64_t word;
@@ -985,7 +986,8 @@ bool CompressCellsWithinAs(TextBase& s, int width, int first, int last) {
 bool CompressBlankCellsWithin(TextBase& s, int width, int first, int last) {
   if (width < 1 || width > 63) {
     // Beyond the doubling's reach: the two steps.
-    const bool shown = TextPosWithin(std::string(static_cast<std::size_t>(std::max(width, 0)), ' '), s.View(), first, last) != 0;
+    const bool shown =
+        TextPosWithin(std::string(static_cast<std::size_t>(std::max(width, 0)), ' '), s.View(), first, last) != 0;
     if (shown) CompressBlankCells(s, width);
     return shown;
   }

@@ -20,8 +20,8 @@ bool IsBlankText(TextView s);   // empty, or only blanks, tabs and CRs
 bool IsSquashed(TextView s);
 
 // Positions and counts. Which value means "nothing found" differs per helper.
-int CharPosFrom(Char ch, int start, TextView s);          // -1 when none
-int LastCharPos(Char ch, TextView s);                     // 0 when none
+int CharPosFrom(Char ch, int start, TextView s);           // -1 when none
+int LastCharPos(Char ch, TextView s);                      // 0 when none
 int TextPosFrom(TextView pattern, int start, TextView s);  // -1 when none
 // The first place from first at which pattern lies wholly in columns first
 // to last of s; 0 when none. By a TextFinder.
@@ -45,7 +45,7 @@ class TextFinder {
   char one_[kMaxText];
   char16_t two_[kMaxText];
 };
-int FirstNotIn(TextView chars, TextView s);                // 0 when none
+int FirstNotIn(TextView chars, TextView s);  // 0 when none
 int CountChar(Char ch, TextView s);
 int CountWords(TextView s);
 Text ExtractWord(TextView s, int n);  // empty when there is no word n
@@ -91,7 +91,7 @@ class RepeatedReplacer {
  private:
   TextView new_;
   TextView old_;
-  bool runs_ = false;  // a run of one character by a shorter run of it, 0 < m < 64
+  bool runs_ = false;     // a run of one character by a shorter run of it, 0 < m < 64
   bool fitsOne_ = false;  // and the character as a text of one byte a character stores it
   bool fitsTwo_ = false;  // the same for two bytes
   char one_ = 0;

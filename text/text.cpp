@@ -235,8 +235,7 @@ __attribute__((target("avx2"))) inline __m256i BytesFrom(__m128i a, __m128i b, i
 // from the line's last thirty-two bytes where it has them, else copied out);
 // stops where neither decodes or fewer than 32 characters of room are left.
 __attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char* begin, const unsigned char*& from,
-                                                      const unsigned char* end, char16_t*& into,
-                                                      const char16_t* full) {
+                                                      const unsigned char* end, char16_t*& into, const char16_t* full) {
   const unsigned char* p = from;
   char16_t* out = into;
   while (end - p >= 33 && full - out >= 32) {
@@ -317,7 +316,8 @@ void DecodePairs([[maybe_unused]] const unsigned char* begin, const unsigned cha
     const unsigned b = p[0];
     const unsigned c = p[1];
     const unsigned ascii = static_cast<unsigned>(b < 0x80u);  // 0 or 1
-    const unsigned pair = static_cast<unsigned>(b - 0xC2u <= 0xDFu - 0xC2u) & static_cast<unsigned>((c ^ 0x80u) < 0x40u);
+    const unsigned pair =
+        static_cast<unsigned>(b - 0xC2u <= 0xDFu - 0xC2u) & static_cast<unsigned>((c ^ 0x80u) < 0x40u);
     if ((ascii | pair) == 0) break;
     const unsigned keep = 0u - ascii;  // every bit set for ASCII
     *out++ = static_cast<char16_t>((b & keep) | ((((b & 0x1Fu) << 6) | (c & 0x3Fu)) & ~keep));
@@ -450,8 +450,12 @@ std::size_t FindStored(const char* data, std::size_t size, const T* pattern, std
 #if defined(TARNWICK_SSE2)
   if constexpr (sizeof(T) <= 2) {
     constexpr std::size_t kPlaces = 16 / sizeof(T);
-    const auto spread = [](T c) { return sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c)); };
-    const auto same = [](__m128i a, __m128i b) { return sizeof(T) == 1 ? _mm_cmpeq_epi8(a, b) : _mm_cmpeq_epi16(a, b); };
+    const auto spread = [](T c) {
+      return sizeof(T) == 1 ? _mm_set1_epi8(static_cast<char>(c)) : _mm_set1_epi16(static_cast<short>(c));
+    };
+    const auto same = [](__m128i a, __m128i b) {
+      return sizeof(T) == 1 ? _mm_cmpeq_epi8(a, b) : _mm_cmpeq_epi16(a, b);
+    };
     const __m128i first = spread(pattern[0]);
     const __m128i last = spread(pattern[m - 1]);
     // A pattern of up to sixteen bytes is compared at a place in one go
@@ -544,7 +548,8 @@ std::size_t TextView::find_first_not_of(Char c) const {
 
 bool operator==(TextView a, TextView b) {
   if (a.size_ != b.size_) return false;
-  if (a.width_ == b.width_) return a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_ * static_cast<std::size_t>(a.width_)) == 0;
+  if (a.width_ == b.width_)
+    return a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_ * static_cast<std::size_t>(a.width_)) == 0;
   for (std::size_t i = 0; i < a.size_; ++i)
     if (a[i] != b[i]) return false;
   return true;
@@ -610,8 +615,8 @@ __attribute__((target("ssse3"))) char* EncodePairs(const char* stored, std::size
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + 2 * i));
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyondPairs), zero)) != 0xFFFF) break;
     const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, beyondAscii), zero);
-    const __m128i lead = _mm_or_si128(_mm_and_si128(ascii, v),
-                                      _mm_andnot_si128(ascii, _mm_or_si128(_mm_srli_epi16(v, 6), leadMark)));
+    const __m128i lead =
+        _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, _mm_or_si128(_mm_srli_epi16(v, 6), leadMark)));
     const __m128i continuation = _mm_or_si128(_mm_and_si128(v, lowSix), continuationMark);
     const __m128i forms = _mm_or_si128(lead, _mm_slli_epi16(continuation, 8));
     const auto mask = static_cast<std::size_t>(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero)) & 0xFF);
@@ -694,7 +699,8 @@ namespace {
 
 // A block with room for units * unit characters of width bytes.
 char32_t* NewBlock(int units, int unit, int width) {
-  const std::size_t bytes = static_cast<std::size_t>(units) * static_cast<std::size_t>(unit) * static_cast<std::size_t>(width);
+  const std::size_t bytes =
+      static_cast<std::size_t>(units) * static_cast<std::size_t>(unit) * static_cast<std::size_t>(width);
   return new char32_t[(bytes + 3) / 4];
 }
 
@@ -765,8 +771,8 @@ bool TextBase::Overlaps(const char* from, std::size_t bytes) const {
     return start < first + size && first < end;
   };
   if (within(inline_, static_cast<std::size_t>(cap_))) return true;
-  return wideWidth_ != 0 && within(reinterpret_cast<const char*>(Block()),
-                                   static_cast<std::size_t>(roomUnits_) * kRoomUnit * wideWidth_);
+  return wideWidth_ != 0 &&
+         within(reinterpret_cast<const char*>(Block()), static_cast<std::size_t>(roomUnits_) * kRoomUnit * wideWidth_);
 }
 
 void TextBase::Assign(TextView s) {
@@ -881,7 +887,7 @@ void TextBase::Insert(int pos, TextView s) {
   if (pos < 1) pos = 1;
   if (pos > len_ + 1) pos = len_ + 1;
   const int at = pos - 1;
-  const int room = cap_ - at;  // characters that may stand from 'at' on
+  const int room = cap_ - at;          // characters that may stand from 'at' on
   if (room <= 0 || s.empty()) return;  // an empty view may carry a null pointer
   touched_ = 1;
   const int add = static_cast<int>(s.size()) < room ? static_cast<int>(s.size()) : room;

@@ -96,9 +96,9 @@ class TextView {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   constexpr TextView() = default;
-  constexpr TextView(const char* s) : TextView(std::string_view(s)) {}  // NOLINT: implicit by design
+  constexpr TextView(const char* s) : TextView(std::string_view(s)) {}          // NOLINT: implicit by design
   constexpr TextView(std::string_view s) : data_(s.data()), size_(s.size()) {}  // NOLINT
-  TextView(const std::string& s) : TextView(std::string_view(s)) {}  // NOLINT
+  TextView(const std::string& s) : TextView(std::string_view(s)) {}             // NOLINT
   constexpr TextView(const char* data, std::size_t size, int width) : data_(data), size_(size), width_(width) {}
   // Characters as values, four bytes each.
   TextView(std::u32string_view s)  // NOLINT
@@ -312,10 +312,10 @@ class BoundedText : public TextBase {
 
  public:
   BoundedText() : TextBase(storage_, N) {}
-  BoundedText(TextView s) : TextBase(storage_, N) { Assign(s); }  // NOLINT: implicit by design
-  BoundedText(std::string_view s) : TextBase(storage_, N) { Assign(s); }  // NOLINT
-  BoundedText(const std::string& s) : TextBase(storage_, N) { Assign(s); }  // NOLINT
-  BoundedText(const char* s) : TextBase(storage_, N) { Assign(s); }       // NOLINT
+  BoundedText(TextView s) : TextBase(storage_, N) { Assign(s); }                        // NOLINT: implicit by design
+  BoundedText(std::string_view s) : TextBase(storage_, N) { Assign(s); }                // NOLINT
+  BoundedText(const std::string& s) : TextBase(storage_, N) { Assign(s); }              // NOLINT
+  BoundedText(const char* s) : TextBase(storage_, N) { Assign(s); }                     // NOLINT
   BoundedText(const TextBase& other) : TextBase(storage_, N) { Assign(other.View()); }  // NOLINT
   BoundedText(const BoundedText& other) : TextBase(storage_, N) { Assign(other.View()); }
   BoundedText& operator=(const BoundedText& other) {
@@ -331,11 +331,11 @@ class BoundedText : public TextBase {
 // The working text: room for the longest text, 255 characters.
 using Text = BoundedText<kMaxText>;
 
-constexpr int kLineCapacity = 160;     // line texts, command lines, delimited texts
-constexpr int kFileNameCapacity = 127; // file names
-constexpr int kShortCapacity = 31;     // words, keys, replies
-constexpr int kKeywordCapacity = 20;   // help keyword fields
-constexpr int kLabelCapacity = 63;     // labels of the field editor
+constexpr int kLineCapacity = 160;      // line texts, command lines, delimited texts
+constexpr int kFileNameCapacity = 127;  // file names
+constexpr int kShortCapacity = 31;      // words, keys, replies
+constexpr int kKeywordCapacity = 20;    // help keyword fields
+constexpr int kLabelCapacity = 63;      // labels of the field editor
 
 using LineText = BoundedText<kLineCapacity>;
 using FileName = BoundedText<kFileNameCapacity>;
