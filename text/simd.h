@@ -4,8 +4,12 @@
 // code alone, so that it is built and run by the whole suite.
 //
 // TARNWICK_SSE2: SSE2, which every x86-64 processor has, used without a
-// check (the line scan of files.cpp, the run and tab helpers of strings.cpp,
-// the shared ends of changed texts in state/undo.cpp).
+// check: sixteen bytes or eight characters at a time in the line scan of
+// platform/files.cpp, the finders, runs and tabs of text/strings.cpp, the
+// one-byte replacement in text/text.cpp, cells in text/cells.cpp, listed
+// lines in selection/listing.cpp, mask matches in selection/mask.cpp, ENC
+// and DEC in operations/scramble.cpp, and the shared ends and short copies
+// of changed texts in state/undo.cpp.
 // TARNWICK_SSSE3: SSSE3 byte shuffles (UTF-8 decoding and encoding), compiled
 // into every x86-64 build and used only where the processor has them
 // (TARNWICK_HAS_SSSE3()); elsewhere the scalar code runs.
