@@ -671,10 +671,13 @@ TEST(Undo, MovedRecordsWithChangedTextsAndReloadedLinesComeBack) {
   DispatchChecked(editor.state, "E");
   DispatchChecked(editor.state, "R 1 /nowhere/x/");
   const Snapshot loaded = Take(editor.state);
-  // The first and last records change places; the first also changes its text.
+  // The first and last records change places; the first also changes its
+  // text, and the second, staying, its text and its width.
   auto& entries = editor.state.lines.Entries();
   entries.front().swap(entries.back());
   editor.state.lines.Line(1).text = "fig 8 purple and more text, long enough to move";
+  const std::u32string wide = U"pear 7 gr\u00fcn";
+  editor.state.lines.Line(2).text = TextView(wide);
   Renumber(editor.state.lines);
   DispatchChecked(editor.state, "R 1 /nowhere/x/");
   const Snapshot moved = Take(editor.state);
