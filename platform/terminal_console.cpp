@@ -253,7 +253,6 @@ bool TerminalConsole::Take(int maxChars, std::string& result, bool interruptEnds
       if (read != LineReader::Result::kLine) {
         // The shell's prompt and any report start on a line of their own.
         EndLine();
-        Flush();
         throw InputEnded{EndSignal()};
       }
       NoteLineEnd();  // the terminal echoed the line end
@@ -287,10 +286,7 @@ std::string TerminalConsole::ReadCommandLine(std::string_view prompt, int maxCha
         if (maxChars >= 0 && static_cast<int>(line.size()) > maxChars) line.resize(static_cast<std::size_t>(maxChars));
         NoteLineRead();
         return line;
-      case LineEditor::Result::kEnded:
-        EndLine();
-        Flush();
-        throw InputEnded{EndSignal()};
+      case LineEditor::Result::kEnded: EndLine(); throw InputEnded{EndSignal()};
       case LineEditor::Result::kInterrupted:
         // The typed line is dropped and the prompt comes again on a line of
         // its own.
@@ -409,7 +405,6 @@ void TerminalConsole::WriteNote(std::string_view text) {
   if (!WrittenOnLine().empty()) EndLine();  // the note starts a line of its own
   Write(text);
   EndLine();
-  Flush();
 }
 
 bool TerminalConsole::TakeInterrupt() { return TakeInterruptSignal(); }

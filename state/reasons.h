@@ -88,8 +88,6 @@ constexpr const char* kNoReasonGiven = "refused";
 constexpr const char* kBeyondLineCap = "the table would hold more than ";  // followed by the cap and " lines"
 constexpr const char* kLinesSuffix = " lines";
 constexpr const char* kNotContiguousReason = "the lines of the current dataset are not one stretch of the table";
-constexpr const char* kNothingToUndoReason = "nothing to undo";
-constexpr const char* kNothingToRedoReason = "nothing to redo";
 constexpr const char* kOutOfMemoryReason = "not enough memory; the command was not completed";
 
 }  // namespace reason

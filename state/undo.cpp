@@ -1146,7 +1146,7 @@ bool UndoChange(EditorState& state, const CommandRow&) {
   UndoTrack& track = state.history.track;
   if (track.undo.empty()) {
     Tell(state, kNothingToUndo);
-    NotDone(state, reason::kNothingToUndoReason);
+    NotDone(state, std::string_view(kNothingToUndo).substr(1));  // the report is the reason, its blank aside
     return true;
   }
   ReturnToVersion(state, track.undo, track.redo, &UndoEntry::versionBefore, kUndone);
@@ -1157,7 +1157,7 @@ bool RedoChange(EditorState& state, const CommandRow&) {
   UndoTrack& track = state.history.track;
   if (track.redo.empty()) {
     Tell(state, kNothingToRedo);
-    NotDone(state, reason::kNothingToRedoReason);
+    NotDone(state, std::string_view(kNothingToRedo).substr(1));
     return true;
   }
   ReturnToVersion(state, track.redo, track.undo, &UndoEntry::versionAfter, kRedone);

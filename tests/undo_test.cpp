@@ -83,6 +83,26 @@ std::string Show(const Snapshot& s) {
   return out;
 }
 
+// Dispatches a command and checks that the history's shadow holds the table.
+void DispatchChecked(EditorState& state, const std::string& command) {
+  Dispatch(state, command);
+  const std::string mismatch = ShadowMismatch(state);
+  ASSERT_TRUE(mismatch.empty()) << "after " << command << ": " << mismatch;
+}
+
+// U back through every version to the first, then REDO forward to the last,
+// each version compared whole.
+void GoBackAndForth(EditorState& state, const std::vector<Snapshot>& versions) {
+  for (std::size_t k = versions.size() - 1; k > 0; --k) {
+    DispatchChecked(state, "U");
+    ASSERT_EQ(Show(Take(state)), Show(versions[k - 1])) << "undo to version " << k - 1;
+  }
+  for (std::size_t k = 1; k < versions.size(); ++k) {
+    DispatchChecked(state, "REDO");
+    ASSERT_EQ(Show(Take(state)), Show(versions[k])) << "redo to version " << k;
+  }
+}
+
 TEST(Undo, EveryKindOfChangeComesBackAndGoesAgain) {
   struct Case {
     std::vector<std::string> commands;
@@ -331,14 +351,7 @@ TEST(Undo, EveryVersionComesBackAfterChangesOfMostLinesAndOfFew) {
       versions.push_back(Take(editor.state));
     }
     SCOPED_TRACE(log);
-    for (std::size_t k = versions.size() - 1; k > 0; --k) {
-      Dispatch(editor.state, "U");
-      ASSERT_EQ(Show(Take(editor.state)), Show(versions[k - 1])) << "undo to version " << k - 1;
-    }
-    for (std::size_t k = 1; k < versions.size(); ++k) {
-      Dispatch(editor.state, "REDO");
-      ASSERT_EQ(Show(Take(editor.state)), Show(versions[k])) << "redo to version " << k;
-    }
+    GoBackAndForth(editor.state, versions);
   }
 }
 
@@ -458,13 +471,6 @@ TEST(Undo, AChangeCostsWhatItChanged) {
   Dispatch(editor.state, "U");
   EXPECT_LT(track.redo.back().bytes, small);
   EXPECT_EQ(editor.state.LineCount(), kMaxLines);
-}
-
-// Dispatches a command and checks that the history's shadow holds the table.
-void DispatchChecked(EditorState& state, const std::string& command) {
-  Dispatch(state, command);
-  const std::string mismatch = ShadowMismatch(state);
-  ASSERT_TRUE(mismatch.empty()) << "after " << command << ": " << mismatch;
 }
 
 // Random sessions of every kind of change: permutations, dataset moves,
@@ -651,14 +657,7 @@ TEST(Undo, TheShadowStoreIsWrittenInPlaceAndAfreshOnlyWhenItMustBe) {
   EXPECT_LT(shadow.Capacity(), grown / 8);
   run("NL 1 60");  // new records: written afresh, the moved case
   run("NL 5 3");   // and in place
-  for (std::size_t k = versions.size() - 1; k > 0; --k) {
-    DispatchChecked(editor.state, "U");
-    ASSERT_EQ(Show(Take(editor.state)), Show(versions[k - 1])) << "undo to version " << k - 1;
-  }
-  for (std::size_t k = 1; k < versions.size(); ++k) {
-    DispatchChecked(editor.state, "REDO");
-    ASSERT_EQ(Show(Take(editor.state)), Show(versions[k])) << "redo to version " << k;
-  }
+  GoBackAndForth(editor.state, versions);
 }
 
 // A command whose records move and whose texts change at once (here done to
