@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <new>
 
-#include "platform/large_memory.h"
+#include "memory/large_memory.h"
 
 namespace tarnwick {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/large_memory.h"
+#include "memory/large_memory.h"
 #include "state/command_row.h"
 #include "state/line_store.h"
 #include "text/text.h"

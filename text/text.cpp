@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 
+#include "memory/block_pool.h"
 #include "text/simd.h"
 
 namespace tarnwick {
@@ -697,19 +698,23 @@ void TextBase::Store(int i, Char c) {
 
 namespace {
 
-// A block with room for units * unit characters of width bytes.
+// The bytes of a block with room for units * unit characters of width bytes.
+std::size_t BlockBytes(int units, int unit, int width) {
+  return static_cast<std::size_t>(units) * static_cast<std::size_t>(unit) * static_cast<std::size_t>(width);
+}
+
 char32_t* NewBlock(int units, int unit, int width) {
-  const std::size_t bytes =
-      static_cast<std::size_t>(units) * static_cast<std::size_t>(unit) * static_cast<std::size_t>(width);
-  return new char32_t[(bytes + 3) / 4];
+  return static_cast<char32_t*>(TextBlocks().Take(BlockBytes(units, unit, width)));
 }
 
 }  // namespace
 
+void TextBase::DropBlock() noexcept { TextBlocks().Give(Block(), BlockBytes(roomUnits_, kRoomUnit, wideWidth_)); }
+
 void TextBase::UseWidth(int width, int chars) {
   if (width == 1 || chars * width <= cap_) {
     // The characters take the place of the block's address.
-    if (wideWidth_ != 0) delete[] Block();
+    if (wideWidth_ != 0) DropBlock();
     wideWidth_ = 0;
     roomUnits_ = 0;
   } else if (wideWidth_ < width || roomUnits_ * kRoomUnit < chars) {
@@ -718,7 +723,7 @@ void TextBase::UseWidth(int width, int chars) {
     const int room = chars < 1 ? 1 : chars < cap_ ? chars : cap_;
     const int units = (room + kRoomUnit - 1) / kRoomUnit;
     char32_t* block = NewBlock(units, kRoomUnit, width);
-    if (wideWidth_ != 0) delete[] Block();
+    if (wideWidth_ != 0) DropBlock();
     std::memcpy(inline_, &block, sizeof block);
     wideWidth_ = static_cast<uint8_t>(width);
     roomUnits_ = static_cast<uint8_t>(units);
@@ -747,10 +752,9 @@ void TextBase::Regrow(int chars) {
     // From the old block straight into the new one: one copy.
     const int room = chars < cap_ ? chars : cap_;
     const int units = (room + kRoomUnit - 1) / kRoomUnit;
-    char32_t* old = Block();
     char32_t* block = NewBlock(units, kRoomUnit, width);
-    if (bytes > 0) std::memcpy(block, old, bytes);
-    delete[] old;
+    if (bytes > 0) std::memcpy(block, Block(), bytes);
+    DropBlock();
     std::memcpy(inline_, &block, sizeof block);
     wideWidth_ = static_cast<uint8_t>(width);
     roomUnits_ = static_cast<uint8_t>(units);

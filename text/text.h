@@ -20,9 +20,9 @@
 // text, and every text in a single-byte locale, costs what a plain byte
 // string does. A wider text keeps its characters in the
 // same place while they fit there (up to 80 two-byte characters in a line),
-// else in a separate block, with room for its length rounded up to sixteen
-// characters and grown as the text grows, whose address it keeps where its
-// characters would stand.
+// else in a separate block from the text blocks' pool (memory/block_pool.h),
+// with room for its length rounded up to sixteen characters and grown as
+// the text grows, whose address it keeps where its characters would stand.
 //
 // Positions in the public interface are 1-based, as everywhere in the editor.
 #pragma once
@@ -259,7 +259,7 @@ class TextBase {
  protected:
   TextBase(char* storage, int capacity) : inline_(storage), cap_(static_cast<int16_t>(capacity)) {}
   ~TextBase() {
-    if (wideWidth_ != 0) delete[] Block();
+    if (wideWidth_ != 0) DropBlock();
   }
 
  private:
@@ -284,6 +284,8 @@ class TextBase {
     if (width_ != 1 && Room() < chars) Regrow(chars);
   }
   void Regrow(int chars);
+  // Gives the block back to the pool it came from (memory/block_pool.h).
+  void DropBlock() noexcept;
   // Sets the storage width and room for a new content of chars characters
   // of the given width; the content is dropped.
   void UseWidth(int width, int chars);

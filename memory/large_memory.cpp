@@ -1,4 +1,4 @@
-#include "platform/large_memory.h"
+#include "memory/large_memory.h"
 
 #include <sys/mman.h>
 

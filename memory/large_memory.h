@@ -1,5 +1,5 @@
 // Memory for the few big blocks a full table needs (the line records, the
-// characters the undo history keeps): mapped on its own in runs aligned to
+// characters the undo history keeps, the blocks of wide texts): mapped on its own in runs aligned to
 // 2 MB that the system may back with large pages, so that a full table
 // costs a handful of page faults rather than thousands of small ones.
 #pragma once
