@@ -3,6 +3,7 @@
 #pragma once
 
 #include "state/state.h"
+#include "text/strings.h"
 
 namespace tarnwick {
 
@@ -21,12 +22,29 @@ struct MovePlaces {
 // reference::MoveWithinLine (operations/between_lines_reference.h).
 void MoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextBase& text);
 
-// The first column of anchor in line within the window that starts at
+// A found text from another line, kept aside, put in place of the anchor
+// (replacesAnchor) or after it in target, cut at the target's capacity; the
+// found text leaves source first (takesMatch). Checked against
+// reference::MoveBetweenLines (operations/between_lines_reference.h).
+void MoveBetweenLines(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextView found, TextBase& source,
+                      TextBase& target);
+
+// The anchor of PP, IP and CP, looked at once for all lines. Column gives
+// the first column of the anchor in line within the window that starts at
 // column window, 0 when it is not all there: TextPosWithin(anchor, line,
-// window, window + kWindowColumns - 1) by the text's own search, which looks
-// at the stored characters many at a time (checked against TextPosWithin on
-// random lines).
-int AnchorColumn(TextView anchor, TextView line, int window);
+// window, window + kWindowColumns - 1), by memchr for one character in a
+// text of one byte a character, else by a TextFinder. The anchor's
+// characters must outlive the finder.
+class AnchorFinder {
+ public:
+  explicit AnchorFinder(TextView anchor);
+  int Column(TextView line, int window) const;
+
+ private:
+  TextFinder finder_;
+  bool single_ = false;  // one character, which a text of one byte a character stores as byte_
+  char byte_ = 0;
+};
 
 bool MoveMatch(EditorState& state, const CommandRow& row);
 

@@ -76,10 +76,6 @@ TextView DisplayedWindow(const EditorState& state, const LineRecord& line) {
   return line.text.Sub(state.command.windowColumn, kWindowColumns);
 }
 
-bool InCurrentDataset(const EditorState& state, int i) {
-  return state.lines.Line(i).dataset == state.command.currentDataset;
-}
-
 bool MatchesText(const EditorState& state, int i) {
   if (!InCurrentDataset(state, i)) return false;
   const CommandRecord& command = state.command;

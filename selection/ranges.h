@@ -30,7 +30,10 @@ LineSpan ResolveRange(EditorState& state, const CommandRow& row);
 LineSpan PageRange(EditorState& state, Paging paging, int start);
 // The 70 displayed columns of a line's text from windowColumn.
 TextView DisplayedWindow(const EditorState& state, const LineRecord& line);
-bool InCurrentDataset(const EditorState& state, int i);
+// Inline: the whole-table commands ask it of every line.
+inline bool InCurrentDataset(const EditorState& state, int i) {
+  return state.lines.Line(i).dataset == state.command.currentDataset;
+}
 bool MatchesText(const EditorState& state, int i);
 bool MatchesMask(EditorState& state, int i);
 // The same with the sample and mask read once for many lines.
