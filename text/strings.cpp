@@ -822,6 +822,88 @@ int ExpandInto(const T* in, int length, int width, int capacity, const uint64_t*
   return n + run;
 }
 
+#if defined(TARNWICK_SSE2)
+// The tabs among the characters of T in v, one bit each.
+template <typename T>
+inline uint32_t TabMarks(__m128i v, __m128i tabs) {
+  if constexpr (sizeof(T) == 1) return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tabs)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(v, tabs), _mm_setzero_si128())));
+}
+
+// Room out needs for ExpandBlocks: the capacity, the block before a tab and
+// the 32 characters of blanks stored for it.
+constexpr int kExpandRoom = kMaxText + 64;
+
+// The expansion of in[0, length) into out, cut at capacity, in one pass
+// over the characters and without marking them first: sixteen bytes are
+// read and stored into out at a time; where they hold a tab only the
+// characters before it count, 32 characters of blanks are stored after
+// them, of which the ones up to the next stop count, and the next read
+// starts after the tab. Once out reaches capacity it is cut there (what
+// lies before is the start of the whole expansion). Whether a tab stands
+// in in[from, to] is noted on the way, and past a cut the rest of those
+// places is looked at. in has room for sixteen bytes beyond length (what
+// they hold does not count); out has kExpandRoom characters.
+template <typename T>
+int ExpandBlocks(const T* in, int length, int width, int capacity, int from, int to, T* out, bool& shown) {
+  constexpr int kChars = static_cast<int>(16 / sizeof(T));
+  const __m128i tabs = Spread(static_cast<T>(kTab));
+  const __m128i blanks = Spread(static_cast<T>(kBlank));
+  const Divider byWidth(width);
+  const int mask = (width & (width - 1)) == 0 ? width - 1 : -1;
+  const auto lo = static_cast<unsigned>(from);
+  const auto span = static_cast<unsigned>(to - from);
+  shown = false;
+  int n = 0;
+  int i = 0;
+  while (i < length) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
+    uint32_t marks = TabMarks<T>(v, tabs);
+    const int rest = length - i;
+    if (rest < kChars) marks &= (uint32_t{1} << rest) - 1;
+    if (marks == 0) {
+      const int step = rest < kChars ? rest : kChars;
+      n += step;
+      i += step;
+    } else {
+      const int t = std::countr_zero(marks);
+      shown = shown || static_cast<unsigned>(i + t) - lo <= span;
+      n += t;
+      i += t + 1;
+      if (n >= capacity) break;
+      for (int k = 0; k < 32; k += kChars) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n + k), blanks);
+      n += width - (mask >= 0 ? n & mask : byWidth.Remainder(n));
+    }
+    if (n >= capacity) break;
+  }
+  for (int p = std::max(from, i); !shown && p <= std::min(to, length - 1); ++p) shown = in[p] == static_cast<T>(kTab);
+  return std::min(n, capacity);
+}
+
+// ExpandTabsAs by ExpandBlocks, reading a text of one byte a character in
+// its own storage where that has the sixteen bytes of room beyond it.
+template <typename T>
+bool ExpandTabsByBlocks(TextBase& s, int width, int from, int to) {
+  const int length = s.Length();
+  T copy[kMaxText + kSlack];
+  const T* in = copy;
+  if (sizeof(T) == 1 && length + 16 <= s.Capacity()) {
+    in = reinterpret_cast<const T*>(s.Data());
+  } else {
+    Load(s.View(), copy);
+    std::memset(copy + length, 0, kSlack * sizeof(T));
+  }
+  T out[kExpandRoom];
+  bool shown = false;
+  const int n = ExpandBlocks(in, length, width, s.Capacity(), from, to, out, shown);
+  if (!shown) return false;
+  std::memcpy(s.StoredForRewrite(n), out, static_cast<std::size_t>(n) * sizeof(T));
+  s.SetLength(n);
+  return true;
+}
+#endif
+
 // ExpandTabs on a text stored as T, when one of its tabs stands in columns
 // first to last (0-based from and to, from <= to; all columns for 0 and
 // kMaxText); gives whether one does. The result goes back into the text's
@@ -849,8 +931,13 @@ bool ExpandTabsFrom(TextBase& s, int width, int from, int to) {
   if (s.Empty() || from >= s.Length() || from > to) return false;
   if (width < 1) width = 1;
   if (width > 31) width = 31;
+#if defined(TARNWICK_SSE2)
+  if (s.Width() == 1) return ExpandTabsByBlocks<char>(s, width, from, to);
+  if (s.Width() == 2) return ExpandTabsByBlocks<char16_t>(s, width, from, to);
+#else
   if (s.Width() == 1) return ExpandTabsAs<char>(s, width, from, to);
   if (s.Width() == 2) return ExpandTabsAs<char16_t>(s, width, from, to);
+#endif
   return ExpandTabsAs<Char>(s, width, from, to);
 }
 
