@@ -178,17 +178,28 @@ static_assert(DividesExactly());
 // Bits of a text of up to kMaxText characters, one a character.
 constexpr int kBitWords = (kMaxText + 63) / 64;
 
-// Each bit of bits (kBitWords words) kept only where the bit n places below
-// it (0 < n < 64) is set too, each word anded with the word below as it
-// was. All the words, so that the loop is unrolled; the bits beyond a text
-// are clear and stay so.
-inline void AndShiftedUp(uint64_t* bits, int n) {
+// Each bit of the first kWords words of bits kept only where the bit n
+// places below it (0 < n < 64) is set too, each word anded with the word
+// below as it was. A fixed number of words, so that the loop is unrolled;
+// a word that is clear stays so.
+template <int kWords>
+inline void AndShiftedUpIn(uint64_t* bits, int n) {
   uint64_t below = 0;
-  for (int w = 0; w < kBitWords; ++w) {
+  for (int w = 0; w < kWords; ++w) {
     const uint64_t x = bits[w];
     bits[w] = x & ((x << n) | (below >> (64 - n)));
     below = x;
   }
+}
+
+// The same on the marks of a text of length characters (kBitWords words,
+// those beyond the text clear): on two words where the text has no more,
+// as most lines do, else on all.
+inline void AndShiftedUp(uint64_t* bits, int n, int length) {
+  if (length <= 128)
+    AndShiftedUpIn<2>(bits, n);
+  else
+    AndShiftedUpIn<kBitWords>(bits, n);
 }
 
 // Whether any of the bits lo to hi (lo <= hi) is set.
@@ -210,7 +221,7 @@ void MarkRunEnds(const T* buffer, int length, T c, int m, uint64_t* bits) {
   MarkEqual(buffer, length, c, bits);
   for (int have = 1; have < m;) {
     const int step = std::min(have, m - have);
-    AndShiftedUp(bits, step);
+    AndShiftedUp(bits, step, length);
     have += step;
   }
 }
@@ -1026,12 +1037,14 @@ bool CompressCellsWithinAs(TextBase& s, int width, int first, int last) {
   if (last - width + 1 < first) return false;
   T in[kMaxText + kSlack];
   Load(s.View(), in);
+  // The room just beyond the text set: the marking reads past its end (and drops those marks).
+  std::memset(in + length, 0, kSlack * sizeof(T));
   const int words = (length + 63) / 64;
   uint64_t ends[kBitWords] = {};
   MarkEqual(in, length, static_cast<T>(kBlank), ends);
   for (int have = 1; have < width;) {
     const int step = std::min(have, width - have);
-    AndShiftedUp(ends, step);
+    AndShiftedUp(ends, step, length);
     have += step;
   }
   if (!AnyMarkIn(ends, first - 2 + width, last - 1)) return false;
