@@ -296,6 +296,16 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       ExpectAsTheRule(line, oldText, newText, limit, round);
     }
   }
+  // Lines mostly of blanks, whose runs reach across blocks and words, and
+  // runs of blanks of up to twenty shortened, mostly by one.
+  for (const std::u32string& alphabet : {std::u32string(U"    a"), std::u32string(U"    \u0431")}) {
+    for (int round = 0; round < 20000; ++round) {
+      const std::u32string line = texts.Next(alphabet, 160);
+      const int m = texts.Number(1, 20);
+      const int k = round % 3 == 0 ? texts.Number(0, m - 1) : m - 1;
+      ExpectAsTheRule(line, Blanks(m), Blanks(k), round % 11 == 0 ? texts.Number(1, 40) : -1, round);
+    }
+  }
 }
 
 // Runs of one character shortened (blanks by fewer blanks), on lines rich

@@ -369,6 +369,75 @@ long ReplaceRepeatedlyAs(TextView newText, TextView oldText, TextBase& s, long l
   StoreResult(buffer, length, s);
   return count;
 }
+#if defined(TARNWICK_SSSE3)
+// For each byte of marks of characters to keep (one bit a character, from
+// the lowest), the places of those of eight characters, in order, as a
+// byte shuffle that packs them to the front; and how many they are.
+struct PackShuffles {
+  uint8_t places[256][8];
+  uint8_t counts[256];
+  constexpr PackShuffles() : places(), counts() {
+    for (int keep = 0; keep < 256; ++keep) {
+      int n = 0;
+      for (int b = 0; b < 8; ++b)
+        if (((keep >> b) & 1) != 0) places[keep][n++] = static_cast<uint8_t>(b);
+      counts[keep] = static_cast<uint8_t>(n);
+      for (; n < 8; ++n) places[keep][n] = 0x80;  // a byte of zero
+    }
+  }
+};
+constexpr PackShuffles kPackShuffles;
+
+// Runs of c in in[0, length) shortened to k = m - 1 characters each, where
+// 1 < m <= 17: what ShortenRunsWithinAs leaves, for a text of one byte a
+// character. Such a run loses exactly its characters from the m-th on, one
+// a replacement, so 64 characters at a time the marks of c (with those of
+// the 64 before them) anded with themselves moved up, m - 1 places in all,
+// mark the characters that go; they go to ends, for the window test, and
+// the others are packed to the front of out eight at a time by a byte
+// shuffle, each storing eight bytes (which may reach beyond the result).
+// Gives the length of out; the number of replacements is what the text
+// lost. in has room for sixteen bytes beyond length (what they hold does
+// not count), out as much.
+__attribute__((target("ssse3"))) int PackShortenedRuns(const char* in, int length, char c, int m, uint64_t* ends,
+                                                       char* out) {
+  const __m128i spread = _mm_set1_epi8(c);
+  uint64_t before = 0;  // the marks of c of the word before
+  int n = 0;
+  for (int i = 0; i < length; i += 64) {
+    const int size = std::min(length - i, 64);
+    const uint64_t valid = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+    uint64_t marks = 0;
+    for (int b = 0; b < size; b += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + b));
+      marks |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, spread)))} << b;
+    }
+    marks &= valid;
+    // The word before moved up with them: its top sixteen marks are all
+    // that reach this word, and they need no marks from below it.
+    uint64_t drop = marks;
+    uint64_t low = before;
+    for (int have = 1; have < m;) {
+      const int step = std::min(have, m - have);
+      drop &= (drop << step) | (low >> (64 - step));
+      low &= low << step;
+      have += step;
+    }
+    before = marks;
+    ends[i >> 6] = drop;
+    const uint64_t keep = ~drop & valid;
+    for (int b = 0; b < size; b += 8) {
+      const auto eight = static_cast<unsigned>(keep >> b) & 0xFFu;
+      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i + b));
+      const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackShuffles.places[eight]));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_shuffle_epi8(v, order));
+      n += kPackShuffles.counts[eight];
+    }
+  }
+  return n;
+}
+#endif
+
 // ReplaceRepeatedlyWithin for a run of m characters c by a shorter run of
 // them (0 < m < 64), on a text stored as T that can hold c (as unit): the
 // marks of where runs of m end give both the window test and the runs.
@@ -382,11 +451,24 @@ bool ShortenRunsWithinAs(TextView newText, TextView oldText, TextBase& s, long l
   T buffer[kMaxText + kSlack];
   Load(s.View(), buffer);
   uint64_t bits[kBitWords] = {};
-  MarkRunEnds(buffer, length, unit, m, bits);
-  if (!AnyMarkIn(bits, first - 2 + m, last - 1)) return false;
   T out[kMaxText + kSlack];
   int written = 0;
-  const long count = ShortenMarkedRuns(buffer, length, m, static_cast<int>(newText.size()), bits, out, written);
+  const int k = static_cast<int>(newText.size());
+  long count = 0;
+#if defined(TARNWICK_SSSE3)
+  if (sizeof(T) == 1 && m - k == 1 && m <= 17 && TARNWICK_HAS_SSSE3()) {
+    std::memset(buffer + length, 0, kSlack);  // the blocks read past the end see zeros, not stale room
+    written = PackShortenedRuns(reinterpret_cast<const char*>(buffer), length, static_cast<char>(unit), m, bits,
+                                reinterpret_cast<char*>(out));
+    if (!AnyMarkIn(bits, first - 2 + m, last - 1)) return false;
+    count = length - written;
+  } else
+#endif
+  {
+    MarkRunEnds(buffer, length, unit, m, bits);
+    if (!AnyMarkIn(bits, first - 2 + m, last - 1)) return false;
+    count = ShortenMarkedRuns(buffer, length, m, k, bits, out, written);
+  }
   // Past the limit the replacements stop part of the way: the general scan does that.
   if (limit >= 0 && count > limit) {
     ReplaceFirstRepeatedly(newText, oldText, s, limit);
