@@ -416,12 +416,16 @@ __attribute__((target("ssse3"))) int PackShortenedRuns(const char* in, int lengt
     // The word before moved up with them: its top sixteen marks are all
     // that reach this word, and they need no marks from below it.
     uint64_t drop = marks;
-    uint64_t low = before;
-    for (int have = 1; have < m;) {
-      const int step = std::min(have, m - have);
-      drop &= (drop << step) | (low >> (64 - step));
-      low &= low << step;
-      have += step;
+    if (m == 2) {
+      drop &= (drop << 1) | (before >> 63);  // blanks by one blank: one step
+    } else {
+      uint64_t low = before;
+      for (int have = 1; have < m;) {
+        const int step = std::min(have, m - have);
+        drop &= (drop << step) | (low >> (64 - step));
+        low &= low << step;
+        have += step;
+      }
     }
     before = marks;
     ends[i >> 6] = drop;
@@ -449,7 +453,6 @@ bool ShortenRunsWithinAs(TextView newText, TextView oldText, TextBase& s, long l
   if (last > length) last = length;
   if (last - m + 1 < first) return false;
   T buffer[kMaxText + kSlack];
-  Load(s.View(), buffer);
   uint64_t bits[kBitWords] = {};
   T out[kMaxText + kSlack];
   int written = 0;
@@ -457,14 +460,20 @@ bool ShortenRunsWithinAs(TextView newText, TextView oldText, TextBase& s, long l
   long count = 0;
 #if defined(TARNWICK_SSSE3)
   if (sizeof(T) == 1 && m - k == 1 && m <= 17 && TARNWICK_HAS_SSSE3()) {
-    std::memset(buffer + length, 0, kSlack);  // the blocks read past the end see zeros, not stale room
-    written = PackShortenedRuns(reinterpret_cast<const char*>(buffer), length, static_cast<char>(unit), m, bits,
-                                reinterpret_cast<char*>(out));
+    // Read in the text's own storage where it has the sixteen bytes of room beyond the text.
+    const char* in = s.Data();
+    if (length + 16 > s.Capacity()) {
+      Load(s.View(), buffer);
+      std::memset(buffer + length, 0, kSlack);  // the blocks read past the end see zeros, not stale room
+      in = reinterpret_cast<const char*>(buffer);
+    }
+    written = PackShortenedRuns(in, length, static_cast<char>(unit), m, bits, reinterpret_cast<char*>(out));
     if (!AnyMarkIn(bits, first - 2 + m, last - 1)) return false;
     count = length - written;
   } else
 #endif
   {
+    Load(s.View(), buffer);
     MarkRunEnds(buffer, length, unit, m, bits);
     if (!AnyMarkIn(bits, first - 2 + m, last - 1)) return false;
     count = ShortenMarkedRuns(buffer, length, m, k, bits, out, written);
