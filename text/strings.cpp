@@ -372,46 +372,61 @@ long ReplaceRepeatedlyAs(TextView newText, TextView oldText, TextBase& s, long l
 #if defined(TARNWICK_SSSE3)
 // For each byte of marks of characters to keep (one bit a character, from
 // the lowest), the places of those of eight characters, in order, as a
-// byte shuffle that packs them to the front; and how many they are.
+// byte shuffle that packs them to the front (pairs: the same for eight
+// characters of two bytes each); and how many they are.
 struct PackShuffles {
   uint8_t places[256][8];
+  uint8_t pairs[256][16];
   uint8_t counts[256];
-  constexpr PackShuffles() : places(), counts() {
+  constexpr PackShuffles() : places(), pairs(), counts() {
     for (int keep = 0; keep < 256; ++keep) {
       int n = 0;
-      for (int b = 0; b < 8; ++b)
-        if (((keep >> b) & 1) != 0) places[keep][n++] = static_cast<uint8_t>(b);
+      for (int b = 0; b < 8; ++b) {
+        if (((keep >> b) & 1) == 0) continue;
+        places[keep][n] = static_cast<uint8_t>(b);
+        pairs[keep][2 * n] = static_cast<uint8_t>(2 * b);
+        pairs[keep][2 * n + 1] = static_cast<uint8_t>(2 * b + 1);
+        ++n;
+      }
       counts[keep] = static_cast<uint8_t>(n);
-      for (; n < 8; ++n) places[keep][n] = 0x80;  // a byte of zero
+      for (; n < 8; ++n) places[keep][n] = pairs[keep][2 * n] = pairs[keep][2 * n + 1] = 0x80;  // bytes of zero
     }
   }
 };
 constexpr PackShuffles kPackShuffles;
 
+// The marks of c among the sixteen characters of T at at, one bit each.
+template <typename T>
+inline uint32_t SixteenMarks(const T* at, __m128i spread) {
+  const auto* from = reinterpret_cast<const __m128i*>(at);
+  if constexpr (sizeof(T) == 1)
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(from), spread)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(from), spread),
+                                                                 _mm_cmpeq_epi16(_mm_loadu_si128(from + 1), spread))));
+}
+
 // Runs of c in in[0, length) shortened to k = m - 1 characters each, where
-// 1 < m <= 17: what ShortenRunsWithinAs leaves, for a text of one byte a
-// character. Such a run loses exactly its characters from the m-th on, one
-// a replacement, so 64 characters at a time the marks of c (with those of
-// the 64 before them) anded with themselves moved up, m - 1 places in all,
-// mark the characters that go; they go to ends, for the window test, and
-// the others are packed to the front of out eight at a time by a byte
-// shuffle, each storing eight bytes (which may reach beyond the result).
+// 1 < m <= 17: what ShortenRunsWithinAs leaves, for a text of one or two
+// bytes a character. Such a run loses exactly its characters from the m-th
+// on, one a replacement, so 64 characters at a time the marks of c (with
+// those of the 64 before them) anded with themselves moved up, m - 1 places
+// in all, mark the characters that go; they go to ends, for the window
+// test, and the others are packed to the front of out eight at a time by a
+// byte shuffle, each storing eight characters (which may reach beyond the
+// result).
 // Gives the length of out; the number of replacements is what the text
-// lost. in has room for sixteen bytes beyond length (what they hold does
-// not count), out as much.
-__attribute__((target("ssse3"))) int PackShortenedRuns(const char* in, int length, char c, int m, uint64_t* ends,
-                                                       char* out) {
-  const __m128i spread = _mm_set1_epi8(c);
+// lost. in has room for sixteen characters beyond length (what they hold
+// does not count), out as much.
+template <typename T>
+__attribute__((target("ssse3"))) int PackShortenedRuns(const T* in, int length, T c, int m, uint64_t* ends, T* out) {
+  const __m128i spread = Spread(c);
   uint64_t before = 0;  // the marks of c of the word before
   int n = 0;
   for (int i = 0; i < length; i += 64) {
     const int size = std::min(length - i, 64);
     const uint64_t valid = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
     uint64_t marks = 0;
-    for (int b = 0; b < size; b += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + b));
-      marks |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, spread)))} << b;
-    }
+    for (int b = 0; b < size; b += 16) marks |= uint64_t{SixteenMarks(in + i + b, spread)} << b;
     marks &= valid;
     // The word before moved up with them: its top sixteen marks are all
     // that reach this word, and they need no marks from below it.
@@ -432,9 +447,15 @@ __attribute__((target("ssse3"))) int PackShortenedRuns(const char* in, int lengt
     const uint64_t keep = ~drop & valid;
     for (int b = 0; b < size; b += 8) {
       const auto eight = static_cast<unsigned>(keep >> b) & 0xFFu;
-      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i + b));
-      const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackShuffles.places[eight]));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_shuffle_epi8(v, order));
+      if constexpr (sizeof(T) == 1) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i + b));
+        const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackShuffles.places[eight]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_shuffle_epi8(v, order));
+      } else {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + b));
+        const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPackShuffles.pairs[eight]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_shuffle_epi8(v, order));
+      }
       n += kPackShuffles.counts[eight];
     }
   }
@@ -459,15 +480,16 @@ bool ShortenRunsWithinAs(TextView newText, TextView oldText, TextBase& s, long l
   const int k = static_cast<int>(newText.size());
   long count = 0;
 #if defined(TARNWICK_SSSE3)
-  if (sizeof(T) == 1 && m - k == 1 && m <= 17 && TARNWICK_HAS_SSSE3()) {
-    // Read in the text's own storage where it has the sixteen bytes of room beyond the text.
-    const char* in = s.Data();
-    if (length + 16 > s.Capacity()) {
+  if (sizeof(T) <= 2 && m - k == 1 && m <= 17 && TARNWICK_HAS_SSSE3()) {
+    // A one-byte text is read in its own storage where it has the sixteen bytes of room beyond it.
+    const T* in = buffer;
+    if (sizeof(T) == 1 && length + 16 <= s.Capacity()) {
+      in = reinterpret_cast<const T*>(s.Data());
+    } else {
       Load(s.View(), buffer);
-      std::memset(buffer + length, 0, kSlack);  // the blocks read past the end see zeros, not stale room
-      in = reinterpret_cast<const char*>(buffer);
+      std::memset(buffer + length, 0, kSlack * sizeof(T));  // the blocks read past the end see zeros, not stale room
     }
-    written = PackShortenedRuns(in, length, static_cast<char>(unit), m, bits, reinterpret_cast<char*>(out));
+    written = PackShortenedRuns(in, length, unit, m, bits, out);
     if (!AnyMarkIn(bits, first - 2 + m, last - 1)) return false;
     count = length - written;
   } else
