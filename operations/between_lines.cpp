@@ -7,7 +7,6 @@
 #include "selection/listing.h"
 #include "selection/mask.h"
 #include "selection/ranges.h"
-#include "text/strings.h"
 
 namespace tarnwick {
 
@@ -245,31 +244,13 @@ void MoveBetweenLines(bool takesMatch, bool replacesAnchor, const MovePlaces& at
   target.SetLength(n);
 }
 
-AnchorFinder::AnchorFinder(TextView anchor) : finder_(anchor) {
-  if (anchor.size() == 1 && StorageWidth(anchor[0]) == 1) {
-    single_ = true;
-    byte_ = static_cast<char>(IsKeptByte(anchor[0]) ? anchor[0] - kByteEscape : anchor[0]);
-  }
-}
-
-int AnchorFinder::Column(TextView line, int window) const {
-  if (!single_ || line.Width() != 1) return finder_.Within(line, window, window + kWindowColumns - 1);
-  // One character in a text of one byte a character: the bytes of the window looked at by memchr.
-  const int first = std::max(window, 1);
-  const int last = std::min(window + kWindowColumns - 1, static_cast<int>(line.size()));
-  if (last < first) return 0;
-  const char* from = line.Narrow().data() + (first - 1);
-  const void* at = std::memchr(from, static_cast<unsigned char>(byte_), static_cast<std::size_t>(last - first + 1));
-  return at == nullptr ? 0 : first + static_cast<int>(static_cast<const char*>(at) - from);
-}
-
 bool MoveMatch(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
   const int w = command.windowColumn;
   const int offset = command.number2;
   const LineSpan span = ResolveRange(state, row);
   FirstMaskMatches matches(state, command.text1.View(), command.text2.View());
-  const AnchorFinder anchor(command.text3.View());
+  const WindowFinder anchor(command.text3.View());
   for (int a = span.first; a <= span.last; ++a) {
     if (!InCurrentDataset(state, a)) continue;
     const long t = static_cast<long>(a) + offset;

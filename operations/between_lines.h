@@ -3,7 +3,6 @@
 #pragma once
 
 #include "state/state.h"
-#include "text/strings.h"
 
 namespace tarnwick {
 
@@ -28,23 +27,6 @@ void MoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, 
 // reference::MoveBetweenLines (operations/between_lines_reference.h).
 void MoveBetweenLines(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextView found, TextBase& source,
                       TextBase& target);
-
-// The anchor of PP, IP and CP, looked at once for all lines. Column gives
-// the first column of the anchor in line within the window that starts at
-// column window, 0 when it is not all there: TextPosWithin(anchor, line,
-// window, window + kWindowColumns - 1), by memchr for one character in a
-// text of one byte a character, else by a TextFinder. The anchor's
-// characters must outlive the finder.
-class AnchorFinder {
- public:
-  explicit AnchorFinder(TextView anchor);
-  int Column(TextView line, int window) const;
-
- private:
-  TextFinder finder_;
-  bool single_ = false;  // one character, which a text of one byte a character stores as byte_
-  char byte_ = 0;
-};
 
 bool MoveMatch(EditorState& state, const CommandRow& row);
 

@@ -76,6 +76,13 @@ TextView DisplayedWindow(const EditorState& state, const LineRecord& line) {
   return line.text.Sub(state.command.windowColumn, kWindowColumns);
 }
 
+WindowFinder::WindowFinder(TextView text) : finder_(text) {
+  if (text.size() == 1 && StorageWidth(text[0]) == 1) {
+    single_ = true;
+    byte_ = static_cast<char>(IsKeptByte(text[0]) ? text[0] - kByteEscape : text[0]);
+  }
+}
+
 bool MatchesText(const EditorState& state, int i) {
   if (!InCurrentDataset(state, i)) return false;
   const CommandRecord& command = state.command;

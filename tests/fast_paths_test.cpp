@@ -145,9 +145,10 @@ TEST(FastPaths, MoveBetweenLinesAsEraseAndInsert) {
   }
 }
 
-// The anchor of PP, IP and CP found by a finder made once, against the
-// plain look at every column of the window.
-TEST(FastPaths, AnchorColumnAsTextPosWithin) {
+// A text found in the window (the anchor of PP, IP and CP, text 1 of R and
+// RA) by a finder made once, against the plain look at every column of the
+// window.
+TEST(FastPaths, WindowFinderAsTextPosWithin) {
   RandomTexts texts(41);
   for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
     for (int round = 0; round < 20000; ++round) {
@@ -155,7 +156,7 @@ TEST(FastPaths, AnchorColumnAsTextPosWithin) {
       // Anchors from every alphabet, so that some are wider than the line's storage.
       const Text anchor(texts.Next(round % 2 == 0 ? *alphabet : kWideAlphabet, round % 3 == 0 ? 1 : 3));
       const int window = texts.Number(1, 170);
-      ASSERT_EQ(AnchorFinder(anchor.View()).Column(line.View(), window),
+      ASSERT_EQ(WindowFinder(anchor.View()).Column(line.View(), window),
                 reference::TextPosWithin(anchor.View(), line.View(), window, window + kWindowColumns - 1))
           << round;
     }
