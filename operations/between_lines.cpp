@@ -273,9 +273,10 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
       MoveWithinLine(row.takesMatch, row.replacesAnchor, at, source.text);
     } else {
       // The found text as the source stores it, kept aside before the source changes.
-      // (The found text starts in the line: Sub taken in place.)
-      const TextView taken =
-          source.text.View().substr(static_cast<std::size_t>(at.found - 1), static_cast<std::size_t>(at.foundLength));
+      // Sub's view taken in place where the found text starts in the line, as it does at every window column.
+      const TextView taken = at.found >= 1 ? source.text.View().substr(static_cast<std::size_t>(at.found - 1),
+                                                                       static_cast<std::size_t>(at.foundLength))
+                                           : source.text.Sub(at.found, at.foundLength);
       char found[kMaxText * kMaxCharBytes];
       MoveBytes(found, taken.Stored().data(), taken.Stored().size());
       MoveBetweenLines(row.takesMatch, row.replacesAnchor, at, TextView(found, taken.size(), taken.Width()),
