@@ -1,6 +1,7 @@
 #include "operations/between_lines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "selection/listing.h"
@@ -10,18 +11,6 @@
 namespace tarnwick {
 
 namespace {
-
-// Another line: the found text leaves the source (PP, IP) and goes in place
-// of the anchor (PP) or after it (IP, CP).
-void MoveBetweenLines(const CommandRow& row, const MovePlaces& at, TextView found, LineText& source, LineText& target) {
-  if (row.takesMatch) source.Erase(at.found, at.foundLength);
-  if (row.replacesAnchor) {
-    target.Erase(at.anchor, at.anchorLength);
-    target.Insert(at.anchor, found);
-  } else {
-    target.Insert(at.anchor + at.anchorLength, found);
-  }
-}
 
 // The columns that go, in order: the found text's before the anchor, the
 // anchor where it is replaced, the found text's after the anchor (the anchor
@@ -85,12 +74,42 @@ int PiecesThatStay(const Stretch* go, int gone, int length, int split, int found
   return n;
 }
 
+// n bytes from one place to another that may overlap it, as memmove moves
+// them. Up to 32 bytes every byte is loaded before any is stored, as two
+// pieces that overlap in the middle, without a call: the stretches of a
+// line a move shifts are mostly that short.
+inline void MoveBytes(char* to, const char* from, std::size_t n) {
+  const auto pair = [&](auto piece) {
+    decltype(piece) head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+  };
+  struct Sixteen {
+    uint64_t a, b;
+  };
+  if (n > 32) {
+    std::memmove(to, from, n);
+  } else if (n >= 16) {
+    pair(Sixteen{});
+  } else if (n >= 8) {
+    pair(uint64_t{});
+  } else if (n >= 4) {
+    pair(uint32_t{});
+  } else if (n >= 2) {
+    pair(uint16_t{});
+  } else if (n == 1) {
+    *to = *from;
+  }
+}
+
 // The stored characters of columns [from, from + count) of a line of
 // character width w moved to start at 0-based place to.
 inline void MoveColumns(char* stored, std::size_t w, int from, int count, int to) {
   if (count > 0 && to != from - 1)
-    std::memmove(stored + static_cast<std::size_t>(to) * w, stored + static_cast<std::size_t>(from - 1) * w,
-                 static_cast<std::size_t>(count) * w);
+    MoveBytes(stored + static_cast<std::size_t>(to) * w, stored + static_cast<std::size_t>(from - 1) * w,
+              static_cast<std::size_t>(count) * w);
 }
 
 // The moves where the found text, kept aside in found, and the anchor do not
@@ -104,7 +123,7 @@ bool MoveApart(bool takesMatch, bool replacesAnchor, const MovePlaces& at, const
   const int foundEnd = at.found + at.foundLength - 1;
   const auto w = static_cast<std::size_t>(text.Width());
   const auto put = [&](char* stored, int place) {
-    std::memcpy(stored + static_cast<std::size_t>(place) * w, found, static_cast<std::size_t>(at.foundLength) * w);
+    MoveBytes(stored + static_cast<std::size_t>(place) * w, found, static_cast<std::size_t>(at.foundLength) * w);
   };
   if (!takesMatch) {
     // A copy after the anchor.
@@ -114,7 +133,7 @@ bool MoveApart(bool takesMatch, bool replacesAnchor, const MovePlaces& at, const
                 anchorEnd + at.foundLength);
     if (anchorEnd < n) {
       const int fits = std::min(at.foundLength, n - anchorEnd);
-      std::memcpy(stored + static_cast<std::size_t>(anchorEnd) * w, found, static_cast<std::size_t>(fits) * w);
+      MoveBytes(stored + static_cast<std::size_t>(anchorEnd) * w, found, static_cast<std::size_t>(fits) * w);
     }
     text.SetLength(n);
     return true;
@@ -190,20 +209,39 @@ void MoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, 
   const int first = std::max(at.found, 1);
   const int foundLength = std::max(0, std::min(at.found + at.foundLength - 1, length) - first + 1);
   if (foundLength > 0)
-    std::memcpy(found, text.View().Stored().data() + static_cast<std::size_t>(first - 1) * w,
-                static_cast<std::size_t>(foundLength) * w);
+    MoveBytes(found, text.View().Stored().data() + static_cast<std::size_t>(first - 1) * w,
+              static_cast<std::size_t>(foundLength) * w);
   const bool inside =
       at.found >= 1 && foundLength == at.foundLength && at.anchor >= 1 && at.anchor + at.anchorLength - 1 <= length;
   if (inside && MoveApart(takesMatch, replacesAnchor, at, found, text)) return;
   MoveAround(takesMatch, replacesAnchor, at, found, foundLength, text);
 }
 
-int AnchorColumn(TextView anchor, TextView line, int window) {
-  if (anchor.empty()) return 0;
-  const int first = std::max(window, 1);
-  const std::size_t at = line.substr(0, static_cast<std::size_t>(std::max(window + kWindowColumns - 1, 0)))
-                             .find(anchor, static_cast<std::size_t>(first - 1));
-  return at == TextView::npos ? 0 : static_cast<int>(at) + 1;
+// The target changes in its own storage where the found text is stored as
+// wide as it: the anchor's end (or the anchor, when it goes) makes room for
+// the found text, cut at the capacity, as Erase and Insert leave it. A found
+// text stored otherwise goes in by Insert, which gives the target the width
+// its characters need.
+void MoveBetweenLines(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextView found, TextBase& source,
+                      TextBase& target) {
+  if (takesMatch) source.Erase(at.found, at.foundLength);
+  const int place = replacesAnchor ? at.anchor - 1 : at.anchor + at.anchorLength - 1;  // 0-based
+  const int length = target.Length();
+  if (found.Width() != target.Width() || at.anchor < 1 || at.anchor + at.anchorLength - 1 > length) {
+    if (replacesAnchor) target.Erase(at.anchor, at.anchorLength);
+    target.Insert(place + 1, found);
+    return;
+  }
+  const int dropped = replacesAnchor ? at.anchorLength : 0;
+  const int size = static_cast<int>(found.size());
+  const int n = std::min(length - dropped + size, target.Capacity());
+  const auto w = static_cast<std::size_t>(target.Width());
+  char* stored = target.StoredForChange(n);
+  MoveColumns(stored, w, place + dropped + 1, std::min(length - place - dropped, n - place - size), place + size);
+  const int fits = std::min(size, n - place);
+  if (fits > 0)
+    MoveBytes(stored + static_cast<std::size_t>(place) * w, found.Stored().data(), static_cast<std::size_t>(fits) * w);
+  target.SetLength(n);
 }
 
 bool MoveMatch(EditorState& state, const CommandRow& row) {
@@ -212,6 +250,7 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
   const int offset = command.number2;
   const LineSpan span = ResolveRange(state, row);
   FirstMaskMatches matches(state, command.text1.View(), command.text2.View());
+  const WindowFinder anchor(command.text3.View());
   for (int a = span.first; a <= span.last; ++a) {
     if (!InCurrentDataset(state, a)) continue;
     const long t = static_cast<long>(a) + offset;
@@ -220,7 +259,7 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
     LineRecord& target = state.lines.Line(static_cast<int>(t));
 
     MovePlaces at;
-    at.anchor = AnchorColumn(command.text3.View(), target.text.View(), w);
+    at.anchor = anchor.Column(target.text.View(), w);
     if (at.anchor == 0) continue;
     at.anchorLength = command.text3.Length();
     // The displayed window (DisplayedWindow) taken in place.
@@ -234,10 +273,14 @@ bool MoveMatch(EditorState& state, const CommandRow& row) {
       MoveWithinLine(row.takesMatch, row.replacesAnchor, at, source.text);
     } else {
       // The found text as the source stores it, kept aside before the source changes.
-      const TextView taken = source.text.Sub(at.found, at.foundLength);
+      // Sub's view taken in place where the found text starts in the line, as it does at every window column.
+      const TextView taken = at.found >= 1 ? source.text.View().substr(static_cast<std::size_t>(at.found - 1),
+                                                                       static_cast<std::size_t>(at.foundLength))
+                                           : source.text.Sub(at.found, at.foundLength);
       char found[kMaxText * kMaxCharBytes];
-      if (!taken.empty()) std::memcpy(found, taken.Stored().data(), taken.Stored().size());
-      MoveBetweenLines(row, at, TextView(found, taken.size(), taken.Width()), source.text, target.text);
+      MoveBytes(found, taken.Stored().data(), taken.Stored().size());
+      MoveBetweenLines(row.takesMatch, row.replacesAnchor, at, TextView(found, taken.size(), taken.Width()),
+                       source.text, target.text);
     }
 
     source.listMark = command.echo;

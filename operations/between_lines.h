@@ -21,12 +21,12 @@ struct MovePlaces {
 // reference::MoveWithinLine (operations/between_lines_reference.h).
 void MoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextBase& text);
 
-// The first column of anchor in line within the window that starts at
-// column window, 0 when it is not all there: TextPosWithin(anchor, line,
-// window, window + kWindowColumns - 1) by the text's own search, which looks
-// at the stored characters many at a time (checked against TextPosWithin on
-// random lines).
-int AnchorColumn(TextView anchor, TextView line, int window);
+// A found text from another line, kept aside, put in place of the anchor
+// (replacesAnchor) or after it in target, cut at the target's capacity; the
+// found text leaves source first (takesMatch). Checked against
+// reference::MoveBetweenLines (operations/between_lines_reference.h).
+void MoveBetweenLines(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextView found, TextBase& source,
+                      TextBase& target);
 
 bool MoveMatch(EditorState& state, const CommandRow& row);
 

@@ -31,4 +31,15 @@ void MoveWithinLine(bool takesMatch, bool replacesAnchor, const MovePlaces& at, 
   text = TextView(kept);
 }
 
+void MoveBetweenLines(bool takesMatch, bool replacesAnchor, const MovePlaces& at, TextView found, TextBase& source,
+                      TextBase& target) {
+  if (takesMatch) source.Erase(at.found, at.foundLength);
+  if (replacesAnchor) {
+    target.Erase(at.anchor, at.anchorLength);
+    target.Insert(at.anchor, found);
+  } else {
+    target.Insert(at.anchor + at.anchorLength, found);
+  }
+}
+
 }  // namespace tarnwick::reference

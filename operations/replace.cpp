@@ -45,12 +45,11 @@ void ReplaceFirstShown(EditorState& state, LineRecord& line, int p) {
 // current dataset, and text 1 in the displayed columns, whose first place
 // goes to at (0 for an empty text 1). The place is found once, for the
 // selection and for R.
-bool Selected(const EditorState& state, const TextFinder& text1, int i, int& at) {
+bool Selected(const EditorState& state, const WindowFinder& text1, int i, int& at) {
   const CommandRecord& command = state.command;
   const LineRecord& line = state.lines.Line(i);
   if (line.dataset != command.currentDataset) return false;
-  const int w = command.windowColumn;
-  at = text1.Within(line.text.View(), w, w + kWindowColumns - 1);
+  at = text1.Column(line.text.View(), command.windowColumn);
   return command.text1.Empty() ? MatchesText(state, i) : at != 0;
 }
 
@@ -119,7 +118,7 @@ bool ReplaceText(EditorState& state, const CommandRow& row) {
   CommandRecord& command = state.command;
   if (row.replace == ReplaceStep::kEveryOccurrence) command.replaceMode = ChooseReplaceMode(command);
   const LineSpan span = ResolveRange(state, row);
-  const TextFinder text1(command.text1.View());
+  const WindowFinder text1(command.text1.View());
   const int w = command.windowColumn;
   // RA in direct mode, other than one character by another.
   const bool repeated = row.replace == ReplaceStep::kEveryOccurrence && command.replaceMode == kModeDirect &&

@@ -755,6 +755,8 @@ int FirstMaskMatches::In(TextView text) {
     CheckMask(state_, mask_, sample_);
     checked_ = true;
   }
+  // Where every mask character is '?' the first start fits, as the scan finds: without its call.
+  if (plan_.anyOnly) return std::min(static_cast<int>(text.size()), kMaxText) >= plan_.m ? 1 : 0;
   return ScanWithPlan(state_, plan_, text, nullptr);
 }
 

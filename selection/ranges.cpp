@@ -76,8 +76,11 @@ TextView DisplayedWindow(const EditorState& state, const LineRecord& line) {
   return line.text.Sub(state.command.windowColumn, kWindowColumns);
 }
 
-bool InCurrentDataset(const EditorState& state, int i) {
-  return state.lines.Line(i).dataset == state.command.currentDataset;
+WindowFinder::WindowFinder(TextView text) : finder_(text) {
+  if (text.size() == 1 && StorageWidth(text[0]) == 1) {
+    single_ = true;
+    byte_ = static_cast<char>(IsKeptByte(text[0]) ? text[0] - kByteEscape : text[0]);
+  }
 }
 
 bool MatchesText(const EditorState& state, int i) {

@@ -3,10 +3,13 @@
 // x-commands.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "selection/mask.h"
 #include "state/state.h"
+#include "text/strings.h"
 
 namespace tarnwick {
 
@@ -30,7 +33,35 @@ LineSpan ResolveRange(EditorState& state, const CommandRow& row);
 LineSpan PageRange(EditorState& state, Paging paging, int start);
 // The 70 displayed columns of a line's text from windowColumn.
 TextView DisplayedWindow(const EditorState& state, const LineRecord& line);
-bool InCurrentDataset(const EditorState& state, int i);
+// A text looked for in the window of many lines, looked at once. Column
+// gives the first column at which it lies wholly in the window of line
+// that starts at column window, 0 when none: TextPosWithin(text, line,
+// window, window + kWindowColumns - 1), by memchr for one character in a
+// line of one byte a character, else by a TextFinder. The text's
+// characters must outlive the finder.
+class WindowFinder {
+ public:
+  explicit WindowFinder(TextView text);
+  // Inline: the whole-table commands ask it of every line.
+  int Column(TextView line, int window) const {
+    if (!single_ || line.Width() != 1) return finder_.Within(line, window, window + kWindowColumns - 1);
+    const int first = std::max(window, 1);
+    const int last = std::min(window + kWindowColumns - 1, static_cast<int>(line.size()));
+    if (last < first) return 0;
+    const char* from = line.Narrow().data() + (first - 1);
+    const void* at = std::memchr(from, static_cast<unsigned char>(byte_), static_cast<std::size_t>(last - first + 1));
+    return at == nullptr ? 0 : first + static_cast<int>(static_cast<const char*>(at) - from);
+  }
+
+ private:
+  TextFinder finder_;
+  bool single_ = false;  // one character, which a text of one byte a character stores as byte_
+  char byte_ = 0;
+};
+// Inline: the whole-table commands ask it of every line.
+inline bool InCurrentDataset(const EditorState& state, int i) {
+  return state.lines.Line(i).dataset == state.command.currentDataset;
+}
 bool MatchesText(const EditorState& state, int i);
 bool MatchesMask(EditorState& state, int i);
 // The same with the sample and mask read once for many lines.

@@ -113,18 +113,51 @@ TEST(FastPaths, MoveWithinLineInOnePass) {
   }
 }
 
-// The anchor of PP, IP and CP found by the text's own search, against the
-// plain look at every column of the window.
-TEST(FastPaths, AnchorColumnAsTextPosWithin) {
+// A found text put beside or in place of the anchor of another line, in
+// the target's own storage, against erasing and inserting; found texts of
+// every width, so that some are stored narrower or wider than the target.
+TEST(FastPaths, MoveBetweenLinesAsEraseAndInsert) {
+  RandomTexts texts(39);
+  const std::u32string* alphabets[] = {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet};
+  for (const std::u32string* alphabet : alphabets) {
+    for (int round = 0; round < 20000; ++round) {
+      std::u32string sourceLine = texts.Next(*alphabet, 160);
+      std::u32string targetLine = texts.Next(round % 3 == 0 ? *alphabets[round % 2] : *alphabet, 160);
+      if (sourceLine.empty()) sourceLine = U"a";
+      if (targetLine.empty()) targetLine = U"b";
+      // Long found texts too, so that the target is cut at its capacity.
+      MovePlaces at;
+      at.foundLength = texts.Number(1, std::min(round % 4 == 0 ? 160 : 8, static_cast<int>(sourceLine.size())));
+      at.found = texts.Number(1, static_cast<int>(sourceLine.size()) - at.foundLength + 1);
+      at.anchorLength = texts.Number(1, std::min(4, static_cast<int>(targetLine.size())));
+      at.anchor = texts.Number(1, static_cast<int>(targetLine.size()) - at.anchorLength + 1);
+      const bool takes = texts.Number(0, 1) == 1;
+      const bool replaces = takes && texts.Number(0, 1) == 1;
+      const LineText foundText(LineText(sourceLine).Sub(at.found, at.foundLength));
+      LineText fastSource(sourceLine), fastTarget(targetLine);
+      LineText slowSource(sourceLine), slowTarget(targetLine);
+      MoveBetweenLines(takes, replaces, at, foundText.View(), fastSource, fastTarget);
+      reference::MoveBetweenLines(takes, replaces, at, foundText.View(), slowSource, slowTarget);
+      ASSERT_EQ(fastSource.View(), slowSource.View()) << round;
+      ASSERT_EQ(fastTarget.View(), slowTarget.View()) << round;
+      ASSERT_EQ(fastTarget.Width(), slowTarget.Width()) << round;
+    }
+  }
+}
+
+// A text found in the window (the anchor of PP, IP and CP, text 1 of R and
+// RA) by a finder made once, against the plain look at every column of the
+// window.
+TEST(FastPaths, WindowFinderAsTextPosWithin) {
   RandomTexts texts(41);
   for (const std::u32string* alphabet : {&kNarrowAlphabet, &kWideAlphabet, &kTwoByteAlphabet}) {
     for (int round = 0; round < 20000; ++round) {
       const LineText line(texts.Next(*alphabet, 160));
       // Anchors from every alphabet, so that some are wider than the line's storage.
-      const Text anchor(texts.Next(round % 2 == 0 ? *alphabet : kWideAlphabet, 3));
+      const Text anchor(texts.Next(round % 2 == 0 ? *alphabet : kWideAlphabet, round % 3 == 0 ? 1 : 3));
       const int window = texts.Number(1, 170);
-      ASSERT_EQ(AnchorColumn(anchor.View(), line.View(), window),
-                TextPosWithin(anchor.View(), line.View(), window, window + kWindowColumns - 1))
+      ASSERT_EQ(WindowFinder(anchor.View()).Column(line.View(), window),
+                reference::TextPosWithin(anchor.View(), line.View(), window, window + kWindowColumns - 1))
           << round;
     }
   }
@@ -262,6 +295,16 @@ TEST(FastPaths, RepeatedReplacementInOnePass) {
       long limit = round % 7 == 0 ? texts.Number(1, 5) : -1;
       if (newText == oldText) limit = texts.Number(1, 5);
       ExpectAsTheRule(line, oldText, newText, limit, round);
+    }
+  }
+  // Lines mostly of blanks, whose runs reach across blocks and words, and
+  // runs of blanks of up to twenty shortened, mostly by one.
+  for (const std::u32string& alphabet : {std::u32string(U"    a"), std::u32string(U"    \u0431")}) {
+    for (int round = 0; round < 20000; ++round) {
+      const std::u32string line = texts.Next(alphabet, 160);
+      const int m = texts.Number(1, 20);
+      const int k = round % 3 == 0 ? texts.Number(0, m - 1) : m - 1;
+      ExpectAsTheRule(line, Blanks(m), Blanks(k), round % 11 == 0 ? texts.Number(1, 40) : -1, round);
     }
   }
 }

@@ -178,17 +178,28 @@ static_assert(DividesExactly());
 // Bits of a text of up to kMaxText characters, one a character.
 constexpr int kBitWords = (kMaxText + 63) / 64;
 
-// Each bit of bits (kBitWords words) kept only where the bit n places below
-// it (0 < n < 64) is set too, each word anded with the word below as it
-// was. All the words, so that the loop is unrolled; the bits beyond a text
-// are clear and stay so.
-inline void AndShiftedUp(uint64_t* bits, int n) {
+// Each bit of the first kWords words of bits kept only where the bit n
+// places below it (0 < n < 64) is set too, each word anded with the word
+// below as it was. A fixed number of words, so that the loop is unrolled;
+// a word that is clear stays so.
+template <int kWords>
+inline void AndShiftedUpIn(uint64_t* bits, int n) {
   uint64_t below = 0;
-  for (int w = 0; w < kBitWords; ++w) {
+  for (int w = 0; w < kWords; ++w) {
     const uint64_t x = bits[w];
     bits[w] = x & ((x << n) | (below >> (64 - n)));
     below = x;
   }
+}
+
+// The same on the marks of a text of length characters (kBitWords words,
+// those beyond the text clear): on two words where the text has no more,
+// as most lines do, else on all.
+inline void AndShiftedUp(uint64_t* bits, int n, int length) {
+  if (length <= 128)
+    AndShiftedUpIn<2>(bits, n);
+  else
+    AndShiftedUpIn<kBitWords>(bits, n);
 }
 
 // Whether any of the bits lo to hi (lo <= hi) is set.
@@ -210,7 +221,7 @@ void MarkRunEnds(const T* buffer, int length, T c, int m, uint64_t* bits) {
   MarkEqual(buffer, length, c, bits);
   for (int have = 1; have < m;) {
     const int step = std::min(have, m - have);
-    AndShiftedUp(bits, step);
+    AndShiftedUp(bits, step, length);
     have += step;
   }
 }
@@ -358,6 +369,100 @@ long ReplaceRepeatedlyAs(TextView newText, TextView oldText, TextBase& s, long l
   StoreResult(buffer, length, s);
   return count;
 }
+#if defined(TARNWICK_SSSE3)
+// For each byte of marks of characters to keep (one bit a character, from
+// the lowest), the places of those of eight characters, in order, as a
+// byte shuffle that packs them to the front (pairs: the same for eight
+// characters of two bytes each); and how many they are.
+struct PackShuffles {
+  uint8_t places[256][8];
+  uint8_t pairs[256][16];
+  uint8_t counts[256];
+  constexpr PackShuffles() : places(), pairs(), counts() {
+    for (int keep = 0; keep < 256; ++keep) {
+      int n = 0;
+      for (int b = 0; b < 8; ++b) {
+        if (((keep >> b) & 1) == 0) continue;
+        places[keep][n] = static_cast<uint8_t>(b);
+        pairs[keep][2 * n] = static_cast<uint8_t>(2 * b);
+        pairs[keep][2 * n + 1] = static_cast<uint8_t>(2 * b + 1);
+        ++n;
+      }
+      counts[keep] = static_cast<uint8_t>(n);
+      for (; n < 8; ++n) places[keep][n] = pairs[keep][2 * n] = pairs[keep][2 * n + 1] = 0x80;  // bytes of zero
+    }
+  }
+};
+constexpr PackShuffles kPackShuffles;
+
+// The marks of c among the sixteen characters of T at at, one bit each.
+template <typename T>
+inline uint32_t SixteenMarks(const T* at, __m128i spread) {
+  const auto* from = reinterpret_cast<const __m128i*>(at);
+  if constexpr (sizeof(T) == 1)
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(from), spread)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(from), spread),
+                                                                 _mm_cmpeq_epi16(_mm_loadu_si128(from + 1), spread))));
+}
+
+// Runs of c in in[0, length) shortened to k = m - 1 characters each, where
+// 1 < m <= 17: what ShortenRunsWithinAs leaves, for a text of one or two
+// bytes a character. Such a run loses exactly its characters from the m-th
+// on, one a replacement, so 64 characters at a time the marks of c (with
+// those of the 64 before them) anded with themselves moved up, m - 1 places
+// in all, mark the characters that go; they go to ends, for the window
+// test, and the others are packed to the front of out eight at a time by a
+// byte shuffle, each storing eight characters (which may reach beyond the
+// result).
+// Gives the length of out; the number of replacements is what the text
+// lost. in has room for sixteen characters beyond length (what they hold
+// does not count), out as much.
+template <typename T>
+__attribute__((target("ssse3"))) int PackShortenedRuns(const T* in, int length, T c, int m, uint64_t* ends, T* out) {
+  const __m128i spread = Spread(c);
+  uint64_t before = 0;  // the marks of c of the word before
+  int n = 0;
+  for (int i = 0; i < length; i += 64) {
+    const int size = std::min(length - i, 64);
+    const uint64_t valid = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+    uint64_t marks = 0;
+    for (int b = 0; b < size; b += 16) marks |= uint64_t{SixteenMarks(in + i + b, spread)} << b;
+    marks &= valid;
+    // The word before moved up with them: its top sixteen marks are all
+    // that reach this word, and they need no marks from below it.
+    uint64_t drop = marks;
+    if (m == 2) {
+      drop &= (drop << 1) | (before >> 63);  // blanks by one blank: one step
+    } else {
+      uint64_t low = before;
+      for (int have = 1; have < m;) {
+        const int step = std::min(have, m - have);
+        drop &= (drop << step) | (low >> (64 - step));
+        low &= low << step;
+        have += step;
+      }
+    }
+    before = marks;
+    ends[i >> 6] = drop;
+    const uint64_t keep = ~drop & valid;
+    for (int b = 0; b < size; b += 8) {
+      const auto eight = static_cast<unsigned>(keep >> b) & 0xFFu;
+      if constexpr (sizeof(T) == 1) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i + b));
+        const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackShuffles.places[eight]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_shuffle_epi8(v, order));
+      } else {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + b));
+        const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPackShuffles.pairs[eight]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_shuffle_epi8(v, order));
+      }
+      n += kPackShuffles.counts[eight];
+    }
+  }
+  return n;
+}
+#endif
+
 // ReplaceRepeatedlyWithin for a run of m characters c by a shorter run of
 // them (0 < m < 64), on a text stored as T that can hold c (as unit): the
 // marks of where runs of m end give both the window test and the runs.
@@ -369,13 +474,32 @@ bool ShortenRunsWithinAs(TextView newText, TextView oldText, TextBase& s, long l
   if (last > length) last = length;
   if (last - m + 1 < first) return false;
   T buffer[kMaxText + kSlack];
-  Load(s.View(), buffer);
   uint64_t bits[kBitWords] = {};
-  MarkRunEnds(buffer, length, unit, m, bits);
-  if (!AnyMarkIn(bits, first - 2 + m, last - 1)) return false;
   T out[kMaxText + kSlack];
   int written = 0;
-  const long count = ShortenMarkedRuns(buffer, length, m, static_cast<int>(newText.size()), bits, out, written);
+  const int k = static_cast<int>(newText.size());
+  long count = 0;
+#if defined(TARNWICK_SSSE3)
+  if (sizeof(T) <= 2 && m - k == 1 && m <= 17 && TARNWICK_HAS_SSSE3()) {
+    // A one-byte text is read in its own storage where it has the sixteen bytes of room beyond it.
+    const T* in = buffer;
+    if (sizeof(T) == 1 && length + 16 <= s.Capacity()) {
+      in = reinterpret_cast<const T*>(s.Data());
+    } else {
+      Load(s.View(), buffer);
+      std::memset(buffer + length, 0, kSlack * sizeof(T));  // the blocks read past the end see zeros, not stale room
+    }
+    written = PackShortenedRuns(in, length, unit, m, bits, out);
+    if (!AnyMarkIn(bits, first - 2 + m, last - 1)) return false;
+    count = length - written;
+  } else
+#endif
+  {
+    Load(s.View(), buffer);
+    MarkRunEnds(buffer, length, unit, m, bits);
+    if (!AnyMarkIn(bits, first - 2 + m, last - 1)) return false;
+    count = ShortenMarkedRuns(buffer, length, m, k, bits, out, written);
+  }
   // Past the limit the replacements stop part of the way: the general scan does that.
   if (limit >= 0 && count > limit) {
     ReplaceFirstRepeatedly(newText, oldText, s, limit);
@@ -822,6 +946,88 @@ int ExpandInto(const T* in, int length, int width, int capacity, const uint64_t*
   return n + run;
 }
 
+#if defined(TARNWICK_SSE2)
+// The tabs among the characters of T in v, one bit each.
+template <typename T>
+inline uint32_t TabMarks(__m128i v, __m128i tabs) {
+  if constexpr (sizeof(T) == 1) return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tabs)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(v, tabs), _mm_setzero_si128())));
+}
+
+// Room out needs for ExpandBlocks: the capacity, the block before a tab and
+// the 32 characters of blanks stored for it.
+constexpr int kExpandRoom = kMaxText + 64;
+
+// The expansion of in[0, length) into out, cut at capacity, in one pass
+// over the characters and without marking them first: sixteen bytes are
+// read and stored into out at a time; where they hold a tab only the
+// characters before it count, 32 characters of blanks are stored after
+// them, of which the ones up to the next stop count, and the next read
+// starts after the tab. Once out reaches capacity it is cut there (what
+// lies before is the start of the whole expansion). Whether a tab stands
+// in in[from, to] is noted on the way, and past a cut the rest of those
+// places is looked at. in has room for sixteen bytes beyond length (what
+// they hold does not count); out has kExpandRoom characters.
+template <typename T>
+int ExpandBlocks(const T* in, int length, int width, int capacity, int from, int to, T* out, bool& shown) {
+  constexpr int kChars = static_cast<int>(16 / sizeof(T));
+  const __m128i tabs = Spread(static_cast<T>(kTab));
+  const __m128i blanks = Spread(static_cast<T>(kBlank));
+  const Divider byWidth(width);
+  const int mask = (width & (width - 1)) == 0 ? width - 1 : -1;
+  const auto lo = static_cast<unsigned>(from);
+  const auto span = static_cast<unsigned>(to - from);
+  shown = false;
+  int n = 0;
+  int i = 0;
+  while (i < length) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
+    uint32_t marks = TabMarks<T>(v, tabs);
+    const int rest = length - i;
+    if (rest < kChars) marks &= (uint32_t{1} << rest) - 1;
+    if (marks == 0) {
+      const int step = rest < kChars ? rest : kChars;
+      n += step;
+      i += step;
+    } else {
+      const int t = std::countr_zero(marks);
+      shown = shown || static_cast<unsigned>(i + t) - lo <= span;
+      n += t;
+      i += t + 1;
+      if (n >= capacity) break;
+      for (int k = 0; k < 32; k += kChars) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n + k), blanks);
+      n += width - (mask >= 0 ? n & mask : byWidth.Remainder(n));
+    }
+    if (n >= capacity) break;
+  }
+  for (int p = std::max(from, i); !shown && p <= std::min(to, length - 1); ++p) shown = in[p] == static_cast<T>(kTab);
+  return std::min(n, capacity);
+}
+
+// ExpandTabsAs by ExpandBlocks, reading a text of one byte a character in
+// its own storage where that has the sixteen bytes of room beyond it.
+template <typename T>
+bool ExpandTabsByBlocks(TextBase& s, int width, int from, int to) {
+  const int length = s.Length();
+  T copy[kMaxText + kSlack];
+  const T* in = copy;
+  if (sizeof(T) == 1 && length + 16 <= s.Capacity()) {
+    in = reinterpret_cast<const T*>(s.Data());
+  } else {
+    Load(s.View(), copy);
+    std::memset(copy + length, 0, kSlack * sizeof(T));
+  }
+  T out[kExpandRoom];
+  bool shown = false;
+  const int n = ExpandBlocks(in, length, width, s.Capacity(), from, to, out, shown);
+  if (!shown) return false;
+  std::memcpy(s.StoredForRewrite(n), out, static_cast<std::size_t>(n) * sizeof(T));
+  s.SetLength(n);
+  return true;
+}
+#endif
+
 // ExpandTabs on a text stored as T, when one of its tabs stands in columns
 // first to last (0-based from and to, from <= to; all columns for 0 and
 // kMaxText); gives whether one does. The result goes back into the text's
@@ -849,8 +1055,13 @@ bool ExpandTabsFrom(TextBase& s, int width, int from, int to) {
   if (s.Empty() || from >= s.Length() || from > to) return false;
   if (width < 1) width = 1;
   if (width > 31) width = 31;
+#if defined(TARNWICK_SSE2)
+  if (s.Width() == 1) return ExpandTabsByBlocks<char>(s, width, from, to);
+  if (s.Width() == 2) return ExpandTabsByBlocks<char16_t>(s, width, from, to);
+#else
   if (s.Width() == 1) return ExpandTabsAs<char>(s, width, from, to);
   if (s.Width() == 2) return ExpandTabsAs<char16_t>(s, width, from, to);
+#endif
   return ExpandTabsAs<Char>(s, width, from, to);
 }
 
@@ -939,12 +1150,14 @@ bool CompressCellsWithinAs(TextBase& s, int width, int first, int last) {
   if (last - width + 1 < first) return false;
   T in[kMaxText + kSlack];
   Load(s.View(), in);
+  // The room just beyond the text set: the marking reads past its end (and drops those marks).
+  std::memset(in + length, 0, kSlack * sizeof(T));
   const int words = (length + 63) / 64;
   uint64_t ends[kBitWords] = {};
   MarkEqual(in, length, static_cast<T>(kBlank), ends);
   for (int have = 1; have < width;) {
     const int step = std::min(have, width - have);
-    AndShiftedUp(ends, step);
+    AndShiftedUp(ends, step, length);
     have += step;
   }
   if (!AnyMarkIn(ends, first - 2 + width, last - 1)) return false;

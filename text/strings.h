@@ -66,8 +66,9 @@ void FitWidthWith(TextBase& s, int n, Char fill);
 // reference::ExpandTabs (text/strings_reference.h).
 void ExpandTabs(TextBase& s, int width);
 // Whether a tab stands in columns first to last of s, and if one does,
-// ExpandTabs(s, width): both from one marking of the tabs. Checked against
-// the two steps, by reference::TextPosWithin and reference::ExpandTabs.
+// ExpandTabs(s, width): both from one look at the tabs (one pass over the
+// characters sixteen bytes at a time, or one marking of the tabs). Checked
+// against the two steps, by reference::TextPosWithin and reference::ExpandTabs.
 bool ExpandTabsWithin(TextBase& s, int width, int first, int last);
 bool ReplaceFirst(TextView newText, TextView oldText, TextBase& s);
 // What calling ReplaceFirst(newText, oldText, s) until it gives false (or
