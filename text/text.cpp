@@ -156,111 +156,164 @@ __attribute__((target("avx2"))) inline __m256i TwoShuffles(const ByteShuffle& sh
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// DecodeBlock for thirty-two bytes v, with next the same shifted by one
-// byte and beyond the byte after them: gives 32 or 33, or 0 when they hold
-// anything but ASCII and two-byte sequences that end within them. Writes 64
-// bytes at out whatever it takes.
-__attribute__((target("avx2"))) inline unsigned DecodeLoaded32(__m256i v, __m256i next, unsigned char beyondByte,
-                                                               char16_t*& out) {
+// Byte masks for a block of thirty-two that starts at place `from`: the
+// thirty-two bytes at kFromOn.data() + 32 - from are all ones from place
+// `from` on, those at kAtStart.data() + 32 - from at that place alone.
+constexpr std::array<char, 64> kFromOn = [] {
+  std::array<char, 64> bytes{};
+  for (std::size_t j = 32; j < 64; ++j) bytes[j] = static_cast<char>(0xFF);
+  return bytes;
+}();
+constexpr std::array<char, 64> kAtStart = [] {
+  std::array<char, 64> bytes{};
+  bytes[32] = static_cast<char>(0xFF);
+  return bytes;
+}();
+
+// Thirty-two copies of a byte, read from memory by the instruction that
+// uses them.
+struct alignas(32) ByteRow {
+  std::array<char, 32> bytes;
+};
+constexpr ByteRow Spread(int byte) {
+  ByteRow row{};
+  for (char& b : row.bytes) b = static_cast<char>(byte);
+  return row;
+}
+__attribute__((target("avx2"))) inline __m256i Load(const ByteRow& row) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(row.bytes.data()));
+}
+
+// The rows DecodeLoaded32 compares and masks with. The loop reaches them
+// through an address the compiler cannot see into: seeing the values, it
+// would make each row anew, in three instructions, every time it is used.
+struct PairRows {
+  ByteRow continuationBelow = Spread(-64), leadOffset = Spread(0x42), leadBelow = Spread(-98),
+          topBits = Spread(0x80), lowTwo = Spread(0xC0), lowSix = Spread(0x3F), lowThree = Spread(0x07);
+};
+constexpr PairRows kPairRows;
+inline const PairRows& OpaquePairRows() {
+  const PairRows* rows = &kPairRows;
+  asm("" : "+r"(rows));
+  return *rows;
+}
+
+// Decodes the thirty-two bytes v from place `from` on (0, or in the last
+// block of a line the first place not decoded yet), next being the same
+// bytes moved down by one place with the byte after them on top, when those
+// places hold only ASCII and two-byte sequences whose continuation lies in
+// the block or, for a lead in the last place, is the byte after it. Moves
+// out past the characters and gives how many bytes they take; gives 0 and
+// moves nothing when the places hold anything else. Writes 64 bytes at out
+// whatever it takes. The last block of a line (kLast) has no byte after it
+// (next's top is 0) and no block of ASCII alone taken at once.
+template <bool kLast>
+__attribute__((target("avx2,popcnt"))) inline unsigned DecodeLoaded32(const PairRows& rows, __m256i v, __m256i next,
+                                                                      int from, char16_t*& out) {
   const auto high = static_cast<unsigned>(_mm256_movemask_epi8(v));
-  if (high == 0) {
+  if (!kLast && high == 0) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
     out += 32;
     return 32;
   }
-  // The same tests as DecodeBlock's, on thirty-two bits.
-  const __m256i isContinuation = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);
-  const auto continuation = static_cast<unsigned>(_mm256_movemask_epi8(isContinuation));
-  const unsigned lead = high & ~continuation;
-  const __m256i notLead =
-      _mm256_or_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-33)), _mm256_cmpgt_epi8(_mm256_set1_epi8(-62), v));
-  const unsigned bad = static_cast<unsigned>(_mm256_movemask_epi8(notLead)) & lead;
-  // One test of all three, without a branch on the last byte, which random
-  // text would make hard to guess.
-  const unsigned leadAtEnd = lead >> 31;
-  const unsigned beyond = static_cast<unsigned>((beyondByte & 0xC0u) != 0x80u);
-  if ((bad | (continuation ^ lead << 1) | (leadAtEnd & beyond)) != 0) return 0;
-  const __m256i isLead = _mm256_andnot_si256(isContinuation, _mm256_cmpgt_epi8(_mm256_setzero_si256(), v));
+  // As signed bytes continuation bytes 80-BF are below -64; leads C2-DF,
+  // less 0x42, are below -98, and nothing else is.
+  const __m256i isContinuation = _mm256_cmpgt_epi8(Load(rows.continuationBelow), v);
+  const __m256i nextIsContinuation = _mm256_cmpgt_epi8(Load(rows.continuationBelow), next);
+  const __m256i isLead = _mm256_cmpgt_epi8(Load(rows.leadBelow), _mm256_sub_epi8(v, Load(rows.leadOffset)));
+  // What does not decode shows in the top bit of a byte: a lead whose next
+  // byte is no continuation or a continuation after a byte that is no lead
+  // (the one after the other differs), a byte of 128 or more that is
+  // neither (C0, C1, E0-FF), and a continuation in the first place.
+  const __m256i firstPlace = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kAtStart.data() + 32 - from));
+  __m256i wrong = _mm256_or_si256(_mm256_xor_si256(isLead, nextIsContinuation),
+                                  _mm256_andnot_si256(_mm256_or_si256(isContinuation, isLead), v));
+  if (kLast) wrong = _mm256_and_si256(wrong, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kFromOn.data() + 32 - from)));
+  wrong = _mm256_or_si256(wrong, _mm256_and_si256(isContinuation, firstPlace));
+  if (!_mm256_testz_si256(wrong, Load(rows.topBits))) return 0;
+  // Each byte's character as its low and its high byte: a lead's from its
+  // five bits and the six of the byte after it, an ASCII byte's itself.
   const __m256i pairLow =
-      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 6), _mm256_set1_epi8(static_cast<char>(0xC0))),
-                      _mm256_and_si256(next, _mm256_set1_epi8(0x3F)));
+      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 6), Load(rows.lowTwo)), _mm256_and_si256(next, Load(rows.lowSix)));
   const __m256i low = _mm256_blendv_epi8(v, pairLow, isLead);
-  const __m256i highBits = _mm256_and_si256(isLead, _mm256_and_si256(_mm256_srli_epi16(v, 2), _mm256_set1_epi8(0x07)));
+  const __m256i highBits = _mm256_and_si256(isLead, _mm256_and_si256(_mm256_srli_epi16(v, 2), Load(rows.lowThree)));
   // Each half of a register holds two groups of eight bytes' characters:
-  // bytes 0-7 and 16-23 in one, 8-15 and 24-31 in the other.
+  // bytes 0-7 and 16-23 in one, 8-15 and 24-31 in the other; the characters
+  // of the bytes that begin one are moved together in each group.
   const __m256i first = _mm256_unpacklo_epi8(low, highBits);
   const __m256i second = _mm256_unpackhi_epi8(low, highBits);
-  const unsigned starts = ~continuation;
-  const std::size_t group[4] = {starts & 0xFFu, starts >> 8 & 0xFFu, starts >> 16 & 0xFFu, starts >> 24};
+  unsigned starts = ~static_cast<unsigned>(_mm256_movemask_epi8(isContinuation));
+  if (kLast) starts &= ~0u << from;
+  const unsigned group[4] = {starts & 0xFFu, starts >> 8 & 0xFFu, starts >> 16 & 0xFFu, starts >> 24};
   const __m256i a = _mm256_shuffle_epi8(first, TwoShuffles(kLaneShuffle, group[0], group[2]));
   const __m256i b = _mm256_shuffle_epi8(second, TwoShuffles(kLaneShuffle, group[1], group[3]));
-  const __m128i pieces[4] = {_mm256_castsi256_si128(a), _mm256_castsi256_si128(b), _mm256_extracti128_si256(a, 1),
-                             _mm256_extracti128_si256(b, 1)};
-  for (int k = 0; k < 4; ++k) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pieces[k]);
-    out += kLaneShuffle.bytes[group[k]] / 2;
-  }
-  return 32 + leadAtEnd;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(a));
+  out += std::popcount(group[0]);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(b));
+  out += std::popcount(group[1]);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(a, 1));
+  out += std::popcount(group[2]);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(b, 1));
+  out += std::popcount(group[3]);
+  // A lead in the last place takes the byte after the block.
+  return kLast ? static_cast<unsigned>(32 - from) : 32 + ((high & starts) >> 31);
 }
 
-// DecodeLoaded32 of the thirty-two bytes at p (p[32] is read too).
-__attribute__((target("avx2"))) inline unsigned DecodeBlock32(const unsigned char* p, char16_t*& out) {
-  return DecodeLoaded32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), p[32], out);
+// DecodeBlock apart, for the rare block that DecodeLoaded32 does not take:
+// what it needs is made only then, not on every call of the loop's function.
+struct BlockDecoded {
+  unsigned took;
+  char16_t* out;
+};
+__attribute__((target("ssse3"), noinline)) BlockDecoded DecodeBlockApart(const unsigned char* p, char16_t* out) {
+  const unsigned took = DecodeBlock(p, out);
+  return {took, out};
 }
 
-// Byte shuffles that move bytes down by 0 to 32 places: the sixteen from
-// 32 + m take byte m + i of a block to place i, a byte beyond it (0x80) to zero.
-constexpr std::array<char, 80> kSlide = [] {
-  std::array<char, 80> slide{};
-  for (int j = 0; j < 80; ++j) {
-    slide[static_cast<std::size_t>(j)] = static_cast<char>(j >= 32 && j < 48 ? j - 32 : 0x80);
-  }
-  return slide;
-}();
-
-// Bytes skip to 31 of the thirty-two in a (the first sixteen) and b, with
-// zeros after them: the end of a line moved to the start of a block.
-__attribute__((target("avx2"))) inline __m256i BytesFrom(__m128i a, __m128i b, int skip) {
-  const char* at = kSlide.data() + 32 + skip;
-  const __m128i same = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 16));
-  const __m128i low = _mm_or_si128(_mm_shuffle_epi8(a, same), _mm_shuffle_epi8(b, back));
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), _mm_shuffle_epi8(b, same), 1);
+// The left bytes at p (fewer than 32) at the top of a block of zeros.
+__attribute__((target("avx2"), noinline)) __m256i ShortLineBlock(const unsigned char* p, std::ptrdiff_t left) {
+  alignas(32) unsigned char block[32] = {};
+  std::memcpy(block + 32 - left, p, static_cast<std::size_t>(left));
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
 }
 
 // Thirty-two bytes at a time while they allow it, else sixteen, and the
-// last thirty-two or fewer bytes as one block with zeros after them (taken
-// from the line's last thirty-two bytes where it has them, else copied out);
-// stops where neither decodes or fewer than 32 characters of room are left.
-__attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char* begin, const unsigned char*& from,
-                                                      const unsigned char* end, char16_t*& into, const char16_t* full) {
+// last thirty-two or fewer bytes of the line as one block: the line's last
+// thirty-two where it has them, else its bytes at the top of a block of
+// zeros, decoded from the first place not decoded yet. Stops where neither
+// decodes or where the characters might pass full (into has room for 32
+// characters beyond it).
+__attribute__((target("avx2,popcnt"))) void DecodeWideBlocks(const unsigned char* begin, const unsigned char*& from,
+                                                             const unsigned char* end, char16_t*& into,
+                                                             const char16_t* full) {
   const unsigned char* p = from;
   char16_t* out = into;
-  while (end - p >= 33 && full - out >= 32) {
-    unsigned took = DecodeBlock32(p, out);
-    if (took == 0) took = DecodeBlock(p, out);
-    if (took == 0) break;
-    p += took;
-  }
+  const PairRows& rows = OpaquePairRows();
+  const auto block = [&]() __attribute__((target("avx2,popcnt"))) {
+    const unsigned took = DecodeLoaded32<false>(rows, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), 0, out);
+    if (took != 0) return took;
+    const BlockDecoded half = DecodeBlockApart(p, out);
+    out = half.out;
+    return half.took;
+  };
+  // A block gives at most as many characters as it takes bytes, so blocks
+  // may start up to where the room left would be used up by one character
+  // a byte: one bound for the loop instead of one for bytes and one for
+  // room. Where pairs leave room for more, the loop goes on with both.
+  const unsigned char* const last = p + std::min(end - p - 33, (full - out) - 32);
+  unsigned took = 1;
+  while (p <= last && (took = block()) != 0) p += took;
+  while (took != 0 && end - p >= 33 && full - out >= 32 && (took = block()) != 0) p += took;
+  // Characters are never more than the bytes they take.
   const std::ptrdiff_t left = end - p;
-  if (left > 0 && left <= 32 && full - out >= 32) {
-    unsigned took;
-    if (end - begin >= 32) {
-      const __m256i line = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
-      const __m128i a = _mm256_castsi256_si128(line), b = _mm256_extracti128_si256(line, 1);
-      const int skip = static_cast<int>(32 - left);
-      took = DecodeLoaded32(BytesFrom(a, b, skip), BytesFrom(a, b, skip + 1), 0, out);
-    } else {
-      unsigned char last[64] = {};
-      std::memcpy(last, p, static_cast<std::size_t>(left));
-      took = DecodeBlock32(last, out);
-    }
-    if (took != 0) {
-      out -= 32 - left;
-      p = end;
-    }
+  if (left > 0 && left <= 32 && full - out >= left) {
+    const __m256i v = end - begin >= 32 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32))
+                                        : ShortLineBlock(p, left);
+    // The same bytes one place down, a zero on top.
+    const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
+    if (DecodeLoaded32<true>(rows, v, next, static_cast<int>(32 - left), out) != 0) p = end;
   }
   from = p;
   into = out;
@@ -273,14 +326,11 @@ __attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char* begin
 // zero bytes after them (each of which then stands for one character, taken
 // back at once). Stops before a block that holds anything else. Checked, as
 // all of AssignDecoded, against reference::AssignDecoded.
-__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char* begin, const unsigned char*& from,
-                                                   const unsigned char* end, char16_t*& into, const char16_t* full) {
+__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& from, const unsigned char* end, char16_t*& into,
+                                                   const char16_t* full) {
   // Locals, so that the stores of characters are not taken to change them.
   const unsigned char* p = from;
   char16_t* out = into;
-#if defined(TARNWICK_AVX2)
-  if (TARNWICK_HAS_AVX2()) DecodeWideBlocks(begin, p, end, out, full);
-#endif
   while (end - p >= 17 && full - out >= 16) {
     const unsigned took = DecodeBlock(p, out);
     if (took == 0) break;
@@ -308,8 +358,14 @@ __attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char* begin, c
 // vector tiers may read any of its bytes.
 void DecodePairs([[maybe_unused]] const unsigned char* begin, const unsigned char*& p, const unsigned char* end,
                  char16_t*& out, const char16_t* full) {
+#if defined(TARNWICK_AVX2)
+  if (TARNWICK_HAS_AVX2()) {
+    DecodeWideBlocks(begin, p, end, out, full);
+    if (p == end) return;
+  }
+#endif
 #if defined(TARNWICK_SSSE3)
-  if (TARNWICK_HAS_SSSE3()) DecodeBlocks(begin, p, end, out, full);
+  if (TARNWICK_HAS_SSSE3()) DecodeBlocks(p, end, out, full);
 #endif
   const unsigned char* const last = end - 1;  // a pair starts before it
   while (p < last && out < full) {
@@ -351,28 +407,31 @@ std::size_t AssignWide(TextBase& text, std::string_view bytes, std::size_t i, co
 
 std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charset) {
   const int capacity = text.Capacity();
-  if (charset == Charset::kBytes) {
-    text.Assign(bytes);
-    return std::min(bytes.size(), static_cast<std::size_t>(capacity));
-  }
-  // A line of ASCII alone: the bytes are the characters.
-  if (AllAscii(bytes)) {
+  // A line in a single-byte locale, or of ASCII alone: the bytes are the
+  // characters.
+  if (charset == Charset::kBytes || AllAscii(bytes)) {
     text.Assign(bytes);
     return std::min(bytes.size(), static_cast<std::size_t>(capacity));
   }
   // Characters up to U+FFFF and kept bytes fit in two bytes each, which is
   // how a text stores them: they are decoded into that form directly, and
   // only a line with a character beyond takes four bytes a character.
-  // An ASCII start is decoded with the rest, many bytes at a time.
-  char16_t narrow[kMaxText];
+  // An ASCII start is decoded with the rest, many bytes at a time. The
+  // vector tiers write whole blocks: room for one beyond the capacity.
+  char16_t narrow[kMaxText + 32];
   int n = 0;
   std::size_t i = 0;
+  // Whether a sequence of more than one byte was decoded: its character
+  // needs two bytes, and without one every character is its own byte.
+  bool multiByte = false;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   while (i < size && n < capacity) {
     const unsigned char* p = data + i;
     char16_t* out = narrow + n;
     DecodePairs(data, p, data + size, out, narrow + capacity);
+    // A pair takes two bytes for its one character.
+    multiByte = multiByte || p - (data + i) != out - (narrow + n);
     i = static_cast<std::size_t>(p - data);
     n = static_cast<int>(out - narrow);
     if (i >= size || n >= capacity) break;
@@ -385,11 +444,17 @@ std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charse
     } else if (value <= 0xFFFF) {
       narrow[n++] = static_cast<char16_t>(value);
       i += static_cast<std::size_t>(length);
+      multiByte = multiByte || length > 1;
     } else {
       return AssignWide(text, bytes, i, narrow, n);
     }
   }
-  text.Assign(TextView(reinterpret_cast<const char*>(narrow), static_cast<std::size_t>(n), 2));
+  if (multiByte) {
+    text.AssignTwoByte(narrow, n);
+  } else {
+    // ASCII and kept bytes alone: one byte a character, the bytes themselves.
+    text.Assign(bytes.substr(0, i));
+  }
   return i;
 }
 
@@ -825,6 +890,14 @@ void TextBase::Assign(TextView s) {
   Char chars[kMaxText];
   UseWidth(Unpack(s, n, chars), n);
   for (int i = 0; i < n; ++i) Store(i, chars[i]);
+  len_ = static_cast<int16_t>(n);
+}
+
+void TextBase::AssignTwoByte(const char16_t* units, int n) {
+  touched_ = 1;
+  if (n > cap_) n = cap_;
+  UseWidth(2, n);
+  std::memcpy(Bytes(), units, 2 * static_cast<std::size_t>(n));
   len_ = static_cast<int16_t>(n);
 }
 
