@@ -3,6 +3,7 @@
 // characters take more than one byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -409,6 +410,33 @@ TEST(Text, WideTextsEncodeAsCharacterByCharacter) {
     std::string expected(chars.size() * kMaxCharBytes, '\0');
     expected.resize(static_cast<std::size_t>(reference::EncodeTo(text.View(), expected.data()) - expected.data()));
     ASSERT_EQ(text.Str(), expected) << round;
+  }
+}
+
+// Texts of every length up to past three blocks of sixteen characters, of
+// ASCII and characters below U+0800, with one that is neither (a kept byte,
+// U+0800 and beyond) at every place or none: the last fewer than sixteen
+// are encoded again over what came before them. Each is written into room
+// of exactly three bytes a character, what the saving of a line gives, so
+// that the sanitizer build catches a write past it.
+TEST(Text, EncodingEveryLengthAndPlace) {
+  const std::u32string base = U"a\u0416b\u00e9\u044f~ \u00dfc\u07ff";
+  const Char pieces[] = {0, U'\u20ac', U'\u0800', U'\uffff', ByteChar(0x80), ByteChar(0xff)};
+  for (std::size_t n = 0; n <= 70; ++n) {
+    std::u32string chars;
+    for (std::size_t k = 0; k < n; ++k) chars += base[(k * 5 + n) % base.size()];
+    for (const Char piece : pieces) {
+      for (std::size_t at = 0; at < std::max<std::size_t>(n, 1); at += piece == 0 ? n + 1 : 1) {
+        std::u32string line = chars;
+        if (piece != 0 && at < n) line[at] = piece;
+        const LineText text{TextView(line)};
+        std::string expected(n * kMaxCharBytes, '\0');
+        expected.resize(static_cast<std::size_t>(reference::EncodeTo(text.View(), expected.data()) - expected.data()));
+        std::vector<char> room(3 * n);
+        char* end = EncodeTo(text.View(), room.data());
+        ASSERT_EQ(std::string(room.data(), end), expected) << n << " characters, piece at " << at;
+      }
+    }
   }
 }
 

@@ -628,46 +628,89 @@ namespace {
 // those that are not ASCII.
 constexpr ByteShuffle kPairShuffle = MakeShuffle([](int mask, int k) { return (mask >> k & 1) != 0 ? 1 : 2; });
 
-// The vector tier of EncodeTo for two-byte-stored characters: eight at a
-// time while all are below U+0800, each one's one- or two-byte form made in
-// its lane, and the bytes that are used then moved together by one shuffle.
-// Gives where it stopped; i is the next character. Checked, as all of
-// EncodeTo, against reference::EncodeTo.
 #if defined(TARNWICK_AVX2)
-// The same sixteen characters at a time, the two halves of a register each
-// shuffled as EncodePairs shuffles eight; stops where EncodePairs would or
-// where fewer than sixteen characters are left.
-__attribute__((target("avx2"))) char* EncodeWidePairs(const char* stored, std::size_t& from, std::size_t n, char* out) {
-  std::size_t i = from;
-  const __m256i zero = _mm256_setzero_si256();
-  for (; i + 16 <= n; i += 16) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stored + 2 * i));
-    const __m256i beyondPairs = _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800)));
-    if (!_mm256_testz_si256(beyondPairs, beyondPairs)) break;
-    const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80))), zero);
-    const __m256i leadOfPair = _mm256_or_si256(_mm256_srli_epi16(v, 6), _mm256_set1_epi16(0xC0));
-    const __m256i lead = _mm256_blendv_epi8(leadOfPair, v, ascii);
-    const __m256i continuation =
-        _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi16(0x3F)), _mm256_set1_epi16(static_cast<short>(0x80)));
-    const __m256i forms = _mm256_or_si256(lead, _mm256_slli_epi16(continuation, 8));
-    // Bits 0-7: the first eight characters' ASCII marks, bits 16-23 the others'.
-    const auto marks = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, zero)));
-    const std::size_t first = marks & 0xFFu, second = marks >> 16 & 0xFFu;
-    const __m256i shuffled = _mm256_shuffle_epi8(forms, TwoShuffles(kPairShuffle, first, second));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(shuffled));
-    out += kPairShuffle.bytes[first];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(shuffled, 1));
-    out += kPairShuffle.bytes[second];
+// Thirty-two bytes that hold sixteen copies of a two-byte unit.
+constexpr ByteRow SpreadUnits(int unit) {
+  ByteRow row{};
+  for (std::size_t k = 0; k < row.bytes.size(); k += 2) {
+    row.bytes[k] = static_cast<char>(unit & 0xFF);
+    row.bytes[k + 1] = static_cast<char>(unit >> 8);
   }
+  return row;
+}
+
+// The rows EncodePairs16 tests and masks with, reached as kPairRows is.
+struct EncodeRows {
+  ByteRow beyondPairs = SpreadUnits(0xF800), asciiBelow = SpreadUnits(0x80), formBits = SpreadUnits(0x3F1F),
+          formMarks = SpreadUnits(0x80C0);
+};
+constexpr EncodeRows kEncodeRows;
+inline const EncodeRows& OpaqueEncodeRows() {
+  const EncodeRows* rows = &kEncodeRows;
+  asm("" : "+r"(rows));
+  return *rows;
+}
+
+// Encodes the sixteen characters stored at `at` when all are below U+0800,
+// else gives false and writes nothing: each one's one- or two-byte form
+// made in its lane, and the bytes that are used moved together in each half
+// of a register. The first `again` of them were encoded just before out,
+// which goes back over them first. Writes 32 bytes from where it starts.
+__attribute__((target("avx2,popcnt"))) inline bool EncodePairs16(const EncodeRows& rows, const char* at,
+                                                                 std::size_t again, char*& out) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  if (!_mm256_testz_si256(v, Load(rows.beyondPairs))) return false;
+  const __m256i ascii = _mm256_cmpgt_epi16(Load(rows.asciiBelow), v);
+  // The two-byte form: the lead, 0xC0 and the top five bits, in the low
+  // byte, the continuation, 0x80 and the low six bits, in the high byte.
+  const __m256i pair = _mm256_or_si256(
+      _mm256_and_si256(_mm256_or_si256(_mm256_slli_epi16(v, 8), _mm256_srli_epi16(v, 6)), Load(rows.formBits)),
+      Load(rows.formMarks));
+  const __m256i forms = _mm256_blendv_epi8(pair, v, ascii);
+  // Bits 0-7: the first eight characters' ASCII marks, bits 16-23 the others'.
+  const auto marks = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, _mm256_setzero_si256())));
+  const unsigned first = marks & 0xFFu, second = marks >> 16 & 0xFFu;
+  if (again != 0) {
+    // Each of them took two bytes, or one if it is ASCII.
+    const unsigned asciiBefore = (first | second << 8) & ((1u << again) - 1);
+    out -= 2 * again - static_cast<std::size_t>(std::popcount(asciiBefore));
+  }
+  const __m256i shuffled = _mm256_shuffle_epi8(forms, TwoShuffles(kPairShuffle, first, second));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(shuffled));
+  out += kPairShuffle.bytes[first];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(shuffled, 1));
+  out += kPairShuffle.bytes[second];
+  return true;
+}
+
+// The AVX2 tier of EncodeTo for two-byte-stored characters: sixteen at a
+// time, and the last fewer than sixteen as the sixteen that end the text,
+// those before them encoded again over themselves. Stops where
+// EncodePairs16 does or where the text has fewer than sixteen characters.
+// Checked, as all of EncodeTo, against reference::EncodeTo.
+__attribute__((target("avx2,popcnt"))) char* EncodeWidePairs(const char* stored, std::size_t& from, std::size_t n,
+                                                             char* out) {
+  const EncodeRows& rows = OpaqueEncodeRows();
+  std::size_t i = from;
+  for (; i + 16 <= n; i += 16) {
+    if (!EncodePairs16(rows, stored + 2 * i, 0, out)) {
+      from = i;
+      return out;
+    }
+  }
+  if (i < n && n >= 16 && EncodePairs16(rows, stored + 2 * (n - 16), i - (n - 16), out)) i = n;
   from = i;
   return out;
 }
 #endif
 
+// The vector tier of EncodeTo for two-byte-stored characters where the
+// processor has no AVX2, and for the end of a text of fewer than sixteen:
+// eight at a time while all are below U+0800, each one's one- or two-byte
+// form made in its lane, and the bytes that are used then moved together by
+// one shuffle. Gives where it stopped; from is the next character. Checked,
+// as all of EncodeTo, against reference::EncodeTo.
 __attribute__((target("ssse3"))) char* EncodePairs(const char* stored, std::size_t& from, std::size_t n, char* out) {
-#if defined(TARNWICK_AVX2)
-  if (TARNWICK_HAS_AVX2()) out = EncodeWidePairs(stored, from, n, out);
-#endif
   // A local index, so that the stores of bytes are not taken to change it.
   std::size_t i = from;
   const __m128i zero = _mm_setzero_si128();
@@ -706,6 +749,12 @@ char* EncodeTo(TextView s, char* out) {
   const char* stored = s.Stored().data();
   if (s.Width() == 2) {
     std::size_t i = 0;
+#if defined(TARNWICK_AVX2)
+    if (TARNWICK_HAS_AVX2()) {
+      out = EncodeWidePairs(stored, i, n, out);
+      if (i == n) return out;
+    }
+#endif
 #if defined(TARNWICK_SSSE3)
     if (TARNWICK_HAS_SSSE3()) out = EncodePairs(stored, i, n, out);
 #endif
