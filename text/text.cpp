@@ -426,6 +426,22 @@ std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charse
   bool multiByte = false;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
+#if defined(TARNWICK_AVX2)
+  if (TARNWICK_HAS_AVX2()) {
+    // The usual line, decoded whole by the widest tier: its bytes are ASCII
+    // and pairs, not ASCII alone, so it holds a pair.
+    const unsigned char* p = data;
+    char16_t* out = narrow;
+    DecodeWideBlocks(data, p, data + size, out, narrow + capacity);
+    i = static_cast<std::size_t>(p - data);
+    n = static_cast<int>(out - narrow);
+    multiByte = i != static_cast<std::size_t>(n);
+    if (i == size) {
+      text.AssignTwoByte(narrow, n);
+      return i;
+    }
+  }
+#endif
   while (i < size && n < capacity) {
     const unsigned char* p = data + i;
     char16_t* out = narrow + n;
