@@ -198,13 +198,39 @@ int InputFile::ReadLine(TextBase& text, Charset charset) {
   text.Clear();
   if (!open_) return EBADF;
   ++linesRead_;
+  const int capacity = static_cast<int>(MaxBytesFor(text.Capacity(), charset));
+  if (pos_ < end_) {
+    // The usual line: it and the byte after its CR or LF lie in this block.
+    // It is read where it stands, as ReadAcrossBlocks would read it.
+    const char* begin = buffer_.get() + pos_;
+    const char* limit = buffer_.get() + end_;
+    const char* stop = SkipOrdinary(begin, limit);
+    if (limit - stop >= 2 && *stop != static_cast<char>(kEndMark)) {
+      const int run = static_cast<int>(stop - begin);
+      bool cut = run > capacity;
+      pos_ += static_cast<std::size_t>(run) + 1;
+      sawLineEnd_ = true;
+      ++linesEnded_;
+      if (*stop == '\r' && stop[1] == '\n') {
+        ++pos_;
+      } else {
+        sawOtherLineEnd_ = true;
+      }
+      if (KeepLine(text, std::string_view(begin, static_cast<std::size_t>(cut ? capacity : run)), charset)) cut = true;
+      if (cut && cutLines_++ == 0) firstCutLine_ = linesRead_;
+      return error_;
+    }
+  }
+  return ReadAcrossBlocks(text, charset, capacity);
+}
+
+int InputFile::ReadAcrossBlocks(TextBase& text, Charset charset, int capacity) {
   // A line of 160 characters takes up to 4 bytes a character in UTF-8.
   char kept[kMaxText * kMaxCharBytes];
   int count = 0;
   bool cut = false;
   bool inPlace = false;  // the whole line lies in the buffer and is taken from there
   std::string_view bytes;
-  const int capacity = static_cast<int>(MaxBytesFor(text.Capacity(), charset));
   while (Fill()) {
     // Take the ordinary characters up to the next line end or end mark.
     const char* begin = buffer_.get() + pos_;

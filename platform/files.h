@@ -58,6 +58,9 @@ class InputFile {
  private:
   bool Fill();  // false at the end of the file (or on a read error)
   int Peek();
+  // ReadLine of a line that goes on into the next block, ends the input or
+  // ends at its mark; capacity is the most bytes it may keep.
+  int ReadAcrossBlocks(TextBase& text, Charset charset, int capacity);
 
   FileSystem& files_;
   FileSystem::Handle handle_ = -1;
