@@ -170,6 +170,36 @@ constexpr std::array<char, 64> kAtStart = [] {
   return bytes;
 }();
 
+// For each mask of eight bits over the eight bytes of a group, the places
+// of its set bits in order, then 0x80 (which gives a zero byte): the byte
+// shuffle that moves the group's bytes that begin a character to its
+// front. kGroupTake[1] is the same for a group that is the second eight
+// bytes of a lane.
+constexpr std::array<std::array<std::array<char, 8>, 256>, 2> kGroupTake = [] {
+  std::array<std::array<std::array<char, 8>, 256>, 2> take{};
+  for (std::size_t half = 0; half < 2; ++half) {
+    for (std::size_t mask = 0; mask < 256; ++mask) {
+      std::size_t n = 0;
+      for (std::size_t k = 0; k < 8; ++k) {
+        if ((mask >> k & 1) != 0) take[half][mask][n++] = static_cast<char>(8 * half + k);
+      }
+      for (; n < 8; ++n) take[half][mask][n] = static_cast<char>(0x80);
+    }
+  }
+  return take;
+}();
+
+// The shuffle of the four groups of thirty-two bytes by their masks.
+__attribute__((target("avx2"))) inline __m256i GroupShuffles(const unsigned (&group)[4]) {
+  const auto half = [](unsigned first, unsigned second) __attribute__((target("avx2"))) {
+    int64_t a, b;
+    std::memcpy(&a, kGroupTake[0][first].data(), 8);
+    std::memcpy(&b, kGroupTake[1][second].data(), 8);
+    return _mm_insert_epi64(_mm_cvtsi64_si128(a), b, 1);
+  };
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(half(group[0], group[1])), half(group[2], group[3]), 1);
+}
+
 // Thirty-two copies of a byte, read from memory by the instruction that
 // uses them.
 struct alignas(32) ByteRow {
@@ -188,7 +218,7 @@ __attribute__((target("avx2"))) inline __m256i Load(const ByteRow& row) {
 // through an address the compiler cannot see into: seeing the values, it
 // would make each row anew, in three instructions, every time it is used.
 struct PairRows {
-  ByteRow continuationBelow = Spread(-64), leadOffset = Spread(0x42), leadBelow = Spread(-98),
+  ByteRow continuationAbove = Spread(-65), leadOffset = Spread(0x42), leadAbove = Spread(-99),
           topBits = Spread(0x80), lowTwo = Spread(0xC0), lowSix = Spread(0x3F), lowThree = Spread(0x07);
 };
 constexpr PairRows kPairRows;
@@ -217,37 +247,42 @@ __attribute__((target("avx2,popcnt"))) inline unsigned DecodeLoaded32(const Pair
     out += 32;
     return 32;
   }
-  // As signed bytes continuation bytes 80-BF are below -64; leads C2-DF,
-  // less 0x42, are below -98, and nothing else is.
-  const __m256i isContinuation = _mm256_cmpgt_epi8(Load(rows.continuationBelow), v);
-  const __m256i nextIsContinuation = _mm256_cmpgt_epi8(Load(rows.continuationBelow), next);
-  const __m256i isLead = _mm256_cmpgt_epi8(Load(rows.leadBelow), _mm256_sub_epi8(v, Load(rows.leadOffset)));
+  // As signed bytes continuation bytes 80-BF are -65 or below, leads C2-DF
+  // less 0x42 are -99 or below, and nothing else is. Their complements are
+  // what is compared: the constant comes second, as an instruction can read
+  // it from memory there.
+  const __m256i notContinuation = _mm256_cmpgt_epi8(v, Load(rows.continuationAbove));
+  const __m256i nextNotContinuation = _mm256_cmpgt_epi8(next, Load(rows.continuationAbove));
+  const __m256i notLead = _mm256_cmpgt_epi8(_mm256_sub_epi8(v, Load(rows.leadOffset)), Load(rows.leadAbove));
   // What does not decode shows in the top bit of a byte: a lead whose next
   // byte is no continuation or a continuation after a byte that is no lead
   // (the one after the other differs), a byte of 128 or more that is
   // neither (C0, C1, E0-FF), and a continuation in the first place.
   const __m256i firstPlace = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kAtStart.data() + 32 - from));
-  __m256i wrong = _mm256_or_si256(_mm256_xor_si256(isLead, nextIsContinuation),
-                                  _mm256_andnot_si256(_mm256_or_si256(isContinuation, isLead), v));
-  if (kLast) wrong = _mm256_and_si256(wrong, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kFromOn.data() + 32 - from)));
-  wrong = _mm256_or_si256(wrong, _mm256_and_si256(isContinuation, firstPlace));
+  __m256i wrong = _mm256_or_si256(_mm256_xor_si256(notLead, nextNotContinuation),
+                                  _mm256_and_si256(_mm256_and_si256(v, notContinuation), notLead));
+  if (kLast) {
+    wrong = _mm256_and_si256(wrong, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kFromOn.data() + 32 - from)));
+  }
+  wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(notContinuation, firstPlace));
   if (!_mm256_testz_si256(wrong, Load(rows.topBits))) return 0;
   // Each byte's character as its low and its high byte: a lead's from its
   // five bits and the six of the byte after it, an ASCII byte's itself.
-  const __m256i pairLow =
-      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 6), Load(rows.lowTwo)), _mm256_and_si256(next, Load(rows.lowSix)));
-  const __m256i low = _mm256_blendv_epi8(v, pairLow, isLead);
-  const __m256i highBits = _mm256_and_si256(isLead, _mm256_and_si256(_mm256_srli_epi16(v, 2), Load(rows.lowThree)));
-  // Each half of a register holds two groups of eight bytes' characters:
-  // bytes 0-7 and 16-23 in one, 8-15 and 24-31 in the other; the characters
-  // of the bytes that begin one are moved together in each group.
-  const __m256i first = _mm256_unpacklo_epi8(low, highBits);
-  const __m256i second = _mm256_unpackhi_epi8(low, highBits);
-  unsigned starts = ~static_cast<unsigned>(_mm256_movemask_epi8(isContinuation));
+  const __m256i pairLow = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 6), Load(rows.lowTwo)),
+                                          _mm256_and_si256(next, Load(rows.lowSix)));
+  const __m256i low = _mm256_blendv_epi8(pairLow, v, notLead);
+  const __m256i highBits = _mm256_andnot_si256(notLead, _mm256_and_si256(_mm256_srli_epi16(v, 2), Load(rows.lowThree)));
+  // The low and the high bytes of the bytes that begin a character moved
+  // to the front of each group of eight, then paired: one half of a
+  // register holds the characters of bytes 0-7 and 16-23, the other those
+  // of bytes 8-15 and 24-31.
+  unsigned starts = static_cast<unsigned>(_mm256_movemask_epi8(notContinuation));
   if (kLast) starts &= ~0u << from;
   const unsigned group[4] = {starts & 0xFFu, starts >> 8 & 0xFFu, starts >> 16 & 0xFFu, starts >> 24};
-  const __m256i a = _mm256_shuffle_epi8(first, TwoShuffles(kLaneShuffle, group[0], group[2]));
-  const __m256i b = _mm256_shuffle_epi8(second, TwoShuffles(kLaneShuffle, group[1], group[3]));
+  const __m256i take = GroupShuffles(group);
+  const __m256i lowTaken = _mm256_shuffle_epi8(low, take), highTaken = _mm256_shuffle_epi8(highBits, take);
+  const __m256i a = _mm256_unpacklo_epi8(lowTaken, highTaken);
+  const __m256i b = _mm256_unpackhi_epi8(lowTaken, highTaken);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(a));
   out += std::popcount(group[0]);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(b));
