@@ -35,9 +35,9 @@ namespace {
 
 // The bytes of v that are CR, LF or the end mark, as bits.
 __attribute__((target("avx2"))) inline unsigned StopBits(__m256i v) {
-  const __m256i stops = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
-                                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))),
-                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kEndMark))));
+  const __m256i stops = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))),
+      _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kEndMark))));
   return static_cast<unsigned>(_mm256_movemask_epi8(stops));
 }
 

@@ -158,34 +158,38 @@ TEST(Text, DecodingManyBytesAtOnce) {
 }
 
 // Lines of every length up to well past two blocks of thirty-two bytes, of
-// ASCII and pairs mixed so that pairs cross every block boundary, with one
-// piece that is not ASCII or a whole pair at every place (or none): the
+// ASCII alone or of ASCII and pairs mixed so that pairs cross every block
+// boundary, with one piece that is not ASCII or a whole pair at every place
+// (or none): a line of ASCII is told by its blocks of sixteen, and the
 // last block of a line is decoded from where the others stopped, and a
 // piece there, a lead at the very end or a continuation at the start of
 // what is left must come out as the rules say. Each line is read from a
 // buffer of its exact size, so that the sanitizer build catches a read past
 // its end. Decoding into a text that already holds a wider value, too.
 TEST(Text, DecodingEveryLengthAndPlace) {
-  const std::vector<std::string> pieces = {"",         "\x80",         "\xD0", "\xC1\xBF", "\xE2\x82\xAC",
-                                           "\xE0\x80", "\xF0\x9F\x98\x80", "\xFF", "\xDF\xBF"};
+  const std::vector<std::string> pieces = {
+      "", "\x80", "\xD0", "\xC1\xBF", "\xE2\x82\xAC", "\xE0\x80", "\xF0\x9F\x98\x80", "\xFF", "\xDF\xBF"};
   for (std::size_t length = 0; length <= 100; ++length) {
-    std::string line;
-    for (std::size_t k = 0; line.size() < length; ++k) line += (k * 7 + length) % 3 == 0 ? "a" : "\xD0\x96";
-    line.resize(length);  // may end in a lead
-    for (const std::string& piece : pieces) {
-      for (std::size_t at = 0; at <= line.size(); at += piece.empty() ? line.size() + 1 : 1) {
-        const std::string text = line.substr(0, at) + piece + line.substr(at);
-        const std::vector<char> exact(text.begin(), text.end());
-        const std::string_view bytes(exact.data(), exact.size());
-        SCOPED_TRACE("length " + std::to_string(length) + ", piece at " + std::to_string(at));
-        ExpectDecodedAsTheRules(bytes, kLineCapacity);
-        ExpectDecodedAsTheRules(bytes, kMaxText);
-        LineText wide(std::u32string(100, U'\u0431'));
-        LineText byRules(std::u32string(3, U'\U0001F600'));
-        ASSERT_EQ(AssignDecoded(wide, bytes, Charset::kUtf8), reference::AssignDecoded(byRules, bytes, Charset::kUtf8));
-        ASSERT_EQ(wide.View(), byRules.View());
-        ASSERT_EQ(wide.Width(), byRules.Width());
-        if (HasFatalFailure()) return;
+    for (const bool ascii : {false, true}) {
+      std::string line;
+      for (std::size_t k = 0; line.size() < length; ++k) line += ascii || (k * 7 + length) % 3 == 0 ? "a" : "\xD0\x96";
+      line.resize(length);  // may end in a lead
+      for (const std::string& piece : pieces) {
+        for (std::size_t at = 0; at <= line.size(); at += piece.empty() ? line.size() + 1 : 1) {
+          const std::string text = line.substr(0, at) + piece + line.substr(at);
+          const std::vector<char> exact(text.begin(), text.end());
+          const std::string_view bytes(exact.data(), exact.size());
+          SCOPED_TRACE("length " + std::to_string(length) + ", piece at " + std::to_string(at));
+          ExpectDecodedAsTheRules(bytes, kLineCapacity);
+          ExpectDecodedAsTheRules(bytes, kMaxText);
+          LineText wide(std::u32string(100, U'\u0431'));
+          LineText byRules(std::u32string(3, U'\U0001F600'));
+          ASSERT_EQ(AssignDecoded(wide, bytes, Charset::kUtf8),
+                    reference::AssignDecoded(byRules, bytes, Charset::kUtf8));
+          ASSERT_EQ(wide.View(), byRules.View());
+          ASSERT_EQ(wide.Width(), byRules.Width());
+          if (HasFatalFailure()) return;
+        }
       }
     }
   }

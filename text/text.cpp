@@ -56,9 +56,22 @@ int DecodeOne(std::string_view bytes, std::size_t i, Char& value) {
   return 0;
 }
 
-// Whether every byte is ASCII, eight at a time: the first word with a byte
-// of 128 or more answers, without looking for the byte itself.
+// Whether every byte is ASCII, thirty-two at a time where the processor
+// allows, the last thirty-two or fewer as two blocks of sixteen that end
+// where the bytes end, else eight at a time: the first block with a byte of
+// 128 or more answers, without looking for the byte itself.
 bool AllAscii(std::string_view bytes) {
+#if defined(TARNWICK_SSE2)
+  if (bytes.size() >= 16) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    for (; end - p > 32; p += 32) {
+      if (_mm_movemask_epi8(_mm_or_si128(load(p), load(p + 16))) != 0) return false;
+    }
+    return _mm_movemask_epi8(_mm_or_si128(load(end - p > 16 ? p : end - 16), load(end - 16))) == 0;
+  }
+#endif
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
     uint64_t word;
@@ -218,8 +231,8 @@ __attribute__((target("avx2"))) inline __m256i Load(const ByteRow& row) {
 // through an address the compiler cannot see into: seeing the values, it
 // would make each row anew, in three instructions, every time it is used.
 struct PairRows {
-  ByteRow continuationAbove = Spread(-65), leadOffset = Spread(0x42), leadAbove = Spread(-99),
-          topBits = Spread(0x80), lowTwo = Spread(0xC0), lowSix = Spread(0x3F), lowThree = Spread(0x07);
+  ByteRow continuationAbove = Spread(-65), leadOffset = Spread(0x42), leadAbove = Spread(-99), topBits = Spread(0x80),
+          lowTwo = Spread(0xC0), lowSix = Spread(0x3F), lowThree = Spread(0x07);
 };
 constexpr PairRows kPairRows;
 inline const PairRows& OpaquePairRows() {
@@ -344,8 +357,8 @@ __attribute__((target("avx2,popcnt"))) void DecodeWideBlocks(const unsigned char
   // Characters are never more than the bytes they take.
   const std::ptrdiff_t left = end - p;
   if (left > 0 && left <= 32 && full - out >= left) {
-    const __m256i v = end - begin >= 32 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32))
-                                        : ShortLineBlock(p, left);
+    const __m256i v =
+        end - begin >= 32 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32)) : ShortLineBlock(p, left);
     // The same bytes one place down, a zero on top.
     const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
     if (DecodeLoaded32<true>(rows, v, next, static_cast<int>(32 - left), out) != 0) p = end;
@@ -361,8 +374,8 @@ __attribute__((target("avx2,popcnt"))) void DecodeWideBlocks(const unsigned char
 // zero bytes after them (each of which then stands for one character, taken
 // back at once). Stops before a block that holds anything else. Checked, as
 // all of AssignDecoded, against reference::AssignDecoded.
-__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& from, const unsigned char* end, char16_t*& into,
-                                                   const char16_t* full) {
+__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& from, const unsigned char* end,
+                                                   char16_t*& into, const char16_t* full) {
   // Locals, so that the stores of characters are not taken to change them.
   const unsigned char* p = from;
   char16_t* out = into;
