@@ -350,9 +350,12 @@ __attribute__((target("avx2,popcnt"))) void DecodeWideBlocks(const unsigned char
   // may start up to where the room left would be used up by one character
   // a byte: one bound for the loop instead of one for bytes and one for
   // room. Where pairs leave room for more, the loop goes on with both.
-  const unsigned char* const last = p + std::min(end - p - 33, (full - out) - 32);
+  const std::ptrdiff_t reach = std::min(end - p - 33, (full - out) - 32);
   unsigned took = 1;
-  while (p <= last && (took = block()) != 0) p += took;
+  if (reach >= 0) {
+    const unsigned char* const last = p + reach;
+    while (p <= last && (took = block()) != 0) p += took;
+  }
   while (took != 0 && end - p >= 33 && full - out >= 32 && (took = block()) != 0) p += took;
   // Characters are never more than the bytes they take.
   const std::ptrdiff_t left = end - p;
