@@ -477,6 +477,7 @@ std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charse
   bool multiByte = false;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
+  bool tiersTried = false;  // the vector tiers stopped where i is
 #if defined(TARNWICK_AVX2)
   if (TARNWICK_HAS_AVX2()) {
     // The usual line, decoded whole by the widest tier: its bytes are ASCII
@@ -491,30 +492,40 @@ std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charse
       text.AssignTwoByte(narrow, n);
       return i;
     }
+    tiersTried = true;
   }
 #endif
   while (i < size && n < capacity) {
-    const unsigned char* p = data + i;
-    char16_t* out = narrow + n;
-    DecodePairs(data, p, data + size, out, narrow + capacity);
-    // A pair takes two bytes for its one character.
-    multiByte = multiByte || p - (data + i) != out - (narrow + n);
-    i = static_cast<std::size_t>(p - data);
-    n = static_cast<int>(out - narrow);
-    if (i >= size || n >= capacity) break;
-    // Anything else (or the last byte) by the full rules.
-    Char value = 0;
-    const int length = DecodeOne(bytes, i, value);
-    if (length == 0) {
-      narrow[n++] = static_cast<char16_t>(ByteChar(data[i]));
-      ++i;
-    } else if (value <= 0xFFFF) {
-      narrow[n++] = static_cast<char16_t>(value);
-      i += static_cast<std::size_t>(length);
-      multiByte = multiByte || length > 1;
-    } else {
-      return AssignWide(text, bytes, i, narrow, n);
+    if (!tiersTried) {
+      const unsigned char* p = data + i;
+      char16_t* out = narrow + n;
+      DecodePairs(data, p, data + size, out, narrow + capacity);
+      // A pair takes two bytes for its one character.
+      multiByte = multiByte || p - (data + i) != out - (narrow + n);
+      i = static_cast<std::size_t>(p - data);
+      n = static_cast<int>(out - narrow);
+      if (i >= size || n >= capacity) break;
     }
+    tiersTried = false;
+    // Anything else (or the last byte) by the full rules, and the bytes
+    // after it so too up to sixteen on: where one sequence is neither ASCII
+    // nor a pair, more of them tend to follow (Chinese, say), on which the
+    // vector tiers would stop again at once.
+    const std::size_t until = std::min(size, i + 16);
+    do {
+      Char value = 0;
+      const int length = DecodeOne(bytes, i, value);
+      if (length == 0) {
+        narrow[n++] = static_cast<char16_t>(ByteChar(data[i]));
+        ++i;
+      } else if (value <= 0xFFFF) {
+        narrow[n++] = static_cast<char16_t>(value);
+        i += static_cast<std::size_t>(length);
+        multiByte = multiByte || length > 1;
+      } else {
+        return AssignWide(text, bytes, i, narrow, n);
+      }
+    } while (i < until && n < capacity);
   }
   if (multiByte) {
     text.AssignTwoByte(narrow, n);
