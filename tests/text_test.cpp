@@ -155,6 +155,22 @@ TEST(Text, DecodingManyBytesAtOnce) {
     ExpectDecodedAsTheRules(bytes, round % 2 == 0 ? kLineCapacity : kMaxText);
     if (HasFatalFailure()) return;
   }
+  // Runs of three-byte characters (Chinese, say), which are decoded one at
+  // a time for a stretch before the blocks are tried again, among runs of
+  // ASCII and pairs, cut at the capacity within them.
+  const std::string han = "\xE4\xB8\x80";
+  for (int round = 0; round < 5000; ++round) {
+    std::string bytes;
+    const int count = static_cast<int>(random() % 220);
+    bool runOfHan = false;
+    for (int k = 0; k < count; ++k) {
+      if (random() % 12 == 0) runOfHan = !runOfHan;
+      bytes += runOfHan ? (random() % 9 != 0 ? han : pieces[random() % pieces.size()]) : pieces[random() % 6];
+    }
+    SCOPED_TRACE(round);
+    ExpectDecodedAsTheRules(bytes, round % 2 == 0 ? kLineCapacity : kMaxText);
+    if (HasFatalFailure()) return;
+  }
 }
 
 // Lines of every length up to well past two blocks of thirty-two bytes, of
