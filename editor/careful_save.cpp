@@ -129,7 +129,8 @@ class BlockWriter {
       }
       char* end = EncodeTo(text.substr(0, length), block_.data() + used_);
       if (lineEnd.size() == 2) {
-        // CR LF or LF, stored at once rather than by a call for a byte or two.
+        // The line end (CR LF, or LF below) stored byte by byte: a call of
+        // memcpy for a byte or two costs more than the line's other steps.
         end[0] = endFirst;
         end[1] = endSecond;
       } else if (lineEnd.size() == 1) {
