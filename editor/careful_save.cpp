@@ -98,6 +98,8 @@ class BlockWriter {
     used_ = 0;
     if (trimmed_ != nullptr) *trimmed_ = TrimmedLines{};
     constexpr int kLookAhead = 8;
+    const char endFirst = lineEnd.empty() ? '\0' : lineEnd[0];
+    const char endSecond = lineEnd.size() < 2 ? '\0' : lineEnd[1];
     for (int i = 1; i <= lines.Count(); ++i) {
       // After a sort the records lie scattered in memory, and a wide text's
       // characters lie in a block of their own; asking early for a later
@@ -126,7 +128,16 @@ class BlockWriter {
         if (const int error = Flush(handle)) return error;
       }
       char* end = EncodeTo(text.substr(0, length), block_.data() + used_);
-      std::memcpy(end, lineEnd.data(), lineEnd.size());
+      if (lineEnd.size() == 2) {
+        // The line end (CR LF, or LF below) stored byte by byte: a call of
+        // memcpy for a byte or two costs more than the line's other steps.
+        end[0] = endFirst;
+        end[1] = endSecond;
+      } else if (lineEnd.size() == 1) {
+        end[0] = endFirst;
+      } else {
+        std::memcpy(end, lineEnd.data(), lineEnd.size());
+      }
       used_ = static_cast<std::size_t>(end - block_.data()) + lineEnd.size();
     }
     return Flush(handle);

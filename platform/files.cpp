@@ -25,11 +25,48 @@ inline bool IsLineStop(char c) {
 }  // namespace
 
 // Sixteen bytes at a time are compared with the three stops at once where
-// the processor allows (once a block shows a byte below 32), eight at a time
-// elsewhere (passing over words in which no byte is below 32). Checked
-// against reference::SkipOrdinary (platform/files_reference.h).
+// the processor allows (once a block shows a byte below 32), thirty-two
+// where it has AVX2, eight at a time elsewhere (passing over words in which
+// no byte is below 32). Checked against reference::SkipOrdinary
+// (platform/files_reference.h).
 #if defined(TARNWICK_SSE2)
+#if defined(TARNWICK_AVX2)
+namespace {
+
+// The bytes of v that are CR, LF or the end mark, as bits.
+__attribute__((target("avx2"))) inline unsigned StopBits(__m256i v) {
+  const __m256i stops = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))),
+      _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kEndMark))));
+  return static_cast<unsigned>(_mm256_movemask_epi8(stops));
+}
+
+// SkipOrdinary over at least thirty-two bytes: thirty-two at a time, and
+// the last fewer than thirty-two as the thirty-two that end at limit, the
+// bits of the bytes before p dropped.
+__attribute__((target("avx2"))) const char* SkipOrdinaryWide(const char* p, const char* limit) {
+  const __m256i blank = _mm256_set1_epi8(32);
+  for (; limit - p >= 32; p += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    // Most blocks hold no byte below 32 at all: 32 less each byte, never
+    // below 0, is 0 for all of them.
+    const __m256i below = _mm256_subs_epu8(blank, v);
+    if (_mm256_testz_si256(below, below)) continue;
+    if (const unsigned bits = StopBits(v)) return p + __builtin_ctz(bits);
+  }
+  if (p == limit) return limit;
+  const unsigned bits =
+      StopBits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(limit - 32))) >> (32 - (limit - p));
+  return bits != 0 ? p + __builtin_ctz(bits) : limit;
+}
+
+}  // namespace
+#endif
+
 const char* SkipOrdinary(const char* p, const char* limit) {
+#if defined(TARNWICK_AVX2)
+  if (limit - p >= 32 && TARNWICK_HAS_AVX2()) return SkipOrdinaryWide(p, limit);
+#endif
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i mark = _mm_set1_epi8(static_cast<char>(kEndMark));
@@ -161,13 +198,39 @@ int InputFile::ReadLine(TextBase& text, Charset charset) {
   text.Clear();
   if (!open_) return EBADF;
   ++linesRead_;
+  const int capacity = static_cast<int>(MaxBytesFor(text.Capacity(), charset));
+  if (pos_ < end_) {
+    // The usual line: it and the byte after its CR or LF lie in this block.
+    // It is read where it stands, as ReadAcrossBlocks would read it.
+    const char* begin = buffer_.get() + pos_;
+    const char* limit = buffer_.get() + end_;
+    const char* stop = SkipOrdinary(begin, limit);
+    if (limit - stop >= 2 && *stop != static_cast<char>(kEndMark)) {
+      const int run = static_cast<int>(stop - begin);
+      bool cut = run > capacity;
+      pos_ += static_cast<std::size_t>(run) + 1;
+      sawLineEnd_ = true;
+      ++linesEnded_;
+      if (*stop == '\r' && stop[1] == '\n') {
+        ++pos_;
+      } else {
+        sawOtherLineEnd_ = true;
+      }
+      if (KeepLine(text, std::string_view(begin, static_cast<std::size_t>(cut ? capacity : run)), charset)) cut = true;
+      if (cut && cutLines_++ == 0) firstCutLine_ = linesRead_;
+      return error_;
+    }
+  }
+  return ReadAcrossBlocks(text, charset, capacity);
+}
+
+int InputFile::ReadAcrossBlocks(TextBase& text, Charset charset, int capacity) {
   // A line of 160 characters takes up to 4 bytes a character in UTF-8.
   char kept[kMaxText * kMaxCharBytes];
   int count = 0;
   bool cut = false;
   bool inPlace = false;  // the whole line lies in the buffer and is taken from there
   std::string_view bytes;
-  const int capacity = static_cast<int>(MaxBytesFor(text.Capacity(), charset));
   while (Fill()) {
     // Take the ordinary characters up to the next line end or end mark.
     const char* begin = buffer_.get() + pos_;

@@ -58,6 +58,11 @@ class InputFile {
  private:
   bool Fill();  // false at the end of the file (or on a read error)
   int Peek();
+  // ReadLine of a line the block read does not hold with the byte after its
+  // end: one that goes on into the next block, whose CR is the block's last
+  // byte, that ends the input or that ends at the mark. capacity is the most
+  // bytes it may keep.
+  int ReadAcrossBlocks(TextBase& text, Charset charset, int capacity);
 
   FileSystem& files_;
   FileSystem::Handle handle_ = -1;

@@ -3,6 +3,7 @@
 // characters take more than one byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -73,6 +74,8 @@ void ExpectDecodedAsTheRules(std::string_view bytes, int capacity) {
   const std::size_t taken = reference::AssignDecoded(slow, bytes, Charset::kUtf8);
   ASSERT_EQ(AssignDecoded(fast, bytes, Charset::kUtf8), taken);
   ASSERT_EQ(fast.View(), slow.View());
+  // The narrowest storage the characters allow, as a new value always has.
+  ASSERT_EQ(fast.Width(), slow.Width());
 }
 
 // Lines of ASCII and two-byte characters are decoded sixteen bytes at a
@@ -151,6 +154,60 @@ TEST(Text, DecodingManyBytesAtOnce) {
     SCOPED_TRACE(round);
     ExpectDecodedAsTheRules(bytes, round % 2 == 0 ? kLineCapacity : kMaxText);
     if (HasFatalFailure()) return;
+  }
+  // Runs of three-byte characters (Chinese, say), which are decoded one at
+  // a time for a stretch before the blocks are tried again, among runs of
+  // ASCII and pairs, cut at the capacity within them.
+  const std::string han = "\xE4\xB8\x80";
+  for (int round = 0; round < 5000; ++round) {
+    std::string bytes;
+    const int count = static_cast<int>(random() % 220);
+    bool runOfHan = false;
+    for (int k = 0; k < count; ++k) {
+      if (random() % 12 == 0) runOfHan = !runOfHan;
+      bytes += runOfHan ? (random() % 9 != 0 ? han : pieces[random() % pieces.size()]) : pieces[random() % 6];
+    }
+    SCOPED_TRACE(round);
+    ExpectDecodedAsTheRules(bytes, round % 2 == 0 ? kLineCapacity : kMaxText);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Lines of every length up to well past two blocks of thirty-two bytes, of
+// ASCII alone or of ASCII and pairs mixed so that pairs cross every block
+// boundary, with one piece that is not ASCII or a whole pair at every place
+// (or none): a line of ASCII is told by its blocks of sixteen, and the
+// last block of a line is decoded from where the others stopped, and a
+// piece there, a lead at the very end or a continuation at the start of
+// what is left must come out as the rules say. Each line is read from a
+// buffer of its exact size, so that the sanitizer build catches a read past
+// its end. Decoding into a text that already holds a wider value, too.
+TEST(Text, DecodingEveryLengthAndPlace) {
+  const std::vector<std::string> pieces = {
+      "", "\x80", "\xD0", "\xC1\xBF", "\xE2\x82\xAC", "\xE0\x80", "\xF0\x9F\x98\x80", "\xFF", "\xDF\xBF"};
+  for (std::size_t length = 0; length <= 100; ++length) {
+    for (const bool ascii : {false, true}) {
+      std::string line;
+      for (std::size_t k = 0; line.size() < length; ++k) line += ascii || (k * 7 + length) % 3 == 0 ? "a" : "\xD0\x96";
+      line.resize(length);  // may end in a lead
+      for (const std::string& piece : pieces) {
+        for (std::size_t at = 0; at <= line.size(); at += piece.empty() ? line.size() + 1 : 1) {
+          const std::string text = line.substr(0, at) + piece + line.substr(at);
+          const std::vector<char> exact(text.begin(), text.end());
+          const std::string_view bytes(exact.data(), exact.size());
+          SCOPED_TRACE("length " + std::to_string(length) + ", piece at " + std::to_string(at));
+          ExpectDecodedAsTheRules(bytes, kLineCapacity);
+          ExpectDecodedAsTheRules(bytes, kMaxText);
+          LineText wide(std::u32string(100, U'\u0431'));
+          LineText byRules(std::u32string(3, U'\U0001F600'));
+          ASSERT_EQ(AssignDecoded(wide, bytes, Charset::kUtf8),
+                    reference::AssignDecoded(byRules, bytes, Charset::kUtf8));
+          ASSERT_EQ(wide.View(), byRules.View());
+          ASSERT_EQ(wide.Width(), byRules.Width());
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
   }
 }
 
@@ -373,6 +430,33 @@ TEST(Text, WideTextsEncodeAsCharacterByCharacter) {
     std::string expected(chars.size() * kMaxCharBytes, '\0');
     expected.resize(static_cast<std::size_t>(reference::EncodeTo(text.View(), expected.data()) - expected.data()));
     ASSERT_EQ(text.Str(), expected) << round;
+  }
+}
+
+// Texts of every length up to past three blocks of sixteen characters, of
+// ASCII and characters below U+0800, with one that is neither (a kept byte,
+// U+0800 and beyond) at every place or none: the last fewer than sixteen
+// are encoded again over what came before them. Each is written into room
+// of exactly three bytes a character, what the saving of a line gives, so
+// that the sanitizer build catches a write past it.
+TEST(Text, EncodingEveryLengthAndPlace) {
+  const std::u32string base = U"a\u0416b\u00e9\u044f~ \u00dfc\u07ff";
+  const Char pieces[] = {0, U'\u20ac', U'\u0800', U'\uffff', ByteChar(0x80), ByteChar(0xff)};
+  for (std::size_t n = 0; n <= 70; ++n) {
+    std::u32string chars;
+    for (std::size_t k = 0; k < n; ++k) chars += base[(k * 5 + n) % base.size()];
+    for (const Char piece : pieces) {
+      for (std::size_t at = 0; at < std::max<std::size_t>(n, 1); at += piece == 0 ? n + 1 : 1) {
+        std::u32string line = chars;
+        if (piece != 0 && at < n) line[at] = piece;
+        const LineText text{TextView(line)};
+        std::string expected(n * kMaxCharBytes, '\0');
+        expected.resize(static_cast<std::size_t>(reference::EncodeTo(text.View(), expected.data()) - expected.data()));
+        std::vector<char> room(3 * n);
+        char* end = EncodeTo(text.View(), room.data());
+        ASSERT_EQ(std::string(room.data(), end), expected) << n << " characters, piece at " << at;
+      }
+    }
   }
 }
 

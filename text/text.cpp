@@ -57,9 +57,22 @@ int DecodeOne(std::string_view bytes, std::size_t i, Char& value) {
   return 0;
 }
 
-// Whether every byte is ASCII, eight at a time: the first word with a byte
-// of 128 or more answers, without looking for the byte itself.
+// Whether every byte is ASCII, thirty-two at a time where the processor
+// allows, the last thirty-two or fewer as two blocks of sixteen that end
+// where the bytes end, else eight at a time: the first block with a byte of
+// 128 or more answers, without looking for the byte itself.
 bool AllAscii(std::string_view bytes) {
+#if defined(TARNWICK_SSE2)
+  if (bytes.size() >= 16) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    for (; end - p > 32; p += 32) {
+      if (_mm_movemask_epi8(_mm_or_si128(load(p), load(p + 16))) != 0) return false;
+    }
+    return _mm_movemask_epi8(_mm_or_si128(load(end - p > 16 ? p : end - 16), load(end - 16))) == 0;
+  }
+#endif
   std::size_t i = 0;
   for (; i + 8 <= bytes.size(); i += 8) {
     uint64_t word;
@@ -157,111 +170,202 @@ __attribute__((target("avx2"))) inline __m256i TwoShuffles(const ByteShuffle& sh
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// DecodeBlock for thirty-two bytes v, with next the same shifted by one
-// byte and beyond the byte after them: gives 32 or 33, or 0 when they hold
-// anything but ASCII and two-byte sequences that end within them. Writes 64
-// bytes at out whatever it takes.
-__attribute__((target("avx2"))) inline unsigned DecodeLoaded32(__m256i v, __m256i next, unsigned char beyondByte,
-                                                               char16_t*& out) {
+// Byte masks for a block of thirty-two that starts at place `from`: the
+// thirty-two bytes at kFromOn.data() + 32 - from are all ones from place
+// `from` on, those at kAtStart.data() + 32 - from at that place alone.
+constexpr std::array<char, 64> kFromOn = [] {
+  std::array<char, 64> bytes{};
+  for (std::size_t j = 32; j < 64; ++j) bytes[j] = static_cast<char>(0xFF);
+  return bytes;
+}();
+constexpr std::array<char, 64> kAtStart = [] {
+  std::array<char, 64> bytes{};
+  bytes[32] = static_cast<char>(0xFF);
+  return bytes;
+}();
+
+// For each mask of eight bits over the eight bytes of a group, the places
+// of its set bits in order, then 0x80 (which gives a zero byte): the byte
+// shuffle that moves the group's bytes that begin a character to its
+// front. kGroupTake[1] is the same for a group that is the second eight
+// bytes of a lane.
+constexpr std::array<std::array<std::array<char, 8>, 256>, 2> kGroupTake = [] {
+  std::array<std::array<std::array<char, 8>, 256>, 2> take{};
+  for (std::size_t half = 0; half < 2; ++half) {
+    for (std::size_t mask = 0; mask < 256; ++mask) {
+      std::size_t n = 0;
+      for (std::size_t k = 0; k < 8; ++k) {
+        if ((mask >> k & 1) != 0) take[half][mask][n++] = static_cast<char>(8 * half + k);
+      }
+      for (; n < 8; ++n) take[half][mask][n] = static_cast<char>(0x80);
+    }
+  }
+  return take;
+}();
+
+// The shuffle of the four groups of thirty-two bytes by their masks.
+__attribute__((target("avx2"))) inline __m256i GroupShuffles(const unsigned (&group)[4]) {
+  const auto half = [](unsigned first, unsigned second) __attribute__((target("avx2"))) {
+    int64_t a, b;
+    std::memcpy(&a, kGroupTake[0][first].data(), 8);
+    std::memcpy(&b, kGroupTake[1][second].data(), 8);
+    return _mm_insert_epi64(_mm_cvtsi64_si128(a), b, 1);
+  };
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(half(group[0], group[1])), half(group[2], group[3]), 1);
+}
+
+// Thirty-two copies of a byte, read from memory by the instruction that
+// uses them.
+struct alignas(32) ByteRow {
+  std::array<char, 32> bytes;
+};
+constexpr ByteRow Spread(int byte) {
+  ByteRow row{};
+  for (char& b : row.bytes) b = static_cast<char>(byte);
+  return row;
+}
+__attribute__((target("avx2"))) inline __m256i Load(const ByteRow& row) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(row.bytes.data()));
+}
+
+// The rows DecodeLoaded32 compares and masks with. The loop reaches them
+// through an address the compiler cannot see into: seeing the values, it
+// would make each row anew, in three instructions, every time it is used.
+struct PairRows {
+  ByteRow continuationAbove = Spread(-65), leadOffset = Spread(0x42), leadAbove = Spread(-99), topBits = Spread(0x80),
+          lowTwo = Spread(0xC0), lowSix = Spread(0x3F), lowThree = Spread(0x07);
+};
+constexpr PairRows kPairRows;
+inline const PairRows& OpaquePairRows() {
+  const PairRows* rows = &kPairRows;
+  asm("" : "+r"(rows));
+  return *rows;
+}
+
+// Decodes the thirty-two bytes v from place `from` on (0, or in the last
+// block of a line the first place not decoded yet), next being the same
+// bytes moved down by one place with the byte after them on top, when those
+// places hold only ASCII and two-byte sequences whose continuation lies in
+// the block or, for a lead in the last place, is the byte after it. Moves
+// out past the characters and gives how many bytes they take; gives 0 and
+// moves nothing when the places hold anything else. Writes 64 bytes at out
+// whatever it takes. The last block of a line (kLast) has no byte after it
+// (next's top is 0) and no block of ASCII alone taken at once.
+template <bool kLast>
+__attribute__((target("avx2,popcnt"))) inline unsigned DecodeLoaded32(const PairRows& rows, __m256i v, __m256i next,
+                                                                      int from, char16_t*& out) {
   const auto high = static_cast<unsigned>(_mm256_movemask_epi8(v));
-  if (high == 0) {
+  if (!kLast && high == 0) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
     out += 32;
     return 32;
   }
-  // The same tests as DecodeBlock's, on thirty-two bits.
-  const __m256i isContinuation = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v);
-  const auto continuation = static_cast<unsigned>(_mm256_movemask_epi8(isContinuation));
-  const unsigned lead = high & ~continuation;
-  const __m256i notLead =
-      _mm256_or_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-33)), _mm256_cmpgt_epi8(_mm256_set1_epi8(-62), v));
-  const unsigned bad = static_cast<unsigned>(_mm256_movemask_epi8(notLead)) & lead;
-  // One test of all three, without a branch on the last byte, which random
-  // text would make hard to guess.
-  const unsigned leadAtEnd = lead >> 31;
-  const unsigned beyond = static_cast<unsigned>((beyondByte & 0xC0u) != 0x80u);
-  if ((bad | (continuation ^ lead << 1) | (leadAtEnd & beyond)) != 0) return 0;
-  const __m256i isLead = _mm256_andnot_si256(isContinuation, _mm256_cmpgt_epi8(_mm256_setzero_si256(), v));
-  const __m256i pairLow =
-      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 6), _mm256_set1_epi8(static_cast<char>(0xC0))),
-                      _mm256_and_si256(next, _mm256_set1_epi8(0x3F)));
-  const __m256i low = _mm256_blendv_epi8(v, pairLow, isLead);
-  const __m256i highBits = _mm256_and_si256(isLead, _mm256_and_si256(_mm256_srli_epi16(v, 2), _mm256_set1_epi8(0x07)));
-  // Each half of a register holds two groups of eight bytes' characters:
-  // bytes 0-7 and 16-23 in one, 8-15 and 24-31 in the other.
-  const __m256i first = _mm256_unpacklo_epi8(low, highBits);
-  const __m256i second = _mm256_unpackhi_epi8(low, highBits);
-  const unsigned starts = ~continuation;
-  const std::size_t group[4] = {starts & 0xFFu, starts >> 8 & 0xFFu, starts >> 16 & 0xFFu, starts >> 24};
-  const __m256i a = _mm256_shuffle_epi8(first, TwoShuffles(kLaneShuffle, group[0], group[2]));
-  const __m256i b = _mm256_shuffle_epi8(second, TwoShuffles(kLaneShuffle, group[1], group[3]));
-  const __m128i pieces[4] = {_mm256_castsi256_si128(a), _mm256_castsi256_si128(b), _mm256_extracti128_si256(a, 1),
-                             _mm256_extracti128_si256(b, 1)};
-  for (int k = 0; k < 4; ++k) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pieces[k]);
-    out += kLaneShuffle.bytes[group[k]] / 2;
+  // As signed bytes continuation bytes 80-BF are -65 or below, leads C2-DF
+  // less 0x42 are -99 or below, and nothing else is. Their complements are
+  // what is compared: the constant comes second, as an instruction can read
+  // it from memory there.
+  const __m256i notContinuation = _mm256_cmpgt_epi8(v, Load(rows.continuationAbove));
+  const __m256i nextNotContinuation = _mm256_cmpgt_epi8(next, Load(rows.continuationAbove));
+  const __m256i notLead = _mm256_cmpgt_epi8(_mm256_sub_epi8(v, Load(rows.leadOffset)), Load(rows.leadAbove));
+  // What does not decode shows in the top bit of a byte: a lead whose next
+  // byte is no continuation or a continuation after a byte that is no lead
+  // (the one after the other differs), a byte of 128 or more that is
+  // neither (C0, C1, E0-FF), and a continuation in the first place.
+  const __m256i firstPlace = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kAtStart.data() + 32 - from));
+  __m256i wrong = _mm256_or_si256(_mm256_xor_si256(notLead, nextNotContinuation),
+                                  _mm256_and_si256(_mm256_and_si256(v, notContinuation), notLead));
+  if (kLast) {
+    wrong = _mm256_and_si256(wrong, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kFromOn.data() + 32 - from)));
   }
-  return 32 + leadAtEnd;
+  wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(notContinuation, firstPlace));
+  if (!_mm256_testz_si256(wrong, Load(rows.topBits))) return 0;
+  // Each byte's character as its low and its high byte: a lead's from its
+  // five bits and the six of the byte after it, an ASCII byte's itself.
+  const __m256i pairLow = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 6), Load(rows.lowTwo)),
+                                          _mm256_and_si256(next, Load(rows.lowSix)));
+  const __m256i low = _mm256_blendv_epi8(pairLow, v, notLead);
+  const __m256i highBits = _mm256_andnot_si256(notLead, _mm256_and_si256(_mm256_srli_epi16(v, 2), Load(rows.lowThree)));
+  // The low and the high bytes of the bytes that begin a character moved
+  // to the front of each group of eight, then paired: one half of a
+  // register holds the characters of bytes 0-7 and 16-23, the other those
+  // of bytes 8-15 and 24-31.
+  unsigned starts = static_cast<unsigned>(_mm256_movemask_epi8(notContinuation));
+  if (kLast) starts &= ~0u << from;
+  const unsigned group[4] = {starts & 0xFFu, starts >> 8 & 0xFFu, starts >> 16 & 0xFFu, starts >> 24};
+  const __m256i take = GroupShuffles(group);
+  const __m256i lowTaken = _mm256_shuffle_epi8(low, take), highTaken = _mm256_shuffle_epi8(highBits, take);
+  const __m256i a = _mm256_unpacklo_epi8(lowTaken, highTaken);
+  const __m256i b = _mm256_unpackhi_epi8(lowTaken, highTaken);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(a));
+  out += std::popcount(group[0]);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(b));
+  out += std::popcount(group[1]);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(a, 1));
+  out += std::popcount(group[2]);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(b, 1));
+  out += std::popcount(group[3]);
+  // A lead in the last place takes the byte after the block.
+  return kLast ? static_cast<unsigned>(32 - from) : 32 + ((high & starts) >> 31);
 }
 
-// DecodeLoaded32 of the thirty-two bytes at p (p[32] is read too).
-__attribute__((target("avx2"))) inline unsigned DecodeBlock32(const unsigned char* p, char16_t*& out) {
-  return DecodeLoaded32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), p[32], out);
+// DecodeBlock apart, for the rare block that DecodeLoaded32 does not take:
+// what it needs is made only then, not on every call of the loop's function.
+struct BlockDecoded {
+  unsigned took;
+  char16_t* out;
+};
+__attribute__((target("ssse3"), noinline)) BlockDecoded DecodeBlockApart(const unsigned char* p, char16_t* out) {
+  const unsigned took = DecodeBlock(p, out);
+  return {took, out};
 }
 
-// Byte shuffles that move bytes down by 0 to 32 places: the sixteen from
-// 32 + m take byte m + i of a block to place i, a byte beyond it (0x80) to zero.
-constexpr std::array<char, 80> kSlide = [] {
-  std::array<char, 80> slide{};
-  for (int j = 0; j < 80; ++j) {
-    slide[static_cast<std::size_t>(j)] = static_cast<char>(j >= 32 && j < 48 ? j - 32 : 0x80);
-  }
-  return slide;
-}();
-
-// Bytes skip to 31 of the thirty-two in a (the first sixteen) and b, with
-// zeros after them: the end of a line moved to the start of a block.
-__attribute__((target("avx2"))) inline __m256i BytesFrom(__m128i a, __m128i b, int skip) {
-  const char* at = kSlide.data() + 32 + skip;
-  const __m128i same = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 16));
-  const __m128i low = _mm_or_si128(_mm_shuffle_epi8(a, same), _mm_shuffle_epi8(b, back));
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), _mm_shuffle_epi8(b, same), 1);
+// The left bytes at p (fewer than 32) at the top of a block of zeros.
+__attribute__((target("avx2"), noinline)) __m256i ShortLineBlock(const unsigned char* p, std::ptrdiff_t left) {
+  alignas(32) unsigned char block[32] = {};
+  std::memcpy(block + 32 - left, p, static_cast<std::size_t>(left));
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
 }
 
 // Thirty-two bytes at a time while they allow it, else sixteen, and the
-// last thirty-two or fewer bytes as one block with zeros after them (taken
-// from the line's last thirty-two bytes where it has them, else copied out);
-// stops where neither decodes or fewer than 32 characters of room are left.
-__attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char* begin, const unsigned char*& from,
-                                                      const unsigned char* end, char16_t*& into, const char16_t* full) {
+// last thirty-two or fewer bytes of the line as one block: the line's last
+// thirty-two where it has them, else its bytes at the top of a block of
+// zeros, decoded from the first place not decoded yet. Stops where neither
+// decodes or where the characters might pass full (into has room for 32
+// characters beyond it).
+__attribute__((target("avx2,popcnt"))) void DecodeWideBlocks(const unsigned char* begin, const unsigned char*& from,
+                                                             const unsigned char* end, char16_t*& into,
+                                                             const char16_t* full) {
   const unsigned char* p = from;
   char16_t* out = into;
-  while (end - p >= 33 && full - out >= 32) {
-    unsigned took = DecodeBlock32(p, out);
-    if (took == 0) took = DecodeBlock(p, out);
-    if (took == 0) break;
-    p += took;
+  const PairRows& rows = OpaquePairRows();
+  const auto block = [&]() __attribute__((target("avx2,popcnt"))) {
+    const unsigned took = DecodeLoaded32<false>(rows, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), 0, out);
+    if (took != 0) return took;
+    const BlockDecoded half = DecodeBlockApart(p, out);
+    out = half.out;
+    return half.took;
+  };
+  // A block gives at most as many characters as it takes bytes, so blocks
+  // may start up to where the room left would be used up by one character
+  // a byte: one bound for the loop instead of one for bytes and one for
+  // room. Where pairs leave room for more, the loop goes on with both.
+  const std::ptrdiff_t reach = std::min(end - p - 33, (full - out) - 32);
+  unsigned took = 1;
+  if (reach >= 0) {
+    const unsigned char* const last = p + reach;
+    while (p <= last && (took = block()) != 0) p += took;
   }
+  while (took != 0 && end - p >= 33 && full - out >= 32 && (took = block()) != 0) p += took;
+  // Characters are never more than the bytes they take.
   const std::ptrdiff_t left = end - p;
-  if (left > 0 && left <= 32 && full - out >= 32) {
-    unsigned took;
-    if (end - begin >= 32) {
-      const __m256i line = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32));
-      const __m128i a = _mm256_castsi256_si128(line), b = _mm256_extracti128_si256(line, 1);
-      const int skip = static_cast<int>(32 - left);
-      took = DecodeLoaded32(BytesFrom(a, b, skip), BytesFrom(a, b, skip + 1), 0, out);
-    } else {
-      unsigned char last[64] = {};
-      std::memcpy(last, p, static_cast<std::size_t>(left));
-      took = DecodeBlock32(last, out);
-    }
-    if (took != 0) {
-      out -= 32 - left;
-      p = end;
-    }
+  if (left > 0 && left <= 32 && full - out >= left) {
+    const __m256i v =
+        end - begin >= 32 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32)) : ShortLineBlock(p, left);
+    // The same bytes one place down, a zero on top.
+    const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
+    if (DecodeLoaded32<true>(rows, v, next, static_cast<int>(32 - left), out) != 0) p = end;
   }
   from = p;
   into = out;
@@ -274,14 +378,11 @@ __attribute__((target("avx2"))) void DecodeWideBlocks(const unsigned char* begin
 // zero bytes after them (each of which then stands for one character, taken
 // back at once). Stops before a block that holds anything else. Checked, as
 // all of AssignDecoded, against reference::AssignDecoded.
-__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char* begin, const unsigned char*& from,
-                                                   const unsigned char* end, char16_t*& into, const char16_t* full) {
+__attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char*& from, const unsigned char* end,
+                                                   char16_t*& into, const char16_t* full) {
   // Locals, so that the stores of characters are not taken to change them.
   const unsigned char* p = from;
   char16_t* out = into;
-#if defined(TARNWICK_AVX2)
-  if (TARNWICK_HAS_AVX2()) DecodeWideBlocks(begin, p, end, out, full);
-#endif
   while (end - p >= 17 && full - out >= 16) {
     const unsigned took = DecodeBlock(p, out);
     if (took == 0) break;
@@ -309,8 +410,14 @@ __attribute__((target("ssse3"))) void DecodeBlocks(const unsigned char* begin, c
 // vector tiers may read any of its bytes.
 void DecodePairs([[maybe_unused]] const unsigned char* begin, const unsigned char*& p, const unsigned char* end,
                  char16_t*& out, const char16_t* full) {
+#if defined(TARNWICK_AVX2)
+  if (TARNWICK_HAS_AVX2()) {
+    DecodeWideBlocks(begin, p, end, out, full);
+    if (p == end) return;
+  }
+#endif
 #if defined(TARNWICK_SSSE3)
-  if (TARNWICK_HAS_SSSE3()) DecodeBlocks(begin, p, end, out, full);
+  if (TARNWICK_HAS_SSSE3()) DecodeBlocks(p, end, out, full);
 #endif
   const unsigned char* const last = end - 1;  // a pair starts before it
   while (p < last && out < full) {
@@ -352,45 +459,81 @@ std::size_t AssignWide(TextBase& text, std::string_view bytes, std::size_t i, co
 
 std::size_t AssignDecoded(TextBase& text, std::string_view bytes, Charset charset) {
   const int capacity = text.Capacity();
-  if (charset == Charset::kBytes) {
-    text.Assign(bytes);
-    return std::min(bytes.size(), static_cast<std::size_t>(capacity));
-  }
-  // A line of ASCII alone: the bytes are the characters.
-  if (AllAscii(bytes)) {
+  // A line in a single-byte locale, or of ASCII alone: the bytes are the
+  // characters.
+  if (charset == Charset::kBytes || AllAscii(bytes)) {
     text.Assign(bytes);
     return std::min(bytes.size(), static_cast<std::size_t>(capacity));
   }
   // Characters up to U+FFFF and kept bytes fit in two bytes each, which is
   // how a text stores them: they are decoded into that form directly, and
   // only a line with a character beyond takes four bytes a character.
-  // An ASCII start is decoded with the rest, many bytes at a time.
-  char16_t narrow[kMaxText];
+  // An ASCII start is decoded with the rest, many bytes at a time. The
+  // vector tiers write whole blocks: room for one beyond the capacity.
+  char16_t narrow[kMaxText + 32];
   int n = 0;
   std::size_t i = 0;
+  // Whether a sequence of more than one byte was decoded: its character
+  // needs two bytes, and without one every character is its own byte.
+  bool multiByte = false;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
-  while (i < size && n < capacity) {
-    const unsigned char* p = data + i;
-    char16_t* out = narrow + n;
-    DecodePairs(data, p, data + size, out, narrow + capacity);
+  bool tiersTried = false;  // the vector tiers stopped where i is
+#if defined(TARNWICK_AVX2)
+  if (TARNWICK_HAS_AVX2()) {
+    // The usual line, decoded whole by the widest tier: its bytes are ASCII
+    // and pairs, not ASCII alone, so it holds a pair.
+    const unsigned char* p = data;
+    char16_t* out = narrow;
+    DecodeWideBlocks(data, p, data + size, out, narrow + capacity);
     i = static_cast<std::size_t>(p - data);
     n = static_cast<int>(out - narrow);
-    if (i >= size || n >= capacity) break;
-    // Anything else (or the last byte) by the full rules.
-    Char value = 0;
-    const int length = DecodeOne(bytes, i, value);
-    if (length == 0) {
-      narrow[n++] = static_cast<char16_t>(ByteChar(data[i]));
-      ++i;
-    } else if (value <= 0xFFFF) {
-      narrow[n++] = static_cast<char16_t>(value);
-      i += static_cast<std::size_t>(length);
-    } else {
-      return AssignWide(text, bytes, i, narrow, n);
+    multiByte = i != static_cast<std::size_t>(n);
+    if (i == size) {
+      text.AssignTwoByte(narrow, n);
+      return i;
     }
+    tiersTried = true;
   }
-  text.Assign(TextView(reinterpret_cast<const char*>(narrow), static_cast<std::size_t>(n), 2));
+#endif
+  while (i < size && n < capacity) {
+    if (!tiersTried) {
+      const unsigned char* p = data + i;
+      char16_t* out = narrow + n;
+      DecodePairs(data, p, data + size, out, narrow + capacity);
+      // A pair takes two bytes for its one character.
+      multiByte = multiByte || p - (data + i) != out - (narrow + n);
+      i = static_cast<std::size_t>(p - data);
+      n = static_cast<int>(out - narrow);
+      if (i >= size || n >= capacity) break;
+    }
+    tiersTried = false;
+    // Anything else (or the last byte) by the full rules, and the bytes
+    // after it so too up to sixteen on: where one sequence is neither ASCII
+    // nor a pair, more of them tend to follow (Chinese, say), on which the
+    // vector tiers would stop again at once.
+    const std::size_t until = std::min(size, i + 16);
+    do {
+      Char value = 0;
+      const int length = DecodeOne(bytes, i, value);
+      if (length == 0) {
+        narrow[n++] = static_cast<char16_t>(ByteChar(data[i]));
+        ++i;
+      } else if (value <= 0xFFFF) {
+        narrow[n++] = static_cast<char16_t>(value);
+        i += static_cast<std::size_t>(length);
+        multiByte = multiByte || length > 1;
+      } else {
+        return AssignWide(text, bytes, i, narrow, n);
+      }
+    } while (i < until && n < capacity);
+  }
+  if (multiByte) {
+    text.AssignTwoByte(narrow, n);
+  } else {
+    // ASCII and kept bytes alone: one byte a character, the bytes themselves.
+    text.Assign(bytes.substr(0, i));
+  }
   return i;
 }
 
@@ -564,46 +707,89 @@ namespace {
 // those that are not ASCII.
 constexpr ByteShuffle kPairShuffle = MakeShuffle([](int mask, int k) { return (mask >> k & 1) != 0 ? 1 : 2; });
 
-// The vector tier of EncodeTo for two-byte-stored characters: eight at a
-// time while all are below U+0800, each one's one- or two-byte form made in
-// its lane, and the bytes that are used then moved together by one shuffle.
-// Gives where it stopped; i is the next character. Checked, as all of
-// EncodeTo, against reference::EncodeTo.
 #if defined(TARNWICK_AVX2)
-// The same sixteen characters at a time, the two halves of a register each
-// shuffled as EncodePairs shuffles eight; stops where EncodePairs would or
-// where fewer than sixteen characters are left.
-__attribute__((target("avx2"))) char* EncodeWidePairs(const char* stored, std::size_t& from, std::size_t n, char* out) {
-  std::size_t i = from;
-  const __m256i zero = _mm256_setzero_si256();
-  for (; i + 16 <= n; i += 16) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stored + 2 * i));
-    const __m256i beyondPairs = _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800)));
-    if (!_mm256_testz_si256(beyondPairs, beyondPairs)) break;
-    const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80))), zero);
-    const __m256i leadOfPair = _mm256_or_si256(_mm256_srli_epi16(v, 6), _mm256_set1_epi16(0xC0));
-    const __m256i lead = _mm256_blendv_epi8(leadOfPair, v, ascii);
-    const __m256i continuation =
-        _mm256_or_si256(_mm256_and_si256(v, _mm256_set1_epi16(0x3F)), _mm256_set1_epi16(static_cast<short>(0x80)));
-    const __m256i forms = _mm256_or_si256(lead, _mm256_slli_epi16(continuation, 8));
-    // Bits 0-7: the first eight characters' ASCII marks, bits 16-23 the others'.
-    const auto marks = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, zero)));
-    const std::size_t first = marks & 0xFFu, second = marks >> 16 & 0xFFu;
-    const __m256i shuffled = _mm256_shuffle_epi8(forms, TwoShuffles(kPairShuffle, first, second));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(shuffled));
-    out += kPairShuffle.bytes[first];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(shuffled, 1));
-    out += kPairShuffle.bytes[second];
+// Thirty-two bytes that hold sixteen copies of a two-byte unit.
+constexpr ByteRow SpreadUnits(int unit) {
+  ByteRow row{};
+  for (std::size_t k = 0; k < row.bytes.size(); k += 2) {
+    row.bytes[k] = static_cast<char>(unit & 0xFF);
+    row.bytes[k + 1] = static_cast<char>(unit >> 8);
   }
+  return row;
+}
+
+// The rows EncodePairs16 tests and masks with, reached as kPairRows is.
+struct EncodeRows {
+  ByteRow beyondPairs = SpreadUnits(0xF800), asciiBelow = SpreadUnits(0x80), formBits = SpreadUnits(0x3F1F),
+          formMarks = SpreadUnits(0x80C0);
+};
+constexpr EncodeRows kEncodeRows;
+inline const EncodeRows& OpaqueEncodeRows() {
+  const EncodeRows* rows = &kEncodeRows;
+  asm("" : "+r"(rows));
+  return *rows;
+}
+
+// Encodes the sixteen characters stored at `at` when all are below U+0800,
+// else gives false and writes nothing: each one's one- or two-byte form
+// made in its lane, and the bytes that are used moved together in each half
+// of a register. The first `again` of them were encoded just before out,
+// which goes back over them first. Writes 32 bytes from where it starts.
+__attribute__((target("avx2,popcnt"))) inline bool EncodePairs16(const EncodeRows& rows, const char* at,
+                                                                 std::size_t again, char*& out) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  if (!_mm256_testz_si256(v, Load(rows.beyondPairs))) return false;
+  const __m256i ascii = _mm256_cmpgt_epi16(Load(rows.asciiBelow), v);
+  // The two-byte form: the lead, 0xC0 and the top five bits, in the low
+  // byte, the continuation, 0x80 and the low six bits, in the high byte.
+  const __m256i pair = _mm256_or_si256(
+      _mm256_and_si256(_mm256_or_si256(_mm256_slli_epi16(v, 8), _mm256_srli_epi16(v, 6)), Load(rows.formBits)),
+      Load(rows.formMarks));
+  const __m256i forms = _mm256_blendv_epi8(pair, v, ascii);
+  // Bits 0-7: the first eight characters' ASCII marks, bits 16-23 the others'.
+  const auto marks = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, _mm256_setzero_si256())));
+  const unsigned first = marks & 0xFFu, second = marks >> 16 & 0xFFu;
+  if (again != 0) {
+    // Each of them took two bytes, or one if it is ASCII.
+    const unsigned asciiBefore = (first | second << 8) & ((1u << again) - 1);
+    out -= 2 * again - static_cast<std::size_t>(std::popcount(asciiBefore));
+  }
+  const __m256i shuffled = _mm256_shuffle_epi8(forms, TwoShuffles(kPairShuffle, first, second));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(shuffled));
+  out += kPairShuffle.bytes[first];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(shuffled, 1));
+  out += kPairShuffle.bytes[second];
+  return true;
+}
+
+// The AVX2 tier of EncodeTo for two-byte-stored characters: sixteen at a
+// time, and the last fewer than sixteen as the sixteen that end the text,
+// those before them encoded again over themselves. Stops where
+// EncodePairs16 does or where the text has fewer than sixteen characters.
+// Checked, as all of EncodeTo, against reference::EncodeTo.
+__attribute__((target("avx2,popcnt"))) char* EncodeWidePairs(const char* stored, std::size_t& from, std::size_t n,
+                                                             char* out) {
+  const EncodeRows& rows = OpaqueEncodeRows();
+  std::size_t i = from;
+  for (; i + 16 <= n; i += 16) {
+    if (!EncodePairs16(rows, stored + 2 * i, 0, out)) {
+      from = i;
+      return out;
+    }
+  }
+  if (i < n && n >= 16 && EncodePairs16(rows, stored + 2 * (n - 16), i - (n - 16), out)) i = n;
   from = i;
   return out;
 }
 #endif
 
+// The vector tier of EncodeTo for two-byte-stored characters where the
+// processor has no AVX2, and for the end of a text of fewer than sixteen:
+// eight at a time while all are below U+0800, each one's one- or two-byte
+// form made in its lane, and the bytes that are used then moved together by
+// one shuffle. Gives where it stopped; from is the next character. Checked,
+// as all of EncodeTo, against reference::EncodeTo.
 __attribute__((target("ssse3"))) char* EncodePairs(const char* stored, std::size_t& from, std::size_t n, char* out) {
-#if defined(TARNWICK_AVX2)
-  if (TARNWICK_HAS_AVX2()) out = EncodeWidePairs(stored, from, n, out);
-#endif
   // A local index, so that the stores of bytes are not taken to change it.
   std::size_t i = from;
   const __m128i zero = _mm_setzero_si128();
@@ -642,6 +828,12 @@ char* EncodeTo(TextView s, char* out) {
   const char* stored = s.Stored().data();
   if (s.Width() == 2) {
     std::size_t i = 0;
+#if defined(TARNWICK_AVX2)
+    if (TARNWICK_HAS_AVX2()) {
+      out = EncodeWidePairs(stored, i, n, out);
+      if (i == n) return out;
+    }
+#endif
 #if defined(TARNWICK_SSSE3)
     if (TARNWICK_HAS_SSSE3()) out = EncodePairs(stored, i, n, out);
 #endif
@@ -829,6 +1021,14 @@ void TextBase::Assign(TextView s) {
   Char chars[kMaxText];
   UseWidth(Unpack(s, n, chars), n);
   for (int i = 0; i < n; ++i) Store(i, chars[i]);
+  len_ = static_cast<int16_t>(n);
+}
+
+void TextBase::AssignTwoByte(const char16_t* units, int n) {
+  touched_ = 1;
+  if (n > cap_) n = cap_;
+  UseWidth(2, n);
+  std::memcpy(Bytes(), units, 2 * static_cast<std::size_t>(n));
   len_ = static_cast<int16_t>(n);
 }
 

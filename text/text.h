@@ -230,6 +230,10 @@ class TextBase {
     touched_ = 1;
   }
   void Assign(TextView s);
+  // Assign of n characters stored two bytes each (cut to the capacity) of
+  // which the caller knows one needs two bytes, as a decoder that made them
+  // does: stored so without a look at them. units lie outside this text.
+  void AssignTwoByte(const char16_t* units, int n);
   // Appends, cutting at the capacity.
   void Append(TextView s) { Insert(len_ + 1, s); }
   void Append(Char c);
