@@ -278,13 +278,16 @@ inline std::size_t CommonEnd(const char* aEnd, const char* bEnd, std::size_t n) 
   return i;
 }
 
+// Bytes to characters: the width is 1, 2 or 4, whose halves 0, 1 and 2 are
+// the shifts (a shift, not a count of trailing zeros that must allow for 0).
+inline int WidthShift(int width) { return width >> 1; }
+
 // FindSharedEnds, inlined where the comparison scans every touched text.
 inline SharedEnds EndsShared(TextView old, TextView now) {
   const std::string_view a = old.Stored();
   const std::string_view b = now.Stored();
   const std::size_t shorter = std::min(a.size(), b.size());
-  // Bytes to characters: the width is 1, 2 or 4.
-  const int shift = std::countr_zero(static_cast<unsigned>(old.Width()));
+  const int shift = WidthShift(old.Width());
   SharedEnds shared;
   shared.start = CommonStart(a.data(), b.data(), shorter) >> shift;
   shared.end = CommonEnd(a.data() + a.size(), b.data() + b.size(), shorter - (shared.start << shift)) >> shift;
@@ -633,19 +636,18 @@ struct SameWidthEnds {
 inline SameWidthEnds CompareSameWidth(const char* old, std::size_t oldBytes, const char* now, std::size_t nowBytes,
                                       int width) {
   const std::size_t shorter = std::min(oldBytes, nowBytes);
-  const int shift = std::countr_zero(static_cast<unsigned>(width));
+  const int shift = WidthShift(width);
   const std::size_t start = CommonStart(old, now, shorter) >> shift;
   if (start << shift == oldBytes && oldBytes == nowBytes) return {false, 0, 0};
   return {true, start, CommonEnd(old + oldBytes, now + nowBytes, shorter - (start << shift)) >> shift};
 }
 
 // A line touched or given other fields since the last command: notes what
-// differs from kept line i (as TextDifference and CompareFields), if
-// anything. Worked out in locals and stored once, so that the compiler keeps
+// differs from its kept line, shadow line i (as TextDifference and
+// CompareFields), if anything. Worked out in locals and stored once, so that the compiler keeps
 // them in registers.
-inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, std::size_t i, LineRecord& line, std::size_t size,
-                     bool fields) {
-  const KeptLine& kept = shadow[static_cast<int>(i)];
+inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, const KeptLine& kept, std::size_t i, LineRecord& line,
+                     std::size_t size, bool fields) {
   bool text = false;
   std::size_t prefix = 0, suffix = 0, length = 0;
   if (line.text.Touched()) {
@@ -711,7 +713,7 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
     // One test for the three fields, without a branch each.
     const bool fields = ((k.lineNumber ^ line.lineNumber) | (k.sourceIndex ^ static_cast<int32_t>(line.sourceIndex)) |
                          (k.dataset ^ line.dataset)) != 0;
-    if (fields || line.text.Touched()) ScanLine(scan, shadow, i, line, size, fields);
+    if (fields || line.text.Touched()) ScanLine(scan, shadow, k, i, line, size, fields);
   }
   change.count = static_cast<int>(n);
   if (scan.count == 0) return false;
@@ -730,9 +732,13 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
     }
     const std::size_t size = StoredSize(line);
     if (size <= kept.room) {
-      // In place, from the first character that differs.
-      const std::size_t from = static_cast<std::size_t>(c.prefix) * static_cast<std::size_t>(line.text.Width());
-      if (size > from) CopyShort(shadow.At(kept) + from, line.text.Data() + from, size - from);
+      // In place, from the first character that differs; when the length and
+      // the width stay, the characters after the middle are in place already.
+      const auto width = static_cast<std::size_t>(line.text.Width());
+      const std::size_t from = static_cast<std::size_t>(c.prefix) * width;
+      const bool sameLength = kept.width == width && kept.length == line.text.Length();
+      const std::size_t to = sameLength ? size - static_cast<std::size_t>(c.suffix) * width : size;
+      if (to > from) CopyShort(shadow.At(kept) + from, line.text.Data() + from, to - from);
       kept.length = static_cast<int16_t>(line.text.Length());
       kept.width = static_cast<uint8_t>(line.text.Width());
       CopyFieldsInto(kept, line);
