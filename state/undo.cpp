@@ -582,10 +582,12 @@ void Rebuild(const TableChange& change, LineTable& table) {
     for (int r = 0; r < change.runs; ++r) {
       TableChange::Run run;
       std::memcpy(&run, log + static_cast<std::size_t>(r) * sizeof run, sizeof run);
-      for (uint32_t k = 0; k < run.length; ++k) {
+      const uint32_t length = run.Length();
+      const bool fromGone = run.FromGone();
+      for (uint32_t k = 0; k < length; ++k) {
         const std::size_t j = run.from + k;
-        RecordRef& line = run.fromGone ? gone[j] : entries[j];
-        if (!run.fromGone && line->lineNumber == static_cast<int32_t>(j) + 1) {
+        RecordRef& line = fromGone ? gone[j] : entries[j];
+        if (!fromGone && line->lineNumber == static_cast<int32_t>(j) + 1) {
           line->lineNumber = static_cast<int32_t>(rebuilt.size()) + 1;
         }
         rebuilt.push_back(std::move(line));
@@ -759,23 +761,25 @@ struct Moves {
 
 // Builds the runs of a rebuilt table one line at a time, the run being
 // built kept in locals: a sort, whose runs are mostly of one line, costs a
-// compare and a store a line.
+// compare and a store a line (a run's second word is put together as one,
+// not field by field).
 class RunBuilder {
  public:
   explicit RunBuilder(std::vector<TableChange::Run>& runs) : runs_(runs) { runs_.clear(); }
   void Add(bool fromGone, uint32_t from) {
-    if (length_ > 0 && fromGone == fromGone_ && from == from_ + length_) {
+    const uint32_t gone = fromGone ? TableChange::Run::kGoneBit : 0u;
+    if (length_ > 0 && gone == gone_ && from == from_ + length_) {
       ++length_;
       return;
     }
     Close();
     from_ = from;
     length_ = 1;
-    fromGone_ = fromGone;
+    gone_ = gone;
   }
   // The last run is put with the others.
   void Close() {
-    if (length_ > 0) runs_.push_back({from_, length_, fromGone_ ? 1u : 0u});
+    if (length_ > 0) runs_.push_back({from_, length_ | gone_});
     length_ = 0;
   }
 
@@ -783,7 +787,7 @@ class RunBuilder {
   std::vector<TableChange::Run>& runs_;
   uint32_t from_ = 0;
   uint32_t length_ = 0;
-  bool fromGone_ = false;
+  uint32_t gone_ = 0;  // kGoneBit or none
 };
 
 // Where each record of the table came from (scratch.oldPlace) and where

@@ -100,9 +100,11 @@ class KeptLines {
 // and read once from its start by U or REDO.
 struct TableChange {
   struct Run {
-    uint32_t from;  // position in the table in use, or index of the first gone line
-    uint32_t length : 31;
-    uint32_t fromGone : 1;
+    static constexpr uint32_t kGoneBit = 0x80000000u;
+    uint32_t from;           // position in the table in use, or index of the first gone line
+    uint32_t lengthAndGone;  // the length, with kGoneBit when the lines are gone ones
+    uint32_t Length() const { return lengthAndGone & ~kGoneBit; }
+    bool FromGone() const { return (lengthAndGone & kGoneBit) != 0; }
   };
   // A line as a change keeps it: this header, then its old fields when they
   // are not the line's own (a gone line's always are), then the characters
