@@ -177,6 +177,25 @@ inline unsigned EqualBytes(const char* a, const char* b) {
 #endif
 
 #if defined(TARNWICK_SSE2)
+// Four blocks of sixteen bytes compared at once, for the long runs of equal
+// bytes a changed line mostly is: one test a block of 64 instead of a test
+// and a step for each sixteen. e0 to e3: the bytes equal in each block.
+struct Equal64 {
+  __m128i e0, e1, e2, e3;
+  Equal64(const char* a, const char* b)
+      : e0(Equal16(a, b)), e1(Equal16(a + 16, b + 16)), e2(Equal16(a + 32, b + 32)), e3(Equal16(a + 48, b + 48)) {}
+  static __m128i Equal16(const char* a, const char* b) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+  }
+  bool All() const { return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3))) == 0xFFFF; }
+  // One bit a byte of the 64, the first byte lowest.
+  uint64_t Mask() const {
+    const auto bits = [](__m128i e) { return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(e))}; };
+    return bits(e0) | bits(e1) << 16 | bits(e2) << 32 | bits(e3) << 48;
+  }
+};
+
 // Eight bytes as one word, the first byte lowest (x86-64 is little-endian).
 inline uint64_t Load8(const char* p) {
   uint64_t word;
@@ -234,6 +253,13 @@ inline std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
 #if defined(TARNWICK_SSE2)
   if (n >= 16) {
+    // A first block alone, as most changes begin within it; then blocks of 64.
+    const unsigned first = EqualBytes(a, b);
+    if (first != 0xFFFFu) return static_cast<std::size_t>(std::countr_one(first));
+    for (i = 16; i + 64 <= n; i += 64) {
+      const Equal64 block(a + i, b + i);
+      if (!block.All()) return i + static_cast<std::size_t>(std::countr_one(block.Mask()));
+    }
     for (; i + 16 <= n; i += 16) {
       const unsigned same = EqualBytes(a + i, b + i);
       if (same != 0xFFFFu) return i + static_cast<std::size_t>(std::countr_one(same));
@@ -259,6 +285,12 @@ inline std::size_t CommonEnd(const char* aEnd, const char* bEnd, std::size_t n) 
   std::size_t i = 0;
 #if defined(TARNWICK_SSE2)
   if (n >= 16) {
+    const unsigned last = EqualBytes(aEnd - 16, bEnd - 16) << 16;
+    if (last != 0xFFFF0000u) return static_cast<std::size_t>(std::countl_one(last));
+    for (i = 16; i + 64 <= n; i += 64) {
+      const Equal64 block(aEnd - i - 64, bEnd - i - 64);
+      if (!block.All()) return i + static_cast<std::size_t>(std::countl_one(block.Mask()));
+    }
     for (; i + 16 <= n; i += 16) {
       const unsigned same = EqualBytes(aEnd - i - 16, bEnd - i - 16) << 16;
       if (same != 0xFFFF0000u) return i + static_cast<std::size_t>(std::countl_one(same));

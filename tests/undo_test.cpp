@@ -856,9 +856,10 @@ TEST(Undo, SharedEndsMatchTheirReference) {
       return alphabet[static_cast<std::size_t>(pick(fitting))];
     };
     std::u32string start, end, a, b;
-    // Up to 90 characters at each end: past the 64 bytes compared at once.
-    for (int k = pick(90); k > 0; --k) start += letter();
-    for (int k = pick(90); k > 0; --k) end += letter();
+    // Up to 200 characters at each end: past a first block of 16 bytes and
+    // several of the 64 compared at once, at every width.
+    for (int k = pick(200); k > 0; --k) start += letter();
+    for (int k = pick(200); k > 0; --k) end += letter();
     for (int k = pick(5); k > 0; --k) a += letter();
     for (int k = pick(5); k > 0; --k) b += letter();
     const std::u32string x = start + a + end;
