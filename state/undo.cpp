@@ -330,17 +330,17 @@ inline SharedEnds EndsShared(TextView old, TextView now) {
 // characters between those the two share at their start and at their end
 // (none shared when they are stored at different widths).
 CompareScratch::Changed TextDifference(const KeptLines& shadow, int k, const LineRecord& line) {
-  CompareScratch::Changed found = CompareScratch::Changed::At(k);
+  CompareScratch::Changed found = CompareScratch::Changed::At(k, shadow[k].width);
   if (!line.text.Touched()) return found;
   const TextView old = shadow.Text(k);
   const TextView now = line.text.View();
   if (old.Width() != now.Width()) {
-    found.text = old != now;
+    if (old != now) found.middle = static_cast<int16_t>(old.size());
     return found;
   }
   const SharedEnds shared = EndsShared(old, now);
   if (shared.start == old.size() && old.size() == now.size()) return found;
-  found.text = true;
+  found.middle = static_cast<int16_t>(old.size() - shared.start - shared.end);
   found.prefix = static_cast<int16_t>(shared.start);
   found.suffix = static_cast<int16_t>(shared.end);
   found.length = static_cast<int16_t>(now.size());
@@ -350,9 +350,9 @@ CompareScratch::Changed TextDifference(const KeptLines& shadow, int k, const Lin
 // Notes what differs of the line's fields from kept line k's; a dataset
 // alone, between primary and hidden, is kept as a dataset bit.
 void CompareFields(CompareScratch::Changed& c, const KeptLine& kept, const LineRecord& line, int32_t lineNumber) {
-  c.fields = !SameFields(kept, line, lineNumber);
-  c.datasetOnly =
-      c.fields && !c.text && kept.lineNumber == lineNumber && kept.sourceIndex == line.sourceIndex && kept.dataset <= 1;
+  c.fields = SameFields(kept, line, lineNumber) ? 0 : 1;
+  c.datasetOnly = c.fields != 0 && !c.Text() && kept.lineNumber == lineNumber && kept.sourceIndex == line.sourceIndex &&
+                  kept.dataset <= 1;
 }
 
 // The sizes of a change's log.
@@ -373,8 +373,8 @@ struct LogSizes {
     }
     const KeptLine& kept = shadow[c.position];
     ++back;
-    backBytes += sizeof(TableChange::LineHeader) + (c.fields ? sizeof(TableChange::LineFields) : 0);
-    if (c.text) backBytes += static_cast<std::size_t>(kept.length - c.prefix - c.suffix) * kept.width;
+    backBytes += sizeof(TableChange::LineHeader) + (c.fields != 0 ? sizeof(TableChange::LineFields) : 0);
+    if (c.Text()) backBytes += static_cast<std::size_t>(c.middle) * kept.width;
   }
   // A shadow line whose record is gone: all of it.
   void AddGone(const KeptLines& shadow, int k) {
@@ -507,9 +507,9 @@ class ChangeWriter {
   // Shadow line k, whose position in the rebuilt table is k: all of it, or
   // what changed of it.
   void WriteGone(const KeptLines& shadow, int k) {
-    CompareScratch::Changed all = CompareScratch::Changed::At(k);
-    all.text = true;
-    all.fields = true;
+    CompareScratch::Changed all = CompareScratch::Changed::At(k, shadow[k].width);
+    all.middle = shadow[k].length;
+    all.fields = 1;
     goneAt_ = WriteLine(goneAt_, shadow, all);
   }
   void WriteChanged(const KeptLines& shadow, const CompareScratch::Changed& c) {
@@ -524,30 +524,20 @@ class ChangeWriter {
   }
 
  private:
-  template <typename T>
-  static void Put(char* at, std::size_t offset, T value) {
-    std::memcpy(at + offset, &value, sizeof value);
-  }
   static char* WriteLine(char* at, const KeptLines& shadow, const CompareScratch::Changed& c) {
-    const KeptLine& kept = shadow[c.position];
-    const auto middle = static_cast<int16_t>(kept.length - c.prefix - c.suffix);
-    // Field by field: a header put together first costs a shift and a mask a field.
-    Put(at, offsetof(LineHeader, position), c.position);
-    Put(at, offsetof(LineHeader, middle), c.text ? middle : TableChange::kSameText);
-    Put(at, offsetof(LineHeader, prefix), c.prefix);
-    Put(at, offsetof(LineHeader, suffix), c.suffix);
-    Put(at, offsetof(LineHeader, length), c.length);
-    Put(at, offsetof(LineHeader, width), kept.width);
-    Put(at, offsetof(LineHeader, hasFields), static_cast<uint8_t>(c.fields));
+    // The header as the comparison laid it out (the byte after hasFields is
+    // the header's padding, never read).
+    std::memcpy(at, &c, sizeof(LineHeader));
     at += sizeof(LineHeader);
-    if (c.fields) {
+    const KeptLine& kept = shadow[c.position];
+    if (c.fields != 0) {
       const TableChange::LineFields fields{kept.lineNumber, kept.sourceIndex, kept.dataset};
       std::memcpy(at, &fields, sizeof fields);
       at += sizeof fields;
     }
-    if (!c.text) return at;
-    const std::size_t bytes = static_cast<std::size_t>(middle) * kept.width;
-    CopyShort(at, shadow.Text(kept).Stored().data() + static_cast<std::size_t>(c.prefix) * kept.width, bytes);
+    if (!c.Text()) return at;
+    const std::size_t bytes = static_cast<std::size_t>(c.middle) * c.width;
+    CopyShort(at, shadow.Text(kept).Stored().data() + static_cast<std::size_t>(c.prefix) * c.width, bytes);
     return at + bytes;
   }
   char* runAt_;
@@ -704,14 +694,16 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, const KeptLine&
   if (!text && !fields) return;
   const bool datasetOnly = fields && !text && kept.lineNumber == line.lineNumber &&
                            kept.sourceIndex == line.sourceIndex && kept.dataset <= 1;
+  const std::size_t middle = text ? static_cast<std::size_t>(kept.length) - prefix - suffix : 0;
   CompareScratch::Changed& c = scan.out[scan.count++];
   c.position = static_cast<int32_t>(i);
-  c.text = text;
-  c.fields = fields;
-  c.datasetOnly = datasetOnly;
+  c.middle = text ? static_cast<int16_t>(middle) : TableChange::kSameText;
   c.prefix = static_cast<int16_t>(prefix);
   c.suffix = static_cast<int16_t>(suffix);
   c.length = static_cast<int16_t>(length);
+  c.width = kept.width;
+  c.fields = fields ? 1 : 0;
+  c.datasetOnly = datasetOnly;
   LogSizes& sizes = scan.sizes;
   if (datasetOnly) {
     ++sizes.datasets;
@@ -720,7 +712,7 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, const KeptLine&
   ++sizes.back;
   sizes.backBytes += sizeof(TableChange::LineHeader) + (fields ? sizeof(TableChange::LineFields) : 0);
   if (!text) return;
-  sizes.backBytes += (static_cast<std::size_t>(kept.length) - prefix - suffix) * kept.width;
+  sizes.backBytes += middle * kept.width;
   scan.moved += MovedBytes(size, kept.room);
 }
 
@@ -760,7 +752,7 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
     if (plan.rewrite) continue;
     const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
     KeptLine& kept = keptLines[static_cast<std::size_t>(c.position)];
-    if (!c.text) {
+    if (!c.Text()) {
       CopyFieldsInto(kept, line);
       continue;
     }
@@ -880,10 +872,10 @@ TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>
     if (!line.text.Touched() && SameFields(shadow[i], line, rebuiltNumber)) continue;
     CompareScratch::Changed c = TextDifference(shadow, i, line);
     CompareFields(c, shadow[i], line, rebuiltNumber);
-    if (!c.text && !c.fields) continue;
+    if (!c.Text() && c.fields == 0) continue;
     s.changed.push_back(c);
     found.sizes.Add(shadow, c);
-    if (c.text) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
+    if (c.Text()) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
   }
   runs.Close();
   found.sizes.runs = s.runs.size();
