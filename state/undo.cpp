@@ -507,10 +507,16 @@ class ChangeWriter {
   // Shadow line k, whose position in the rebuilt table is k: all of it, or
   // what changed of it.
   void WriteGone(const KeptLines& shadow, int k) {
-    CompareScratch::Changed all = CompareScratch::Changed::At(k, shadow[k].width);
-    all.middle = shadow[k].length;
-    all.fields = 1;
-    goneAt_ = WriteLine(goneAt_, shadow, all);
+    const KeptLine& kept = shadow[k];
+    // Field by field: a header put together first would be built on the stack and copied.
+    Put(goneAt_, offsetof(LineHeader, position), k);
+    Put(goneAt_, offsetof(LineHeader, middle), kept.length);
+    Put(goneAt_, offsetof(LineHeader, prefix), int16_t{0});
+    Put(goneAt_, offsetof(LineHeader, suffix), int16_t{0});
+    Put(goneAt_, offsetof(LineHeader, length), int16_t{0});
+    Put(goneAt_, offsetof(LineHeader, width), kept.width);
+    Put(goneAt_, offsetof(LineHeader, hasFields), uint8_t{1});
+    goneAt_ = WriteOldContent(goneAt_ + sizeof(LineHeader), shadow, kept, true, 0, kept.length);
   }
   void WriteChanged(const KeptLines& shadow, const CompareScratch::Changed& c) {
     if (!c.datasetOnly) {
@@ -524,20 +530,28 @@ class ChangeWriter {
   }
 
  private:
+  template <typename T>
+  static void Put(char* at, std::size_t offset, T value) {
+    std::memcpy(at + offset, &value, sizeof value);
+  }
   static char* WriteLine(char* at, const KeptLines& shadow, const CompareScratch::Changed& c) {
     // The header as the comparison laid it out (the byte after hasFields is
     // the header's padding, never read).
     std::memcpy(at, &c, sizeof(LineHeader));
-    at += sizeof(LineHeader);
-    const KeptLine& kept = shadow[c.position];
-    if (c.fields != 0) {
-      const TableChange::LineFields fields{kept.lineNumber, kept.sourceIndex, kept.dataset};
-      std::memcpy(at, &fields, sizeof fields);
-      at += sizeof fields;
+    const int middle = c.Text() ? c.middle : 0;
+    return WriteOldContent(at + sizeof(LineHeader), shadow, shadow[c.position], c.fields != 0, c.prefix, middle);
+  }
+  // After a line's header: the kept line's fields when they are kept, then
+  // the middle characters of its text from the prefix on.
+  static char* WriteOldContent(char* at, const KeptLines& shadow, const KeptLine& kept, bool fields, int prefix,
+                               int middle) {
+    if (fields) {
+      const TableChange::LineFields old{kept.lineNumber, kept.sourceIndex, kept.dataset};
+      std::memcpy(at, &old, sizeof old);
+      at += sizeof old;
     }
-    if (!c.Text()) return at;
-    const std::size_t bytes = static_cast<std::size_t>(c.middle) * c.width;
-    CopyShort(at, shadow.Text(kept).Stored().data() + static_cast<std::size_t>(c.prefix) * c.width, bytes);
+    const std::size_t bytes = static_cast<std::size_t>(middle) * kept.width;
+    CopyShort(at, shadow.Text(kept).Stored().data() + static_cast<std::size_t>(prefix) * kept.width, bytes);
     return at + bytes;
   }
   char* runAt_;
