@@ -730,6 +730,14 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, const KeptLine&
   scan.moved += MovedBytes(size, kept.room);
 }
 
+// A line's number and source index as one word, each in its own half: the
+// two lie next to each other in a kept line and in a record alike, so the
+// compiler reads each pair with one load.
+template <typename Line>
+inline uint64_t NumberAndSource(const Line& line) {
+  return uint64_t{static_cast<uint32_t>(line.lineNumber)} | uint64_t{static_cast<uint32_t>(line.sourceIndex)} << 32;
+}
+
 // Every record where it was: a line differs in its fields or, when its text
 // was touched, in its text. The change keeps the old fields of each and what
 // differs of the old text of those whose text changed; the shadow takes the
@@ -751,8 +759,7 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
     scan.tableBytes += size;
     const KeptLine& k = kept[i];
     // One test for the three fields, without a branch each.
-    const bool fields = ((k.lineNumber ^ line.lineNumber) | (k.sourceIndex ^ static_cast<int32_t>(line.sourceIndex)) |
-                         (k.dataset ^ line.dataset)) != 0;
+    const bool fields = ((NumberAndSource(k) ^ NumberAndSource(line)) | (k.dataset ^ line.dataset)) != 0;
     if (fields || line.text.Touched()) ScanLine(scan, shadow, k, i, line, size, fields);
   }
   change.count = static_cast<int>(n);
