@@ -535,8 +535,8 @@ class ChangeWriter {
     std::memcpy(at + offset, &value, sizeof value);
   }
   static char* WriteLine(char* at, const KeptLines& shadow, const CompareScratch::Changed& c) {
-    // The header as the comparison laid it out (the byte after hasFields is
-    // the header's padding, never read).
+    // The header as the comparison laid it out (the two bytes after
+    // hasFields are the header's padding, never read).
     std::memcpy(at, &c, sizeof(LineHeader));
     const int middle = c.Text() ? c.middle : 0;
     return WriteOldContent(at + sizeof(LineHeader), shadow, shadow[c.position], c.fields != 0, c.prefix, middle);
@@ -682,8 +682,8 @@ inline SameWidthEnds CompareSameWidth(const char* old, std::size_t oldBytes, con
 
 // A line touched or given other fields since the last command: notes what
 // differs from its kept line, shadow line i (as TextDifference and
-// CompareFields), if anything. Worked out in locals and stored once, so that the compiler keeps
-// them in registers.
+// CompareFields), if anything. Worked out in locals and stored once, so
+// that the compiler keeps them in registers.
 inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, const KeptLine& kept, std::size_t i, LineRecord& line,
                      std::size_t size, bool fields) {
   bool text = false;

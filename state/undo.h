@@ -163,8 +163,8 @@ struct UndoEntry {
 // Room the comparison reuses from one command to the next, so that a
 // command that moves lines allocates nothing new (see undo.cpp).
 struct CompareScratch {
-  // A line that changed, laid out as the header the log keeps it under
-  // (TableChange::LineHeader) up to datasetOnly, so that the header is
+  // A line that changed, laid out up to its fields flag as the header the
+  // log keeps it under (TableChange::LineHeader), so that the header is
   // written in one copy. Made by At, no change noted; no default values, so
   // that room for a table's worth is not written before it is used.
   struct Changed {
