@@ -807,10 +807,14 @@ struct Moves {
 // Builds the runs of a rebuilt table one line at a time, the run being
 // built kept in locals: a sort, whose runs are mostly of one line, costs a
 // compare and a store a line (a run's second word is put together as one,
-// not field by field).
+// not field by field). The list is given room for the most runs there can
+// be, one a line, unwritten (see RoomVector), and cut to the runs made.
 class RunBuilder {
  public:
-  explicit RunBuilder(std::vector<TableChange::Run>& runs) : runs_(runs) { runs_.clear(); }
+  RunBuilder(RoomVector<TableChange::Run>& runs, std::size_t lines) : runs_(runs) {
+    runs_.resize(lines);
+    out_ = runs_.data();
+  }
   void Add(bool fromGone, uint32_t from) {
     const uint32_t gone = fromGone ? TableChange::Run::kGoneBit : 0u;
     if (length_ > 0 && gone == gone_ && from == from_ + length_) {
@@ -822,14 +826,19 @@ class RunBuilder {
     length_ = 1;
     gone_ = gone;
   }
-  // The last run is put with the others.
-  void Close() {
-    if (length_ > 0) runs_.push_back({from_, length_ | gone_});
-    length_ = 0;
+  // The last run is put with the others, and the list cut to them.
+  void Finish() {
+    Close();
+    runs_.resize(static_cast<std::size_t>(out_ - runs_.data()));
   }
 
  private:
-  std::vector<TableChange::Run>& runs_;
+  void Close() {
+    if (length_ > 0) *out_++ = {from_, length_ | gone_};
+    length_ = 0;
+  }
+  RoomVector<TableChange::Run>& runs_;
+  TableChange::Run* out_;
   uint32_t from_ = 0;
   uint32_t length_ = 0;
   uint32_t gone_ = 0;  // kGoneBit or none
@@ -876,7 +885,7 @@ TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>
   Moves found;
   PlaceRecords(track, entries, found);
   s.changed.clear();
-  RunBuilder runs(s.runs);
+  RunBuilder runs(s.runs, static_cast<std::size_t>(n));
   const int32_t* const newPlace = s.newPlace.data();
   const RecordRef* const table = entries.data();
   for (int i = 0; i < n; ++i) {
@@ -898,7 +907,7 @@ TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>
     found.sizes.Add(shadow, c);
     if (c.Text()) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
   }
-  runs.Close();
+  runs.Finish();
   found.sizes.runs = s.runs.size();
   return found;
 }

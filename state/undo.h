@@ -192,7 +192,7 @@ struct CompareScratch {
   RoomVector<Changed> changed;
   std::vector<int32_t> newPlace;  // of each shadow line, -1 when its record is gone
   RoomVector<int32_t> oldPlace;   // of each table line in the shadow, -1 for a new record
-  std::vector<TableChange::Run> runs;
+  RoomVector<TableChange::Run> runs;
   RoomVector<const LineRecord*> records;  // the shadow's next record list
   RoomVector<KeptLine> lines;             // and its next line list
 };
