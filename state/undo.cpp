@@ -177,6 +177,25 @@ inline unsigned EqualBytes(const char* a, const char* b) {
 #endif
 
 #if defined(TARNWICK_SSE2)
+// Four blocks of sixteen bytes compared at once, for the long runs of equal
+// bytes a changed line mostly is: one test a block of 64 instead of a test
+// and a step for each sixteen. e0 to e3: the bytes equal in each block.
+struct Equal64 {
+  __m128i e0, e1, e2, e3;
+  Equal64(const char* a, const char* b)
+      : e0(Equal16(a, b)), e1(Equal16(a + 16, b + 16)), e2(Equal16(a + 32, b + 32)), e3(Equal16(a + 48, b + 48)) {}
+  static __m128i Equal16(const char* a, const char* b) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+  }
+  bool All() const { return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3))) == 0xFFFF; }
+  // One bit a byte of the 64, the first byte lowest.
+  uint64_t Mask() const {
+    const auto bits = [](__m128i e) { return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(e))}; };
+    return bits(e0) | bits(e1) << 16 | bits(e2) << 32 | bits(e3) << 48;
+  }
+};
+
 // Eight bytes as one word, the first byte lowest (x86-64 is little-endian).
 inline uint64_t Load8(const char* p) {
   uint64_t word;
@@ -234,6 +253,13 @@ inline std::size_t CommonStart(const char* a, const char* b, std::size_t n) {
   std::size_t i = 0;
 #if defined(TARNWICK_SSE2)
   if (n >= 16) {
+    // A first block alone, as most changes begin within it; then blocks of 64.
+    const unsigned first = EqualBytes(a, b);
+    if (first != 0xFFFFu) return static_cast<std::size_t>(std::countr_one(first));
+    for (i = 16; i + 64 <= n; i += 64) {
+      const Equal64 block(a + i, b + i);
+      if (!block.All()) return i + static_cast<std::size_t>(std::countr_one(block.Mask()));
+    }
     for (; i + 16 <= n; i += 16) {
       const unsigned same = EqualBytes(a + i, b + i);
       if (same != 0xFFFFu) return i + static_cast<std::size_t>(std::countr_one(same));
@@ -259,6 +285,12 @@ inline std::size_t CommonEnd(const char* aEnd, const char* bEnd, std::size_t n) 
   std::size_t i = 0;
 #if defined(TARNWICK_SSE2)
   if (n >= 16) {
+    const unsigned last = EqualBytes(aEnd - 16, bEnd - 16) << 16;
+    if (last != 0xFFFF0000u) return static_cast<std::size_t>(std::countl_one(last));
+    for (i = 16; i + 64 <= n; i += 64) {
+      const Equal64 block(aEnd - i - 64, bEnd - i - 64);
+      if (!block.All()) return i + static_cast<std::size_t>(std::countl_one(block.Mask()));
+    }
     for (; i + 16 <= n; i += 16) {
       const unsigned same = EqualBytes(aEnd - i - 16, bEnd - i - 16) << 16;
       if (same != 0xFFFF0000u) return i + static_cast<std::size_t>(std::countl_one(same));
@@ -278,13 +310,16 @@ inline std::size_t CommonEnd(const char* aEnd, const char* bEnd, std::size_t n) 
   return i;
 }
 
+// Bytes to characters: the width is 1, 2 or 4, whose halves 0, 1 and 2 are
+// the shifts (a shift, not a count of trailing zeros that must allow for 0).
+inline int WidthShift(int width) { return width >> 1; }
+
 // FindSharedEnds, inlined where the comparison scans every touched text.
 inline SharedEnds EndsShared(TextView old, TextView now) {
   const std::string_view a = old.Stored();
   const std::string_view b = now.Stored();
   const std::size_t shorter = std::min(a.size(), b.size());
-  // Bytes to characters: the width is 1, 2 or 4.
-  const int shift = std::countr_zero(static_cast<unsigned>(old.Width()));
+  const int shift = WidthShift(old.Width());
   SharedEnds shared;
   shared.start = CommonStart(a.data(), b.data(), shorter) >> shift;
   shared.end = CommonEnd(a.data() + a.size(), b.data() + b.size(), shorter - (shared.start << shift)) >> shift;
@@ -295,17 +330,17 @@ inline SharedEnds EndsShared(TextView old, TextView now) {
 // characters between those the two share at their start and at their end
 // (none shared when they are stored at different widths).
 CompareScratch::Changed TextDifference(const KeptLines& shadow, int k, const LineRecord& line) {
-  CompareScratch::Changed found = CompareScratch::Changed::At(k);
+  CompareScratch::Changed found = CompareScratch::Changed::At(k, shadow[k].width);
   if (!line.text.Touched()) return found;
   const TextView old = shadow.Text(k);
   const TextView now = line.text.View();
   if (old.Width() != now.Width()) {
-    found.text = old != now;
+    if (old != now) found.middle = static_cast<int16_t>(old.size());
     return found;
   }
   const SharedEnds shared = EndsShared(old, now);
   if (shared.start == old.size() && old.size() == now.size()) return found;
-  found.text = true;
+  found.middle = static_cast<int16_t>(old.size() - shared.start - shared.end);
   found.prefix = static_cast<int16_t>(shared.start);
   found.suffix = static_cast<int16_t>(shared.end);
   found.length = static_cast<int16_t>(now.size());
@@ -315,9 +350,9 @@ CompareScratch::Changed TextDifference(const KeptLines& shadow, int k, const Lin
 // Notes what differs of the line's fields from kept line k's; a dataset
 // alone, between primary and hidden, is kept as a dataset bit.
 void CompareFields(CompareScratch::Changed& c, const KeptLine& kept, const LineRecord& line, int32_t lineNumber) {
-  c.fields = !SameFields(kept, line, lineNumber);
-  c.datasetOnly =
-      c.fields && !c.text && kept.lineNumber == lineNumber && kept.sourceIndex == line.sourceIndex && kept.dataset <= 1;
+  c.fields = SameFields(kept, line, lineNumber) ? 0 : 1;
+  c.datasetOnly = c.fields != 0 && !c.Text() && kept.lineNumber == lineNumber && kept.sourceIndex == line.sourceIndex &&
+                  kept.dataset <= 1;
 }
 
 // The sizes of a change's log.
@@ -338,8 +373,8 @@ struct LogSizes {
     }
     const KeptLine& kept = shadow[c.position];
     ++back;
-    backBytes += sizeof(TableChange::LineHeader) + (c.fields ? sizeof(TableChange::LineFields) : 0);
-    if (c.text) backBytes += static_cast<std::size_t>(kept.length - c.prefix - c.suffix) * kept.width;
+    backBytes += sizeof(TableChange::LineHeader) + (c.fields != 0 ? sizeof(TableChange::LineFields) : 0);
+    if (c.Text()) backBytes += static_cast<std::size_t>(c.middle) * kept.width;
   }
   // A shadow line whose record is gone: all of it.
   void AddGone(const KeptLines& shadow, int k) {
@@ -472,10 +507,16 @@ class ChangeWriter {
   // Shadow line k, whose position in the rebuilt table is k: all of it, or
   // what changed of it.
   void WriteGone(const KeptLines& shadow, int k) {
-    CompareScratch::Changed all = CompareScratch::Changed::At(k);
-    all.text = true;
-    all.fields = true;
-    goneAt_ = WriteLine(goneAt_, shadow, all);
+    const KeptLine& kept = shadow[k];
+    // Field by field: a header put together first would be built on the stack and copied.
+    Put(goneAt_, offsetof(LineHeader, position), k);
+    Put(goneAt_, offsetof(LineHeader, middle), kept.length);
+    Put(goneAt_, offsetof(LineHeader, prefix), int16_t{0});
+    Put(goneAt_, offsetof(LineHeader, suffix), int16_t{0});
+    Put(goneAt_, offsetof(LineHeader, length), int16_t{0});
+    Put(goneAt_, offsetof(LineHeader, width), kept.width);
+    Put(goneAt_, offsetof(LineHeader, hasFields), uint8_t{1});
+    goneAt_ = WriteOldContent(goneAt_ + sizeof(LineHeader), shadow, kept, true, 0, kept.length);
   }
   void WriteChanged(const KeptLines& shadow, const CompareScratch::Changed& c) {
     if (!c.datasetOnly) {
@@ -494,25 +535,23 @@ class ChangeWriter {
     std::memcpy(at + offset, &value, sizeof value);
   }
   static char* WriteLine(char* at, const KeptLines& shadow, const CompareScratch::Changed& c) {
-    const KeptLine& kept = shadow[c.position];
-    const auto middle = static_cast<int16_t>(kept.length - c.prefix - c.suffix);
-    // Field by field: a header put together first costs a shift and a mask a field.
-    Put(at, offsetof(LineHeader, position), c.position);
-    Put(at, offsetof(LineHeader, middle), c.text ? middle : TableChange::kSameText);
-    Put(at, offsetof(LineHeader, prefix), c.prefix);
-    Put(at, offsetof(LineHeader, suffix), c.suffix);
-    Put(at, offsetof(LineHeader, length), c.length);
-    Put(at, offsetof(LineHeader, width), kept.width);
-    Put(at, offsetof(LineHeader, hasFields), static_cast<uint8_t>(c.fields));
-    at += sizeof(LineHeader);
-    if (c.fields) {
-      const TableChange::LineFields fields{kept.lineNumber, kept.sourceIndex, kept.dataset};
-      std::memcpy(at, &fields, sizeof fields);
-      at += sizeof fields;
+    // The header as the comparison laid it out (the two bytes after
+    // hasFields are the header's padding, never read).
+    std::memcpy(at, &c, sizeof(LineHeader));
+    const int middle = c.Text() ? c.middle : 0;
+    return WriteOldContent(at + sizeof(LineHeader), shadow, shadow[c.position], c.fields != 0, c.prefix, middle);
+  }
+  // After a line's header: the kept line's fields when they are kept, then
+  // the middle characters of its text from the prefix on.
+  static char* WriteOldContent(char* at, const KeptLines& shadow, const KeptLine& kept, bool fields, int prefix,
+                               int middle) {
+    if (fields) {
+      const TableChange::LineFields old{kept.lineNumber, kept.sourceIndex, kept.dataset};
+      std::memcpy(at, &old, sizeof old);
+      at += sizeof old;
     }
-    if (!c.text) return at;
     const std::size_t bytes = static_cast<std::size_t>(middle) * kept.width;
-    CopyShort(at, shadow.Text(kept).Stored().data() + static_cast<std::size_t>(c.prefix) * kept.width, bytes);
+    CopyShort(at, shadow.Text(kept).Stored().data() + static_cast<std::size_t>(prefix) * kept.width, bytes);
     return at + bytes;
   }
   char* runAt_;
@@ -579,10 +618,12 @@ void Rebuild(const TableChange& change, LineTable& table) {
     for (int r = 0; r < change.runs; ++r) {
       TableChange::Run run;
       std::memcpy(&run, log + static_cast<std::size_t>(r) * sizeof run, sizeof run);
-      for (uint32_t k = 0; k < run.length; ++k) {
+      const uint32_t length = run.Length();
+      const bool fromGone = run.FromGone();
+      for (uint32_t k = 0; k < length; ++k) {
         const std::size_t j = run.from + k;
-        RecordRef& line = run.fromGone ? gone[j] : entries[j];
-        if (!run.fromGone && line->lineNumber == static_cast<int32_t>(j) + 1) {
+        RecordRef& line = fromGone ? gone[j] : entries[j];
+        if (!fromGone && line->lineNumber == static_cast<int32_t>(j) + 1) {
           line->lineNumber = static_cast<int32_t>(rebuilt.size()) + 1;
         }
         rebuilt.push_back(std::move(line));
@@ -633,19 +674,18 @@ struct SameWidthEnds {
 inline SameWidthEnds CompareSameWidth(const char* old, std::size_t oldBytes, const char* now, std::size_t nowBytes,
                                       int width) {
   const std::size_t shorter = std::min(oldBytes, nowBytes);
-  const int shift = std::countr_zero(static_cast<unsigned>(width));
+  const int shift = WidthShift(width);
   const std::size_t start = CommonStart(old, now, shorter) >> shift;
   if (start << shift == oldBytes && oldBytes == nowBytes) return {false, 0, 0};
   return {true, start, CommonEnd(old + oldBytes, now + nowBytes, shorter - (start << shift)) >> shift};
 }
 
 // A line touched or given other fields since the last command: notes what
-// differs from kept line i (as TextDifference and CompareFields), if
-// anything. Worked out in locals and stored once, so that the compiler keeps
-// them in registers.
-inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, std::size_t i, LineRecord& line, std::size_t size,
-                     bool fields) {
-  const KeptLine& kept = shadow[static_cast<int>(i)];
+// differs from its kept line, shadow line i (as TextDifference and
+// CompareFields), if anything. Worked out in locals and stored once, so
+// that the compiler keeps them in registers.
+inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, const KeptLine& kept, std::size_t i, LineRecord& line,
+                     std::size_t size, bool fields) {
   bool text = false;
   std::size_t prefix = 0, suffix = 0, length = 0;
   if (line.text.Touched()) {
@@ -668,14 +708,16 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, std::size_t i, 
   if (!text && !fields) return;
   const bool datasetOnly = fields && !text && kept.lineNumber == line.lineNumber &&
                            kept.sourceIndex == line.sourceIndex && kept.dataset <= 1;
+  const std::size_t middle = text ? static_cast<std::size_t>(kept.length) - prefix - suffix : 0;
   CompareScratch::Changed& c = scan.out[scan.count++];
   c.position = static_cast<int32_t>(i);
-  c.text = text;
-  c.fields = fields;
-  c.datasetOnly = datasetOnly;
+  c.middle = text ? static_cast<int16_t>(middle) : TableChange::kSameText;
   c.prefix = static_cast<int16_t>(prefix);
   c.suffix = static_cast<int16_t>(suffix);
   c.length = static_cast<int16_t>(length);
+  c.width = kept.width;
+  c.fields = fields ? 1 : 0;
+  c.datasetOnly = datasetOnly;
   LogSizes& sizes = scan.sizes;
   if (datasetOnly) {
     ++sizes.datasets;
@@ -684,8 +726,16 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, std::size_t i, 
   ++sizes.back;
   sizes.backBytes += sizeof(TableChange::LineHeader) + (fields ? sizeof(TableChange::LineFields) : 0);
   if (!text) return;
-  sizes.backBytes += (static_cast<std::size_t>(kept.length) - prefix - suffix) * kept.width;
+  sizes.backBytes += middle * kept.width;
   scan.moved += MovedBytes(size, kept.room);
+}
+
+// A line's number and source index as one word, each in its own half: the
+// two lie next to each other in a kept line and in a record alike, so the
+// compiler reads each pair with one load.
+template <typename Line>
+inline uint64_t NumberAndSource(const Line& line) {
+  return uint64_t{static_cast<uint32_t>(line.lineNumber)} | uint64_t{static_cast<uint32_t>(line.sourceIndex)} << 32;
 }
 
 // Every record where it was: a line differs in its fields or, when its text
@@ -709,9 +759,8 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
     scan.tableBytes += size;
     const KeptLine& k = kept[i];
     // One test for the three fields, without a branch each.
-    const bool fields = ((k.lineNumber ^ line.lineNumber) | (k.sourceIndex ^ static_cast<int32_t>(line.sourceIndex)) |
-                         (k.dataset ^ line.dataset)) != 0;
-    if (fields || line.text.Touched()) ScanLine(scan, shadow, i, line, size, fields);
+    const bool fields = ((NumberAndSource(k) ^ NumberAndSource(line)) | (k.dataset ^ line.dataset)) != 0;
+    if (fields || line.text.Touched()) ScanLine(scan, shadow, k, i, line, size, fields);
   }
   change.count = static_cast<int>(n);
   if (scan.count == 0) return false;
@@ -724,15 +773,19 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
     if (plan.rewrite) continue;
     const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
     KeptLine& kept = keptLines[static_cast<std::size_t>(c.position)];
-    if (!c.text) {
+    if (!c.Text()) {
       CopyFieldsInto(kept, line);
       continue;
     }
     const std::size_t size = StoredSize(line);
     if (size <= kept.room) {
-      // In place, from the first character that differs.
-      const std::size_t from = static_cast<std::size_t>(c.prefix) * static_cast<std::size_t>(line.text.Width());
-      if (size > from) CopyShort(shadow.At(kept) + from, line.text.Data() + from, size - from);
+      // In place, from the first character that differs; when the length and
+      // the width stay, the characters after the middle are in place already.
+      const auto width = static_cast<std::size_t>(line.text.Width());
+      const std::size_t from = static_cast<std::size_t>(c.prefix) * width;
+      const bool sameLength = kept.width == width && kept.length == line.text.Length();
+      const std::size_t to = sameLength ? size - static_cast<std::size_t>(c.suffix) * width : size;
+      if (to > from) CopyShort(shadow.At(kept) + from, line.text.Data() + from, to - from);
       kept.length = static_cast<int16_t>(line.text.Length());
       kept.width = static_cast<uint8_t>(line.text.Width());
       CopyFieldsInto(kept, line);
@@ -753,31 +806,42 @@ struct Moves {
 
 // Builds the runs of a rebuilt table one line at a time, the run being
 // built kept in locals: a sort, whose runs are mostly of one line, costs a
-// compare and a store a line.
+// compare and a store a line (a run's second word is put together as one,
+// not field by field). The list is given room for the most runs there can
+// be, one a line, unwritten (see RoomVector), and cut to the runs made.
 class RunBuilder {
  public:
-  explicit RunBuilder(std::vector<TableChange::Run>& runs) : runs_(runs) { runs_.clear(); }
+  RunBuilder(RoomVector<TableChange::Run>& runs, std::size_t lines) : runs_(runs) {
+    runs_.resize(lines);
+    out_ = runs_.data();
+  }
   void Add(bool fromGone, uint32_t from) {
-    if (length_ > 0 && fromGone == fromGone_ && from == from_ + length_) {
+    const uint32_t gone = fromGone ? TableChange::Run::kGoneBit : 0u;
+    if (length_ > 0 && gone == gone_ && from == from_ + length_) {
       ++length_;
       return;
     }
     Close();
     from_ = from;
     length_ = 1;
-    fromGone_ = fromGone;
+    gone_ = gone;
   }
-  // The last run is put with the others.
-  void Close() {
-    if (length_ > 0) runs_.push_back({from_, length_, fromGone_ ? 1u : 0u});
-    length_ = 0;
+  // The last run is put with the others, and the list cut to them.
+  void Finish() {
+    Close();
+    runs_.resize(static_cast<std::size_t>(out_ - runs_.data()));
   }
 
  private:
-  std::vector<TableChange::Run>& runs_;
+  void Close() {
+    if (length_ > 0) *out_++ = {from_, length_ | gone_};
+    length_ = 0;
+  }
+  RoomVector<TableChange::Run>& runs_;
+  TableChange::Run* out_;
   uint32_t from_ = 0;
   uint32_t length_ = 0;
-  bool fromGone_ = false;
+  uint32_t gone_ = 0;  // kGoneBit or none
 };
 
 // Where each record of the table came from (scratch.oldPlace) and where
@@ -821,7 +885,7 @@ TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>
   Moves found;
   PlaceRecords(track, entries, found);
   s.changed.clear();
-  RunBuilder runs(s.runs);
+  RunBuilder runs(s.runs, static_cast<std::size_t>(n));
   const int32_t* const newPlace = s.newPlace.data();
   const RecordRef* const table = entries.data();
   for (int i = 0; i < n; ++i) {
@@ -838,12 +902,12 @@ TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>
     if (!line.text.Touched() && SameFields(shadow[i], line, rebuiltNumber)) continue;
     CompareScratch::Changed c = TextDifference(shadow, i, line);
     CompareFields(c, shadow[i], line, rebuiltNumber);
-    if (!c.text && !c.fields) continue;
+    if (!c.Text() && c.fields == 0) continue;
     s.changed.push_back(c);
     found.sizes.Add(shadow, c);
-    if (c.text) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
+    if (c.Text()) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
   }
-  runs.Close();
+  runs.Finish();
   found.sizes.runs = s.runs.size();
   return found;
 }

@@ -100,9 +100,11 @@ class KeptLines {
 // and read once from its start by U or REDO.
 struct TableChange {
   struct Run {
-    uint32_t from;  // position in the table in use, or index of the first gone line
-    uint32_t length : 31;
-    uint32_t fromGone : 1;
+    static constexpr uint32_t kGoneBit = 0x80000000u;
+    uint32_t from;           // position in the table in use, or index of the first gone line
+    uint32_t lengthAndGone;  // the length, with kGoneBit when the lines are gone ones
+    uint32_t Length() const { return lengthAndGone & ~kGoneBit; }
+    bool FromGone() const { return (lengthAndGone & kGoneBit) != 0; }
   };
   // A line as a change keeps it: this header, then its old fields when they
   // are not the line's own (a gone line's always are), then the characters
@@ -161,22 +163,36 @@ struct UndoEntry {
 // Room the comparison reuses from one command to the next, so that a
 // command that moves lines allocates nothing new (see undo.cpp).
 struct CompareScratch {
-  // Made by At, no change noted; no default values, so that room for a
-  // table's worth is not written before it is used.
+  // A line that changed, laid out up to its fields flag as the header the
+  // log keeps it under (TableChange::LineHeader), so that the header is
+  // written in one copy. Made by At, no change noted; no default values, so
+  // that room for a table's worth is not written before it is used.
   struct Changed {
-    static Changed At(int32_t position) { return {position, false, false, false, 0, 0, 0}; }
+    static Changed At(int32_t position, uint8_t width) {
+      return {position, TableChange::kSameText, 0, 0, 0, width, 0, false};
+    }
+    bool Text() const { return middle != TableChange::kSameText; }  // its text changed
     int32_t position;
-    bool text;         // its text changed
-    bool fields;       // its fields changed
-    bool datasetOnly;  // nothing but its dataset, between primary and hidden
+    int16_t middle;    // characters of the old text kept; kSameText: the text stays as it is
     int16_t prefix;    // characters the old and new texts share at their start
     int16_t suffix;    // and at their end
     int16_t length;    // characters of the new text
+    uint8_t width;     // bytes per character of the old text
+    uint8_t fields;    // its fields changed
+    bool datasetOnly;  // nothing but its dataset, between primary and hidden
   };
+  static_assert(offsetof(Changed, position) == offsetof(TableChange::LineHeader, position) &&
+                offsetof(Changed, middle) == offsetof(TableChange::LineHeader, middle) &&
+                offsetof(Changed, prefix) == offsetof(TableChange::LineHeader, prefix) &&
+                offsetof(Changed, suffix) == offsetof(TableChange::LineHeader, suffix) &&
+                offsetof(Changed, length) == offsetof(TableChange::LineHeader, length) &&
+                offsetof(Changed, width) == offsetof(TableChange::LineHeader, width) &&
+                offsetof(Changed, fields) == offsetof(TableChange::LineHeader, hasFields) &&
+                sizeof(Changed) == sizeof(TableChange::LineHeader));
   RoomVector<Changed> changed;
   std::vector<int32_t> newPlace;  // of each shadow line, -1 when its record is gone
   RoomVector<int32_t> oldPlace;   // of each table line in the shadow, -1 for a new record
-  std::vector<TableChange::Run> runs;
+  RoomVector<TableChange::Run> runs;
   RoomVector<const LineRecord*> records;  // the shadow's next record list
   RoomVector<KeptLine> lines;             // and its next line list
 };

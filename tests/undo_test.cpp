@@ -700,6 +700,33 @@ TEST(Undo, MovedRecordsWithChangedTextsAndReloadedLinesComeBack) {
   EXPECT_FALSE(editor.state.command.modified);
 }
 
+// A line that moves while its text keeps its characters in a wider storage
+// (a wide character put in and taken out again between commands) changes
+// only its place: the change keeps the order and no text, and U gives the
+// old order back.
+TEST(Undo, MovedLineWithItsTextStoredWiderChangesOnlyItsPlace) {
+  ScratchFile file({"apple 12 red", "pear 7 green", "plum 30 blue"});
+  test::Utf8Editor editor(SystemFiles());
+  ASSERT_TRUE(editor.Load(file.Path()));
+  DispatchChecked(editor.state, "E");
+  DispatchChecked(editor.state, "R 1 /nowhere/x/");
+  const Snapshot loaded = Take(editor.state);
+  auto& entries = editor.state.lines.Entries();
+  entries.front().swap(entries.back());
+  auto& text = editor.state.lines.Line(3).text;  // "apple 12 red", now last
+  text.Set(11, U'\u00fc');
+  text.Set(11, U'e');
+  ASSERT_EQ(text.Width(), 2);
+  ASSERT_EQ(text.Str(), "apple 12 red");
+  Renumber(editor.state.lines);
+  DispatchChecked(editor.state, "R 1 /nowhere/x/");
+  const TableChange& change = editor.state.history.track.undo.back().back;
+  EXPECT_TRUE(change.reordered);
+  EXPECT_EQ(change.linesBack, 0);
+  DispatchChecked(editor.state, "U");
+  EXPECT_EQ(Show(Take(editor.state)), Show(loaded));
+}
+
 // Whatever changes between two commands is a change of the next one: line
 // numbers that are not positions and source positions come back too, in
 // place and when the records move, and a text touched without a change is
@@ -856,9 +883,10 @@ TEST(Undo, SharedEndsMatchTheirReference) {
       return alphabet[static_cast<std::size_t>(pick(fitting))];
     };
     std::u32string start, end, a, b;
-    // Up to 90 characters at each end: past the 64 bytes compared at once.
-    for (int k = pick(90); k > 0; --k) start += letter();
-    for (int k = pick(90); k > 0; --k) end += letter();
+    // Up to 200 characters at each end: past a first block of 16 bytes and
+    // several of the 64 compared at once, at every width.
+    for (int k = pick(200); k > 0; --k) start += letter();
+    for (int k = pick(200); k > 0; --k) end += letter();
     for (int k = pick(5); k > 0; --k) a += letter();
     for (int k = pick(5); k > 0; --k) b += letter();
     const std::u32string x = start + a + end;
