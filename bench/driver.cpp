@@ -889,13 +889,26 @@ class Bench {
     for (int i = 0; i < kUndoChanges; ++i) keys += "ENC\n";
     WriteFile(dir_ + "/keys-undo", keys + "Q\nn\n");
     CopyFile(dir_ + "/full.txt", dir_ + "/f.txt");
-    return Run({opt_.program, "f.txt"}, dir_, dir_ + "/keys-undo", "", "", kind_.locale);
+    return PeakRun("f.txt", dir_ + "/keys-undo");
   }
 
   RunResult EmptyPeak() {
     WriteFile(dir_ + "/empty.txt", "");
     WriteFile(dir_ + "/keys-empty", "Q\n");
-    return Run({opt_.program, "empty.txt"}, dir_, dir_ + "/keys-empty", "", "", kind_.locale);
+    return PeakRun("empty.txt", dir_ + "/keys-empty");
+  }
+
+  // A run whose peak memory is the editor's own. A child forked from this
+  // driver starts with the driver's pages, and its peak counts them (about
+  // 10 MB here, more than the editor holds on an empty file); GNU time,
+  // small itself, forks the editor from a fresh start and writes its peak.
+  RunResult PeakRun(const std::string& file, const std::string& keys) {
+    const std::string launcher = "/usr/bin/time", peakFile = dir_ + "/peak-kb";
+    if (access(launcher.c_str(), X_OK) != 0) return Run({opt_.program, file}, dir_, keys, "", "", kind_.locale);
+    std::remove(peakFile.c_str());
+    RunResult r = Run({launcher, "-f", "%M", "-o", peakFile, opt_.program, file}, dir_, keys, "", "", kind_.locale);
+    std::istringstream(ReadFile(peakFile)) >> r.maxRssKb;
+    return r;
   }
 
   // LA of the full table on a pseudo-terminal: sessions that type E, LA and
@@ -1186,17 +1199,19 @@ void PrintTable(const Bench& bench, const std::vector<const Case*>& cases, const
               << ", <= 1.5: " << tally.Check(r.median <= 1.5, r.median) << "\n";
   }
   if (f.undo) {
+    // The program's own memory (code, libraries, locale, stack) is no part of
+    // the table or of the history: the bound is for what the session adds.
     const double bound = kUndoBoundBytes + 2 * table, peak = f.undo->maxRssKb * 1024.0;
+    const double own = f.empty ? f.empty->maxRssKb * 1024.0 : 0, added = peak - own;
     std::cout << "undo: ENC x" << kUndoChanges << " (every line changed), echo off, undo kept: ";
     if (f.undo->status != 0) {
       std::cout << "failed: the editor ended with status " << f.undo->status << "\n";
       ++tally.missed;
     } else {
-      std::cout << "peak " << Fixed(Megabytes(peak), 1) << " MB; <= undo bound " << Fixed(Megabytes(kUndoBoundBytes), 1)
-                << " MB + 2 x table " << Fixed(Megabytes(table), 2) << " MB = " << Fixed(Megabytes(bound), 1)
-                << " MB: " << tally.Check(peak <= bound)
-                << " (the program on an empty file: " << Fixed(f.empty ? f.empty->maxRssKb / 1024.0 : NAN, 1)
-                << " MB)\n";
+      std::cout << "peak " << Fixed(Megabytes(peak), 1) << " MB, of which the program on an empty file "
+                << Fixed(Megabytes(own), 1) << " MB: the session's " << Fixed(Megabytes(added), 1) << " MB <= undo bound "
+                << Fixed(Megabytes(kUndoBoundBytes), 1) << " MB + 2 x table " << Fixed(Megabytes(table), 2)
+                << " MB = " << Fixed(Megabytes(bound), 1) << " MB: " << tally.Check(added <= bound) << "\n";
     }
   }
   if (f.terminal) {
@@ -1317,7 +1332,9 @@ int main(int argc, char** argv) {
       << "  command cannot repeat), echo off (E) and listing on, median ± half the interquartile range; passes:\n"
       << "  the same in warm passes over the table's memory (the pass line below the table); targets: echo off\n"
       << "  <= 15 passes, with listing <= 30 passes. Ir: callgrind instructions of one more command.\n"
-      << "peak MB: the editor's peak resident memory in its whole runs, targets < 16 MB ASCII, < 24 MB UTF-8.\n"
+      << "peak MB: the editor's peak resident memory in its whole runs, targets < 16 MB ASCII, < 24 MB UTF-8\n"
+      << "  (a run forked by this driver also counts the driver's own pages it starts with, about 10 MB: no\n"
+      << "  figure is below that).\n"
       << "vs ASCII (UTF-8 table): the UTF-8 whole run / the ASCII whole run of the same case in the same round,\n"
       << "  median [quartiles], target <= 1.5.\n"
       << "Below each table: pass: a buffer of the table's size in the editor's memory (a record of 192 bytes\n"
@@ -1325,7 +1342,9 @@ int main(int argc, char** argv) {
       << "  touched once, then summed as 64-bit words, median of 501 passes; durable write: bench/durable_write.c,\n"
       << "  run paired with load+SAV+Q, target load+SAV+Q <= 1.5 x; undo: the peak memory after " << kUndoChanges
       << "\n"
-      << "  changes of every line with undo kept, target <= the undo bound (64 MB) + twice the table's memory;\n"
+      << "  changes of every line with undo kept, less the program's own memory (the peak of a session on an\n"
+      << "  empty file; both run through GNU time, which forks the editor afresh), target <= the undo bound\n"
+      << "  (64 MB) + twice the table's memory;\n"
       << "  terminal: a session typing E, LA, Q on a pseudo-terminal, each once the prompt has shown, minus one\n"
       << "  typing E, Q, against cat of LA's bytes (captured in batch mode) onto a pseudo-terminal, the three in\n"
       << "  turn, the parent draining the terminal until the child ends (cat's time includes its start); target\n"
