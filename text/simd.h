@@ -14,8 +14,9 @@
 // into every x86-64 build and used only where the processor has them
 // (TARNWICK_HAS_SSSE3()); elsewhere the scalar code runs.
 // TARNWICK_AVX2: thirty-two bytes at a time in the same decoding and
-// encoding, where the processor has AVX2 (TARNWICK_HAS_AVX2()); the SSSE3
-// tier goes on from where it stops and takes the ends of lines.
+// encoding, and in the expansion of tabs of two-byte texts, where the
+// processor has AVX2 (TARNWICK_HAS_AVX2()); the SSSE3 or SSE2 tier goes on
+// from where it stops and takes the ends of lines.
 #pragma once
 
 #if !defined(TARNWICK_SCALAR_ONLY) && defined(__SSE2__)

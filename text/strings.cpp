@@ -958,9 +958,75 @@ inline uint32_t TabMarks(__m128i v, __m128i tabs) {
 // the 32 characters of blanks stored for it.
 constexpr int kExpandRoom = kMaxText + 64;
 
+// Where ExpandBlocks stands: the characters of out made, of in read, and
+// whether a tab was seen in the places asked about.
+struct ExpandPlace {
+  int n = 0;
+  int i = 0;
+  bool shown = false;
+};
+
+#if defined(TARNWICK_AVX2)
+// What ExpandBlocks's steps share: the width, the mask that finds a stop
+// where the width is a power of two (else -1) and the places asked about.
+struct ExpandRule {
+  int width;
+  int capacity;
+  int mask;
+  Divider byWidth;
+  unsigned lo;
+  unsigned span;
+};
+
+// The step of ExpandBlocks after a tab at in[at.i + t]: the characters
+// before it count, the blanks already stored after them up to the next
+// stop count, and the next read starts after the tab.
+inline void StepOverTab(const ExpandRule& rule, int t, ExpandPlace& at) {
+  at.shown = at.shown || static_cast<unsigned>(at.i + t) - rule.lo <= rule.span;
+  at.n += t;
+  at.i += t + 1;
+}
+
+inline int ToStop(const ExpandRule& rule, int n) {
+  return rule.width - (rule.mask >= 0 ? n & rule.mask : rule.byWidth.Remainder(n));
+}
+
+// ExpandBlocks's steps thirty-two bytes at a time, while that many of in are
+// still to be read (so that no read goes past its length and no mark needs
+// a cut); stops there or where out reaches the capacity. Each 32 bytes read
+// are stored into out, where a tab among them is followed by 32 characters
+// of blanks, as in the sixteen-byte steps that go on from here.
+template <typename T>
+__attribute__((target("avx2"))) void ExpandWideSteps(const T* in, int length, const ExpandRule& rule, T* out,
+                                                     ExpandPlace& place) {
+  constexpr int kChars = static_cast<int>(32 / sizeof(T));
+  // Worked on in a copy: the stores into out could be taken to change it.
+  ExpandPlace at = place;
+  const __m256i tabs = sizeof(T) == 1 ? _mm256_set1_epi8(kTab) : _mm256_set1_epi16(kTab);
+  const __m256i blanks = sizeof(T) == 1 ? _mm256_set1_epi8(kBlank) : _mm256_set1_epi16(kBlank);
+  while (length - at.i >= kChars && at.n < rule.capacity) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at.i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at.n), v);
+    const __m256i equal = sizeof(T) == 1 ? _mm256_cmpeq_epi8(v, tabs) : _mm256_cmpeq_epi16(v, tabs);
+    const auto marks = static_cast<uint32_t>(_mm256_movemask_epi8(equal));
+    if (marks == 0) {
+      at.n += kChars;
+      at.i += kChars;
+      continue;
+    }
+    StepOverTab(rule, std::countr_zero(marks) / static_cast<int>(sizeof(T)), at);
+    if (at.n >= rule.capacity) break;
+    for (int k = 0; k < 32; k += kChars) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at.n + k), blanks);
+    at.n += ToStop(rule, at.n);
+  }
+  place = at;
+}
+#endif
+
 // The expansion of in[0, length) into out, cut at capacity, in one pass
 // over the characters and without marking them first: sixteen bytes are
-// read and stored into out at a time; where they hold a tab only the
+// read and stored into out at a time (a two-byte text thirty-two where the
+// processor has AVX2, up to its last thirty-two bytes); where they hold a tab only the
 // characters before it count, 32 characters of blanks are stored after
 // them, of which the ones up to the next stop count, and the next read
 // starts after the tab. Once out reaches capacity it is cut there (what
@@ -977,10 +1043,16 @@ int ExpandBlocks(const T* in, int length, int width, int capacity, int from, int
   const int mask = (width & (width - 1)) == 0 ? width - 1 : -1;
   const auto lo = static_cast<unsigned>(from);
   const auto span = static_cast<unsigned>(to - from);
-  shown = false;
-  int n = 0;
-  int i = 0;
-  while (i < length) {
+  ExpandPlace at;
+#if defined(TARNWICK_AVX2)
+  // One-byte texts gain nothing: their tabs lie closer than 32 bytes apart.
+  if (sizeof(T) == 2 && TARNWICK_HAS_AVX2())
+    ExpandWideSteps(in, length, ExpandRule{width, capacity, mask, byWidth, lo, span}, out, at);
+#endif
+  shown = at.shown;
+  int n = at.n;
+  int i = at.i;
+  while (i < length && n < capacity) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), v);
     uint32_t marks = TabMarks<T>(v, tabs);
@@ -990,16 +1062,15 @@ int ExpandBlocks(const T* in, int length, int width, int capacity, int from, int
       const int step = rest < kChars ? rest : kChars;
       n += step;
       i += step;
-    } else {
-      const int t = std::countr_zero(marks);
-      shown = shown || static_cast<unsigned>(i + t) - lo <= span;
-      n += t;
-      i += t + 1;
-      if (n >= capacity) break;
-      for (int k = 0; k < 32; k += kChars) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n + k), blanks);
-      n += width - (mask >= 0 ? n & mask : byWidth.Remainder(n));
+      continue;
     }
+    const int t = std::countr_zero(marks);
+    shown = shown || static_cast<unsigned>(i + t) - lo <= span;
+    n += t;
+    i += t + 1;
     if (n >= capacity) break;
+    for (int k = 0; k < 32; k += kChars) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n + k), blanks);
+    n += width - (mask >= 0 ? n & mask : byWidth.Remainder(n));
   }
   for (int p = std::max(from, i); !shown && p <= std::min(to, length - 1); ++p) shown = in[p] == static_cast<T>(kTab);
   return std::min(n, capacity);
