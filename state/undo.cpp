@@ -217,12 +217,17 @@ inline void CopyShort(char* to, const char* from, std::size_t n) {
   }
   if (n >= 16) {
 #if defined(TARNWICK_SSE2)
-    for (std::size_t i = 0; i + 16 < n; i += 16) {
+    const auto move16 = [to, from](std::size_t i) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    };
+    // Thirty-two bytes a step, half the steps (and their tests) of sixteen.
+    for (std::size_t i = 0; i + 32 < n; i += 32) {
+      move16(i);
+      move16(i + 16);
     }
-    // The last sixteen, overlapping bytes already copied.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16)));
+    // The last thirty-two bytes (all of them when fewer), overlapping bytes already copied.
+    move16(n >= 32 ? n - 32 : 0);
+    move16(n - 16);
 #else
     std::memcpy(to, from, n);
 #endif
