@@ -438,13 +438,18 @@ void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t total
   lines_.resize(entries.size());
   unused_ = 0;
   char* const out = bytes_.data();
+  // The sizes and addresses read once: the stores below could reach them as
+  // far as the compiler knows, so it would read them again for every line.
+  const std::size_t n = entries.size();
+  const RecordRef* const records = entries.data();
+  KeptLine* const keptLines = lines_.data();
   std::size_t at = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    LineRecord& line = *entries[i];
+  for (std::size_t i = 0; i < n; ++i) {
+    LineRecord& line = *records[i];
     const TextView text = line.text.View();
     const std::string_view stored = text.Stored();
     CopyShort(out + at, stored.data(), stored.size());
-    KeptLine& kept = lines_[i];
+    KeptLine& kept = keptLines[i];
     kept.offset = static_cast<uint32_t>(at);
     kept.room = static_cast<uint16_t>(stored.size());
     kept.length = static_cast<int16_t>(text.size());
