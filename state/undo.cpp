@@ -208,8 +208,10 @@ inline uint64_t Load8(const char* p) {
 // without a call while they are few: for texts this short the
 // call and the size dispatch of the library's memcpy cost about as much as
 // the copy itself, twice a changed line. std::memcpy is the plain version.
-// Longer copies go to memcpy, whose wider moves then pay for its call.
-constexpr std::size_t kShortCopy = 96;
+// Up to 160 bytes (a whole line of one byte a character) the inline copy,
+// thirty-two bytes a step, costs no more than the call; longer copies (wide
+// lines) go to memcpy, whose wider moves then pay for its call.
+constexpr std::size_t kShortCopy = 160;
 inline void CopyShort(char* to, const char* from, std::size_t n) {
   if (n > kShortCopy) {
     std::memcpy(to, from, n);
