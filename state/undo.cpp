@@ -900,11 +900,15 @@ TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>
   RunBuilder runs(s.runs, static_cast<std::size_t>(n));
   const int32_t* const newPlace = s.newPlace.data();
   const RecordRef* const table = entries.data();
+  // The sizes summed in a local, which the compiler keeps in registers: the
+  // result's own fields it would load and store again for every line.
+  LogSizes sizes = found.sizes;
+  std::size_t moved = found.moved;
   for (int i = 0; i < n; ++i) {
     const int j = newPlace[i];
     if (j < 0) {
-      runs.Add(true, static_cast<uint32_t>(found.sizes.gone));
-      found.sizes.AddGone(shadow, i);
+      runs.Add(true, static_cast<uint32_t>(sizes.gone));
+      sizes.AddGone(shadow, i);
       continue;
     }
     runs.Add(false, static_cast<uint32_t>(j));
@@ -916,10 +920,12 @@ TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>
     CompareFields(c, shadow[i], line, rebuiltNumber);
     if (!c.Text() && c.fields == 0) continue;
     s.changed.push_back(c);
-    found.sizes.Add(shadow, c);
-    if (c.Text()) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
+    sizes.Add(shadow, c);
+    if (c.Text()) moved += MovedBytes(StoredSize(line), shadow[i].room);
   }
   runs.Finish();
+  found.sizes = sizes;
+  found.moved = moved;
   found.sizes.runs = s.runs.size();
   return found;
 }
