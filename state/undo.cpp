@@ -1014,8 +1014,12 @@ bool TakeMovedLines(UndoTrack& track, const std::vector<RecordRef>& entries, Tab
   change.count = shadow.Count();
   ChangeWriter writer(change, found.sizes, beforeKeeping);
   for (const TableChange::Run& run : s.runs) writer.WriteRun(run);
-  for (int i = 0; found.sizes.gone > 0 && i < shadow.Count(); ++i) {
-    if (s.newPlace[static_cast<std::size_t>(i)] < 0) writer.WriteGone(shadow, i);
+  // The count and the places read once: the log's bytes written for each
+  // gone line could reach them as far as the compiler knows.
+  const int count = found.sizes.gone > 0 ? shadow.Count() : 0;
+  const int32_t* const newPlace = s.newPlace.data();
+  for (int i = 0; i < count; ++i) {
+    if (newPlace[i] < 0) writer.WriteGone(shadow, i);
   }
   for (const auto& c : s.changed) writer.WriteChanged(shadow, c);
   FollowMovedRecords(track, entries, found);
