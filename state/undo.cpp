@@ -974,8 +974,9 @@ TARNWICK_OWN_PASS void FollowMovedRecords(UndoTrack& track, const std::vector<Re
   KeptLine* const lines = s.lines.data();
   const int32_t* const oldPlace = s.oldPlace.data();
   const KeptLine* const kept = shadow.Lines().data();
+  const RecordRef* const table = entries.data();
   for (std::size_t j = 0; j < m; ++j) {
-    LineRecord& line = *entries[j];
+    LineRecord& line = *table[j];
     records[j] = &line;
     line.shadowPlace.at = static_cast<uint32_t>(j);
     const int i = oldPlace[j];
