@@ -778,11 +778,16 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
   if (scan.count == 0) return false;
   ChangeWriter writer(change, scan.sizes, beforeKeeping);
   const StorePlan plan = PlanShadowStore(shadow, scan.moved, scan.tableBytes);
+  if (plan.rewrite) {
+    // The shadow is written afresh from the table: the log alone takes the changed lines.
+    for (std::size_t k = 0; k < scan.count; ++k) writer.WriteChanged(shadow, scan.out[k]);
+    shadow.Rewrite(entries, scan.tableBytes, plan.capacity);
+    return true;
+  }
   RoomVector<KeptLine>& keptLines = shadow.Lines();
   for (std::size_t k = 0; k < scan.count; ++k) {
     const CompareScratch::Changed& c = scan.out[k];
     writer.WriteChanged(shadow, c);
-    if (plan.rewrite) continue;
     const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
     KeptLine& kept = keptLines[static_cast<std::size_t>(c.position)];
     if (!c.Text()) {
@@ -805,7 +810,6 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
       shadow.Overwrite(kept, line);
     }
   }
-  if (plan.rewrite) shadow.Rewrite(entries, scan.tableBytes, plan.capacity);
   return true;
 }
 
