@@ -784,11 +784,13 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
     shadow.Rewrite(entries, scan.tableBytes, plan.capacity);
     return true;
   }
-  RoomVector<KeptLine>& keptLines = shadow.Lines();
+  // The kept lines' address read once (the loop writes bytes, which could
+  // reach it as far as the compiler knows); they do not move while it runs.
+  KeptLine* const keptLines = shadow.Lines().data();
   for (std::size_t k = 0; k < scan.count; ++k) {
     const CompareScratch::Changed& c = scan.out[k];
     writer.WriteChanged(shadow, c);
-    const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
+    const LineRecord& line = *records[static_cast<std::size_t>(c.position)];
     KeptLine& kept = keptLines[static_cast<std::size_t>(c.position)];
     if (!c.Text()) {
       CopyFieldsInto(kept, line);
