@@ -921,7 +921,11 @@ TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>
     const LineRecord& line = *table[j];
     // Renumbering is implied: a line numbered by its position gets its old position back.
     const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
-    if (!line.text.Touched() && SameFields(shadow[i], line, rebuiltNumber)) continue;
+    // SameFields(shadow[i], line, rebuiltNumber) as one test, without a branch a field.
+    const KeptLine& kept = shadow[i];
+    const uint64_t rebuilt = (NumberAndSource(line) & ~uint64_t{0xFFFFFFFFu}) | static_cast<uint32_t>(rebuiltNumber);
+    const bool fields = ((NumberAndSource(kept) ^ rebuilt) | (kept.dataset ^ line.dataset)) != 0;
+    if (!fields && !line.text.Touched()) continue;
     CompareScratch::Changed c = TextDifference(shadow, i, line);
     CompareFields(c, shadow[i], line, rebuiltNumber);
     if (!c.Text() && c.fields == 0) continue;
