@@ -701,10 +701,6 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, const KeptLine&
   bool text = false;
   std::size_t prefix = 0, suffix = 0, length = 0;
   if (line.text.Touched()) {
-    line.text.ClearTouched();
-    // A record made since at the address of one released has no place yet;
-    // its text is touched (only the history clears that), so it gets it here.
-    line.shadowPlace.at = static_cast<uint32_t>(i);
     if (kept.width == line.text.Width()) {
       const SameWidthEnds ends =
           CompareSameWidth(shadow.Text(kept).Stored().data(), static_cast<std::size_t>(kept.length) * kept.width,
@@ -716,6 +712,12 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, const KeptLine&
     } else {
       text = shadow.Text(kept) != line.text.View();
     }
+    // After the compare, whose loads of the line a byte stored first would
+    // make the compiler repeat. A record made since at the address of one
+    // released has no place yet; its text is touched (only the history
+    // clears that), so it gets it here.
+    line.text.ClearTouched();
+    line.shadowPlace.at = static_cast<uint32_t>(i);
   }
   if (!text && !fields) return;
   const bool datasetOnly = fields && !text && kept.lineNumber == line.lineNumber &&
