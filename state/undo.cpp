@@ -208,8 +208,10 @@ inline uint64_t Load8(const char* p) {
 // without a call while they are few: for texts this short the
 // call and the size dispatch of the library's memcpy cost about as much as
 // the copy itself, twice a changed line. std::memcpy is the plain version.
-// Longer copies go to memcpy, whose wider moves then pay for its call.
-constexpr std::size_t kShortCopy = 96;
+// Up to 160 bytes (a whole line of one byte a character) the inline copy,
+// thirty-two bytes a step, costs no more than the call; longer copies (wide
+// lines) go to memcpy, whose wider moves then pay for its call.
+constexpr std::size_t kShortCopy = 160;
 inline void CopyShort(char* to, const char* from, std::size_t n) {
   if (n > kShortCopy) {
     std::memcpy(to, from, n);
@@ -217,12 +219,17 @@ inline void CopyShort(char* to, const char* from, std::size_t n) {
   }
   if (n >= 16) {
 #if defined(TARNWICK_SSE2)
-    for (std::size_t i = 0; i + 16 < n; i += 16) {
+    const auto move16 = [to, from](std::size_t i) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    };
+    // Thirty-two bytes a step, half the steps (and their tests) of sixteen.
+    for (std::size_t i = 0; i + 32 < n; i += 32) {
+      move16(i);
+      move16(i + 16);
     }
-    // The last sixteen, overlapping bytes already copied.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16)));
+    // The last thirty-two bytes (all of them when fewer), overlapping bytes already copied.
+    move16(n >= 32 ? n - 32 : 0);
+    move16(n - 16);
 #else
     std::memcpy(to, from, n);
 #endif
@@ -433,13 +440,18 @@ void KeptLines::Rewrite(const std::vector<RecordRef>& entries, std::size_t total
   lines_.resize(entries.size());
   unused_ = 0;
   char* const out = bytes_.data();
+  // The sizes and addresses read once: the stores below could reach them as
+  // far as the compiler knows, so it would read them again for every line.
+  const std::size_t n = entries.size();
+  const RecordRef* const records = entries.data();
+  KeptLine* const keptLines = lines_.data();
   std::size_t at = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    LineRecord& line = *entries[i];
+  for (std::size_t i = 0; i < n; ++i) {
+    LineRecord& line = *records[i];
     const TextView text = line.text.View();
     const std::string_view stored = text.Stored();
     CopyShort(out + at, stored.data(), stored.size());
-    KeptLine& kept = lines_[i];
+    KeptLine& kept = keptLines[i];
     kept.offset = static_cast<uint32_t>(at);
     kept.room = static_cast<uint16_t>(stored.size());
     kept.length = static_cast<int16_t>(text.size());
@@ -689,10 +701,6 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, const KeptLine&
   bool text = false;
   std::size_t prefix = 0, suffix = 0, length = 0;
   if (line.text.Touched()) {
-    line.text.ClearTouched();
-    // A record made since at the address of one released has no place yet;
-    // its text is touched (only the history clears that), so it gets it here.
-    line.shadowPlace.at = static_cast<uint32_t>(i);
     if (kept.width == line.text.Width()) {
       const SameWidthEnds ends =
           CompareSameWidth(shadow.Text(kept).Stored().data(), static_cast<std::size_t>(kept.length) * kept.width,
@@ -704,6 +712,12 @@ inline void ScanLine(InPlaceScan& scan, const KeptLines& shadow, const KeptLine&
     } else {
       text = shadow.Text(kept) != line.text.View();
     }
+    // After the compare, whose loads of the line a byte stored first would
+    // make the compiler repeat. A record made since at the address of one
+    // released has no place yet; its text is touched (only the history
+    // clears that), so it gets it here.
+    line.text.ClearTouched();
+    line.shadowPlace.at = static_cast<uint32_t>(i);
   }
   if (!text && !fields) return;
   const bool datasetOnly = fields && !text && kept.lineNumber == line.lineNumber &&
@@ -766,12 +780,19 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
   if (scan.count == 0) return false;
   ChangeWriter writer(change, scan.sizes, beforeKeeping);
   const StorePlan plan = PlanShadowStore(shadow, scan.moved, scan.tableBytes);
-  RoomVector<KeptLine>& keptLines = shadow.Lines();
+  if (plan.rewrite) {
+    // The shadow is written afresh from the table: the log alone takes the changed lines.
+    for (std::size_t k = 0; k < scan.count; ++k) writer.WriteChanged(shadow, scan.out[k]);
+    shadow.Rewrite(entries, scan.tableBytes, plan.capacity);
+    return true;
+  }
+  // The kept lines' address read once (the loop writes bytes, which could
+  // reach it as far as the compiler knows); they do not move while it runs.
+  KeptLine* const keptLines = shadow.Lines().data();
   for (std::size_t k = 0; k < scan.count; ++k) {
     const CompareScratch::Changed& c = scan.out[k];
     writer.WriteChanged(shadow, c);
-    if (plan.rewrite) continue;
-    const LineRecord& line = *entries[static_cast<std::size_t>(c.position)];
+    const LineRecord& line = *records[static_cast<std::size_t>(c.position)];
     KeptLine& kept = keptLines[static_cast<std::size_t>(c.position)];
     if (!c.Text()) {
       CopyFieldsInto(kept, line);
@@ -793,7 +814,6 @@ TARNWICK_OWN_PASS bool TakeChangesInPlace(UndoTrack& track, const std::vector<Re
       shadow.Overwrite(kept, line);
     }
   }
-  if (plan.rewrite) shadow.Rewrite(entries, scan.tableBytes, plan.capacity);
   return true;
 }
 
@@ -888,26 +908,36 @@ TARNWICK_OWN_PASS Moves FindMoves(UndoTrack& track, const std::vector<RecordRef>
   RunBuilder runs(s.runs, static_cast<std::size_t>(n));
   const int32_t* const newPlace = s.newPlace.data();
   const RecordRef* const table = entries.data();
+  // The sizes summed in a local, which the compiler keeps in registers: the
+  // result's own fields it would load and store again for every line.
+  LogSizes sizes = found.sizes;
+  std::size_t moved = found.moved;
   for (int i = 0; i < n; ++i) {
     const int j = newPlace[i];
     if (j < 0) {
-      runs.Add(true, static_cast<uint32_t>(found.sizes.gone));
-      found.sizes.AddGone(shadow, i);
+      runs.Add(true, static_cast<uint32_t>(sizes.gone));
+      sizes.AddGone(shadow, i);
       continue;
     }
     runs.Add(false, static_cast<uint32_t>(j));
     const LineRecord& line = *table[j];
     // Renumbering is implied: a line numbered by its position gets its old position back.
     const int32_t rebuiltNumber = line.lineNumber == j + 1 ? i + 1 : line.lineNumber;
-    if (!line.text.Touched() && SameFields(shadow[i], line, rebuiltNumber)) continue;
+    // SameFields(shadow[i], line, rebuiltNumber) as one test, without a branch a field.
+    const KeptLine& kept = shadow[i];
+    const uint64_t rebuilt = (NumberAndSource(line) & ~uint64_t{0xFFFFFFFFu}) | static_cast<uint32_t>(rebuiltNumber);
+    const bool fields = ((NumberAndSource(kept) ^ rebuilt) | (kept.dataset ^ line.dataset)) != 0;
+    if (!fields && !line.text.Touched()) continue;
     CompareScratch::Changed c = TextDifference(shadow, i, line);
     CompareFields(c, shadow[i], line, rebuiltNumber);
     if (!c.Text() && c.fields == 0) continue;
     s.changed.push_back(c);
-    found.sizes.Add(shadow, c);
-    if (c.Text()) found.moved += MovedBytes(StoredSize(line), shadow[i].room);
+    sizes.Add(shadow, c);
+    if (c.Text()) moved += MovedBytes(StoredSize(line), shadow[i].room);
   }
   runs.Finish();
+  found.sizes = sizes;
+  found.moved = moved;
   found.sizes.runs = s.runs.size();
   return found;
 }
@@ -956,8 +986,9 @@ TARNWICK_OWN_PASS void FollowMovedRecords(UndoTrack& track, const std::vector<Re
   KeptLine* const lines = s.lines.data();
   const int32_t* const oldPlace = s.oldPlace.data();
   const KeptLine* const kept = shadow.Lines().data();
+  const RecordRef* const table = entries.data();
   for (std::size_t j = 0; j < m; ++j) {
-    LineRecord& line = *entries[j];
+    LineRecord& line = *table[j];
     records[j] = &line;
     line.shadowPlace.at = static_cast<uint32_t>(j);
     const int i = oldPlace[j];
@@ -996,8 +1027,12 @@ bool TakeMovedLines(UndoTrack& track, const std::vector<RecordRef>& entries, Tab
   change.count = shadow.Count();
   ChangeWriter writer(change, found.sizes, beforeKeeping);
   for (const TableChange::Run& run : s.runs) writer.WriteRun(run);
-  for (int i = 0; found.sizes.gone > 0 && i < shadow.Count(); ++i) {
-    if (s.newPlace[static_cast<std::size_t>(i)] < 0) writer.WriteGone(shadow, i);
+  // The count and the places read once: the log's bytes written for each
+  // gone line could reach them as far as the compiler knows.
+  const int count = found.sizes.gone > 0 ? shadow.Count() : 0;
+  const int32_t* const newPlace = s.newPlace.data();
+  for (int i = 0; i < count; ++i) {
+    if (newPlace[i] < 0) writer.WriteGone(shadow, i);
   }
   for (const auto& c : s.changed) writer.WriteChanged(shadow, c);
   FollowMovedRecords(track, entries, found);
