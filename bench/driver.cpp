@@ -1209,9 +1209,10 @@ void PrintTable(const Bench& bench, const std::vector<const Case*>& cases, const
       ++tally.missed;
     } else {
       std::cout << "peak " << Fixed(Megabytes(peak), 1) << " MB, of which the program on an empty file "
-                << Fixed(Megabytes(own), 1) << " MB: the session's " << Fixed(Megabytes(added), 1) << " MB <= undo bound "
-                << Fixed(Megabytes(kUndoBoundBytes), 1) << " MB + 2 x table " << Fixed(Megabytes(table), 2)
-                << " MB = " << Fixed(Megabytes(bound), 1) << " MB: " << tally.Check(added <= bound) << "\n";
+                << Fixed(Megabytes(own), 1) << " MB: the session's " << Fixed(Megabytes(added), 1)
+                << " MB <= undo bound " << Fixed(Megabytes(kUndoBoundBytes), 1) << " MB + 2 x table "
+                << Fixed(Megabytes(table), 2) << " MB = " << Fixed(Megabytes(bound), 1)
+                << " MB: " << tally.Check(added <= bound) << "\n";
     }
   }
   if (f.terminal) {
