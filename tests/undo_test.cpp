@@ -660,20 +660,28 @@ TEST(Undo, TheShadowStoreIsWrittenInPlaceAndAfreshOnlyWhenItMustBe) {
   GoBackAndForth(editor.state, versions);
 }
 
+// Loads the file with the history started (a first command that changes
+// nothing), then swaps the first and last records between commands; gives
+// the lines as loaded.
+Snapshot LoadAndSwapEnds(test::Utf8Editor& editor, const ScratchFile& file) {
+  EXPECT_TRUE(editor.Load(file.Path()));
+  DispatchChecked(editor.state, "E");
+  DispatchChecked(editor.state, "R 1 /nowhere/x/");
+  const Snapshot loaded = Take(editor.state);
+  auto& entries = editor.state.lines.Entries();
+  entries.front().swap(entries.back());
+  return loaded;
+}
+
 // A command whose records move and whose texts change at once (here done to
 // the table between commands, then seen by the next one), texts that change
 // their storage width, and a reload of unchanged lines: each is taken back.
 TEST(Undo, MovedRecordsWithChangedTextsAndReloadedLinesComeBack) {
   ScratchFile file({"apple 12 red", "pear 7 green", "plum 30 blue", "fig 8 purple"});
   test::Utf8Editor editor(SystemFiles());
-  ASSERT_TRUE(editor.Load(file.Path()));
-  DispatchChecked(editor.state, "E");
-  DispatchChecked(editor.state, "R 1 /nowhere/x/");
-  const Snapshot loaded = Take(editor.state);
-  // The first and last records change places; the first also changes its
-  // text, and the second, staying, its text and its width.
-  auto& entries = editor.state.lines.Entries();
-  entries.front().swap(entries.back());
+  const Snapshot loaded = LoadAndSwapEnds(editor, file);
+  // The first record also changes its text, and the second, staying, its
+  // text and its width.
   editor.state.lines.Line(1).text = "fig 8 purple and more text, long enough to move";
   const std::u32string wide = U"pear 7 gr\u00fcn";
   editor.state.lines.Line(2).text = TextView(wide);
@@ -707,12 +715,7 @@ TEST(Undo, MovedRecordsWithChangedTextsAndReloadedLinesComeBack) {
 TEST(Undo, MovedLineWithItsTextStoredWiderChangesOnlyItsPlace) {
   ScratchFile file({"apple 12 red", "pear 7 green", "plum 30 blue"});
   test::Utf8Editor editor(SystemFiles());
-  ASSERT_TRUE(editor.Load(file.Path()));
-  DispatchChecked(editor.state, "E");
-  DispatchChecked(editor.state, "R 1 /nowhere/x/");
-  const Snapshot loaded = Take(editor.state);
-  auto& entries = editor.state.lines.Entries();
-  entries.front().swap(entries.back());
+  const Snapshot loaded = LoadAndSwapEnds(editor, file);
   auto& text = editor.state.lines.Line(3).text;  // "apple 12 red", now last
   text.Set(11, U'\u00fc');
   text.Set(11, U'e');

@@ -395,16 +395,6 @@ struct PackShuffles {
 };
 constexpr PackShuffles kPackShuffles;
 
-// The marks of c among the sixteen characters of T at at, one bit each.
-template <typename T>
-inline uint32_t SixteenMarks(const T* at, __m128i spread) {
-  const auto* from = reinterpret_cast<const __m128i*>(at);
-  if constexpr (sizeof(T) == 1)
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(from), spread)));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(from), spread),
-                                                                 _mm_cmpeq_epi16(_mm_loadu_si128(from + 1), spread))));
-}
-
 // Runs of c in in[0, length) shortened to k = m - 1 characters each, where
 // 1 < m <= 17: what ShortenRunsWithinAs leaves, for a text of one or two
 // bytes a character. Such a run loses exactly its characters from the m-th
@@ -426,7 +416,8 @@ __attribute__((target("ssse3"))) int PackShortenedRuns(const T* in, int length, 
     const int size = std::min(length - i, 64);
     const uint64_t valid = size == 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
     uint64_t marks = 0;
-    for (int b = 0; b < size; b += 16) marks |= uint64_t{SixteenMarks(in + i + b, spread)} << b;
+    for (int b = 0; b < size; b += 16)
+      marks |= uint64_t{EqualMarks<T>(reinterpret_cast<const char*>(in + i + b), spread)} << b;
     marks &= valid;
     // The word before moved up with them: its top sixteen marks are all
     // that reach this word, and they need no marks from below it.
