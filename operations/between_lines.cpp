@@ -1,7 +1,6 @@
 #include "operations/between_lines.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #include "selection/listing.h"
@@ -75,32 +74,13 @@ int PiecesThatStay(const Stretch* go, int gone, int length, int split, int found
 }
 
 // n bytes from one place to another that may overlap it, as memmove moves
-// them. Up to 32 bytes every byte is loaded before any is stored, as two
-// pieces that overlap in the middle, without a call: the stretches of a
-// line a move shifts are mostly that short.
+// them: up to 32 without a call (MoveFewBytes), as the stretches of a line a
+// move shifts mostly are.
 inline void MoveBytes(char* to, const char* from, std::size_t n) {
-  const auto pair = [&](auto piece) {
-    decltype(piece) head, tail;
-    std::memcpy(&head, from, sizeof head);
-    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
-    std::memcpy(to, &head, sizeof head);
-    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
-  };
-  struct Sixteen {
-    uint64_t a, b;
-  };
   if (n > 32) {
     std::memmove(to, from, n);
-  } else if (n >= 16) {
-    pair(Sixteen{});
-  } else if (n >= 8) {
-    pair(uint64_t{});
-  } else if (n >= 4) {
-    pair(uint32_t{});
-  } else if (n >= 2) {
-    pair(uint16_t{});
-  } else if (n == 1) {
-    *to = *from;
+  } else {
+    MoveFewBytes(to, from, n);
   }
 }
 

@@ -58,7 +58,7 @@ class WindowFinder {
   bool single_ = false;  // one character, which a text of one byte a character stores as byte_
   char byte_ = 0;
 };
-// Inline: the whole-table commands ask it of every line.
+// Inline, as Column above.
 inline bool InCurrentDataset(const EditorState& state, int i) {
   return state.lines.Line(i).dataset == state.command.currentDataset;
 }

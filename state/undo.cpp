@@ -235,24 +235,7 @@ inline void CopyShort(char* to, const char* from, std::size_t n) {
 #endif
     return;
   }
-  // The first and the last few bytes, overlapping in the middle.
-  if (n >= 8) {
-    uint64_t first, last;
-    std::memcpy(&first, from, 8);
-    std::memcpy(&last, from + n - 8, 8);
-    std::memcpy(to, &first, 8);
-    std::memcpy(to + n - 8, &last, 8);
-  } else if (n >= 4) {
-    uint32_t first, last;
-    std::memcpy(&first, from, 4);
-    std::memcpy(&last, from + n - 4, 4);
-    std::memcpy(to, &first, 4);
-    std::memcpy(to + n - 4, &last, 4);
-  } else if (n > 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
+  MoveFewBytes(to, from, n);
 }
 
 // Bytes a and b have in common at their start, of the first n.

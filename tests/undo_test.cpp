@@ -298,22 +298,27 @@ TEST(Undo, ChangesOfMostLinesComeBackWhetherTheyGrowOrShrink) {
   }
 }
 
+// The lines and words random sessions are made of: one-, two- and
+// four-byte characters, tabs, blanks, an empty line and an empty word.
+const std::vector<std::string> kSessionTexts = {"apple 12 red",
+                                                "gr\xc3\xbc\xc3\x9f"
+                                                "e 7\tblau",
+                                                "\xd0\xbc\xd0\xb8\xd1\x80 30 x",
+                                                "fig  8   e ",
+                                                "\xf0\x9f\x8d\x8e pear e",
+                                                "",
+                                                "  e",
+                                                "kiwi 44 brown e e e"};
+const std::vector<std::string> kSessionWords = {"e", "ee", "\xc3\xbc", "\xd0\xb8", "\xf0\x9f\x8d\x8e", " ", "x", ""};
+
 // Changes of all or most lines move most kept texts or write the shadow
 // afresh; changes of a few write those few in place. Random sessions of both, on one-, two- and four-byte texts whose lengths
 // come and go, give back every version on the way, back and forth.
 TEST(Undo, EveryVersionComesBackAfterChangesOfMostLinesAndOfFew) {
   std::mt19937 random(77);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const std::vector<std::string> texts = {"apple 12 red",
-                                          "gr\xc3\xbc\xc3\x9f"
-                                          "e 7\tblau",
-                                          "\xd0\xbc\xd0\xb8\xd1\x80 30 x",
-                                          "fig  8   e ",
-                                          "\xf0\x9f\x8d\x8e pear e",
-                                          "",
-                                          "  e",
-                                          "kiwi 44 brown e e e"};
-  const std::vector<std::string> words = {"e", "ee", "\xc3\xbc", "\xd0\xb8", "\xf0\x9f\x8d\x8e", " ", "x", ""};
+  const std::vector<std::string>& texts = kSessionTexts;
+  const std::vector<std::string>& words = kSessionWords;
   for (int session = 0; session < 20; ++session) {
     SCOPED_TRACE("session " + std::to_string(session));
     std::vector<std::string> lines;
@@ -481,18 +486,10 @@ TEST(Undo, AChangeCostsWhatItChanged) {
 TEST(Undo, RandomSessionsOfEveryKindGoBackThroughEveryVersion) {
   std::mt19937 random(4711);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const std::vector<std::string> texts = {"apple 12 red",
-                                          "gr\xc3\xbc\xc3\x9f"
-                                          "e 7\tblau",
-                                          "\xd0\xbc\xd0\xb8\xd1\x80 30 x",
-                                          "fig  8   e ",
-                                          "\xf0\x9f\x8d\x8e pear e",
-                                          "",
-                                          "  e",
-                                          "kiwi 44 brown e e e",
-                                          "a long line of text with many e in it, longer than sixteen bytes"};
-  const std::vector<std::string> words = {
-      "e", "ee", "\xc3\xbc", "\xd0\xb8", "\xf0\x9f\x8d\x8e", " ", "x", "", "eeeeeeeeeeeeeeeeeeee"};
+  std::vector<std::string> texts = kSessionTexts;
+  texts.push_back("a long line of text with many e in it, longer than sixteen bytes");
+  std::vector<std::string> words = kSessionWords;
+  words.push_back("eeeeeeeeeeeeeeeeeeee");
   for (int session = 0; session < 24; ++session) {
     SCOPED_TRACE("session " + std::to_string(session));
     std::vector<std::string> lines;

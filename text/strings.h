@@ -4,6 +4,10 @@
 // Helpers that change a text in place cut at that text's capacity.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "text/text.h"
 
 namespace tarnwick {
@@ -111,5 +115,33 @@ bool CompressBlankCellsWithin(TextBase& s, int width, int first, int last);
 // Convenience: a squashed (or squashed and upper-cased) copy.
 Text Squashed(TextView s);
 Text SquashedUpper(TextView s);
+
+// n bytes, at most 32, from one place to another that may overlap it, as
+// memmove moves them, without a call: every byte is loaded before any is
+// stored, as two pieces that overlap in the middle. For the stretches of a
+// line, mostly this short, a call of memmove costs about as much as the move.
+inline void MoveFewBytes(char* to, const char* from, std::size_t n) {
+  const auto pair = [&](auto piece) {
+    decltype(piece) head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+  };
+  struct Sixteen {
+    uint64_t a, b;
+  };
+  if (n >= 16) {
+    pair(Sixteen{});
+  } else if (n >= 8) {
+    pair(uint64_t{});
+  } else if (n >= 4) {
+    pair(uint32_t{});
+  } else if (n >= 2) {
+    pair(uint16_t{});
+  } else if (n == 1) {
+    *to = *from;
+  }
+}
 
 }  // namespace tarnwick

@@ -236,10 +236,12 @@ struct PairRows {
           lowTwo = Spread(0xC0), lowSix = Spread(0x3F), lowThree = Spread(0x07);
 };
 constexpr PairRows kPairRows;
-inline const PairRows& OpaquePairRows() {
-  const PairRows* rows = &kPairRows;
-  asm("" : "+r"(rows));
-  return *rows;
+// rows, through an address the compiler cannot see into.
+template <typename Rows>
+inline const Rows& Opaque(const Rows& rows) {
+  const Rows* at = &rows;
+  asm("" : "+r"(at));
+  return *at;
 }
 
 // Decodes the thirty-two bytes v from place `from` on (0, or in the last
@@ -338,7 +340,7 @@ __attribute__((target("avx2,popcnt"))) void DecodeWideBlocks(const unsigned char
                                                              const char16_t* full) {
   const unsigned char* p = from;
   char16_t* out = into;
-  const PairRows& rows = OpaquePairRows();
+  const PairRows& rows = Opaque(kPairRows);
   const auto block = [&]() __attribute__((target("avx2,popcnt"))) {
     const unsigned took = DecodeLoaded32<false>(rows, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), 0, out);
@@ -724,11 +726,6 @@ struct EncodeRows {
           formMarks = SpreadUnits(0x80C0);
 };
 constexpr EncodeRows kEncodeRows;
-inline const EncodeRows& OpaqueEncodeRows() {
-  const EncodeRows* rows = &kEncodeRows;
-  asm("" : "+r"(rows));
-  return *rows;
-}
 
 // Encodes the sixteen characters stored at `at` when all are below U+0800,
 // else gives false and writes nothing: each one's one- or two-byte form
@@ -769,7 +766,7 @@ __attribute__((target("avx2,popcnt"))) inline bool EncodePairs16(const EncodeRow
 // Checked, as all of EncodeTo, against reference::EncodeTo.
 __attribute__((target("avx2,popcnt"))) char* EncodeWidePairs(const char* stored, std::size_t& from, std::size_t n,
                                                              char* out) {
-  const EncodeRows& rows = OpaqueEncodeRows();
+  const EncodeRows& rows = Opaque(kEncodeRows);
   std::size_t i = from;
   for (; i + 16 <= n; i += 16) {
     if (!EncodePairs16(rows, stored + 2 * i, 0, out)) {
